@@ -1,0 +1,61 @@
+#include "tests/support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace testsupport {
+
+namespace {
+QTemporaryDir* sessionHome() {
+    static QTemporaryDir dir;
+    return &dir;
+}
+}  // namespace
+
+void prepareEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(false);
+    QTemporaryDir* home = sessionHome();
+    QDir(home->path()).mkpath("config");
+    QDir(home->path()).mkpath("data");
+    qputenv("XDG_CONFIG_HOME", QDir(home->path()).filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(home->path()).filePath("data").toLocal8Bit());
+}
+
+QString binDir() {
+    QString dir = qEnvironmentVariable("ORVANE_BIN_DIR");
+    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + "/../bin";
+    return QDir(dir).absolutePath();
+}
+
+ScopedConfigHome::ScopedConfigHome()
+    : m_dir(std::make_unique<QTemporaryDir>()),
+      m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
+      m_oldData(qgetenv("XDG_DATA_HOME")) {
+    QDir(m_dir->path()).mkpath("config");
+    QDir(m_dir->path()).mkpath("data");
+    qputenv("XDG_CONFIG_HOME", QDir(m_dir->path()).filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(m_dir->path()).filePath("data").toLocal8Bit());
+}
+
+ScopedConfigHome::~ScopedConfigHome() {
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    qputenv("XDG_DATA_HOME", m_oldData);
+}
+
+QString ScopedConfigHome::path() const { return QDir(m_dir->path()).filePath("config"); }
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+}  // namespace testsupport

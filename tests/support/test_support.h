@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Offscreen platform and a private config folder for the whole test program, so
+// that no test reads or writes the user's real settings.
+void prepareEnvironment();
+
+// Folder that holds the built programs (Orvane, tcpRyx_Server, tools).
+QString binDir();
+
+// Points XDG_CONFIG_HOME (and the data folder) at a fresh temporary folder for
+// the lifetime of the object, and back to the previous one afterwards.
+class ScopedConfigHome {
+public:
+    ScopedConfigHome();
+    ~ScopedConfigHome();
+    QString path() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_oldConfig;
+    QByteArray m_oldData;
+};
+
+// Runs the event loop until pred() is true or timeoutMs passes; returns pred().
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+}  // namespace testsupport
