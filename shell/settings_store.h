@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// The per-user settings store: application "Orvane" -> section -> key -> text.
+// Every value is a text; a key never written reads as the caller's default.
+// Reads and writes go straight to the INI file's shared in-process copy, so a
+// value written anywhere is seen by the next read anywhere.
+class SettingsStore {
+public:
+    // `filePath` empty: the user's store, <config folder>/Orvane/Orvane.conf.
+    explicit SettingsStore(QString filePath = QString());
+
+    // <config folder>/<application>/<application>.conf, read from XDG_CONFIG_HOME
+    // at the moment of the call (tests point it at a temporary folder).
+    static QString userFilePath(const QString& application = QStringLiteral("Orvane"));
+
+    QString read(const QString& section, const QString& key, const QString& defaultValue) const;
+    void write(const QString& section, const QString& key, const QString& value);
+    // A missing section is no error.
+    void deleteSection(const QString& section);
+    bool contains(const QString& section, const QString& key) const;
+
+    const QString& filePath() const { return m_filePath; }
+
+private:
+    QString m_filePath;
+};
+
+}  // namespace shell
