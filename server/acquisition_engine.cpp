@@ -1,0 +1,303 @@
+#include "server/acquisition_engine.h"
+
+#include <cmath>
+
+#include "server/settings_keys.h"
+#include "shell/settings_store.h"
+
+namespace server {
+
+namespace {
+const QString kNoPort = QStringLiteral("X");
+constexpr int kMaxPlaces = 15;
+}  // namespace
+
+AcquisitionEngine::AcquisitionEngine(ChannelTables& tables, shell::SettingsStore& settings,
+                                     const AcquisitionClock& clock, PortFactory ports,
+                                     shell::DecimalChars dc, QObject* parent)
+    : QObject(parent),
+      m_tables(tables),
+      m_settings(settings),
+      m_clock(clock),
+      m_dc(dc),
+      m_requests(tables, clock, dc) {
+    for (int n = 1; n <= kDevices; ++n) {
+        m_ports[n] = ports();
+        auto* t = new QTimer(this);
+        t->setInterval(kDeviceTimeoutMs);
+        connect(t, &QTimer::timeout, this, [this, n]() { deviceTimeout(n); });
+        m_timeouts[n] = t;
+    }
+    // The scan probes with a port of its own, so a device chosen during a scan
+    // keeps its port.
+    m_probe = ports();
+
+    m_acqTimer.setSingleShot(true);
+    connect(&m_acqTimer, &QTimer::timeout, this, &AcquisitionEngine::tick);
+    m_scanTimer.setSingleShot(true);
+    m_scanTimer.setInterval(0);
+    connect(&m_scanTimer, &QTimer::timeout, this, &AcquisitionEngine::scanStep);
+}
+
+AcquisitionEngine::~AcquisitionEngine() { closePorts(); }
+
+void AcquisitionEngine::setDecimalChars(const shell::DecimalChars& dc) {
+    m_dc = dc;
+    m_requests.setDecimalChars(dc);
+}
+
+void AcquisitionEngine::start() {
+    m_running = true;
+    m_acqTimer.setInterval(kFirstTickMs);
+    m_acqTimer.start();
+}
+
+void AcquisitionEngine::stop() {
+    m_running = false;
+    m_acqTimer.stop();
+}
+
+void AcquisitionEngine::tick() {
+    // Ticks never overlap: the timer stays off until this one has ended.
+    m_acqTimer.stop();
+    m_acqTimer.setInterval(kTickMs);
+    for (int n = 1; n <= kDevices; ++n) portPass(n);
+
+    emit activity();
+    const int before = m_requests.activeCount();
+    m_requests.replyPass(
+        [this](const QString& client, const QString& message) { emit dataLine(client, message); });
+    if (m_requests.activeCount() != before) emitRequestCount();
+
+    if (m_running) m_acqTimer.start();
+}
+
+void AcquisitionEngine::portPass(int n) {
+    DeviceState& d = dev(n);
+    DevicePort& port = *m_ports[n];
+    if (port.isOpen()) {
+        bool numberOk = false;
+        const int listed = d.portChoice.toInt(&numberOk);
+        if (!numberOk || listed != port.portNumber() || !port.stateOk()) {
+            chooseComPort(n, d.portChoice);
+            d.frames.clear();
+        }
+    }
+    if (!port.isOpen() || port.bytesWaiting() <= 0) return;
+    const QByteArray bytes = port.readAll();
+    const FrameSearch::Outcome out = d.frames.feed(
+        bytes, [this, n](const QByteArray& buffer, int length) { onFrame(n, buffer, length); });
+    bool changed = false;
+    if (out.bar >= 0 && out.bar != d.bar) {
+        d.bar = out.bar;
+        changed = true;
+    }
+    if (out.frames > 0) {
+        refreshDisplay(n);
+        changed = true;
+    }
+    if (changed) emit deviceChanged(n);
+}
+
+void AcquisitionEngine::onFrame(int n, const QByteArray& buffer, int length) {
+    DeviceState& d = dev(n);
+    frameStatistics(n);
+    if (decodeDeviceMessage(buffer, length, d.readings) == MessageKind::Uninterpretable) {
+        for (const QString& line : puzzledLines(buffer, length)) emit deviceLog(n, line);
+    }
+    // Every accepted frame is a sample, even one that changed no value.
+    m_requests.addSample(n, d.readings.chnRaw);
+}
+
+void AcquisitionEngine::frameStatistics(int n) {
+    DeviceState& d = dev(n);
+    QTimer* timeout = m_timeouts[n];
+    timeout->stop();
+    const double now = m_clock.counterSeconds();
+    if (d.mark == PortMark::Green) {
+        ++d.frameCount;
+        if (d.frameCount > 20) {
+            const double interval = (now - d.firstFrameTime) / d.frameCount;
+            d.barToolTip = QStringLiteral("Interval: ") + fixedText(interval, 2) + QStringLiteral("s");
+        }
+    } else {
+        d.mark = PortMark::Green;
+        d.frameCount = 0;
+        d.firstFrameTime = now;
+    }
+    timeout->start();
+    if (n == 1 && m_awaitingDevice1) {
+        m_awaitingDevice1 = false;
+        emit device1Resumed();
+    }
+}
+
+QString AcquisitionEngine::fixedText(double v, int places) const {
+    const double scale = std::pow(10.0, places);
+    double r = std::round(v * scale) / scale;
+    if (r == 0) r = 0;  // no "-0.00"
+    QString t = QString::number(r, 'f', places);
+    if (m_dc.decimal != QLatin1Char('.')) t.replace(QLatin1Char('.'), m_dc.decimal);
+    return t;
+}
+
+void AcquisitionEngine::refreshDisplay(int n) {
+    if (!m_displayActive) return;
+    DeviceState& d = dev(n);
+    d.markBorderSolid = !d.markBorderSolid;
+    const auto& raw = d.readings.chnRaw;
+    const int tempIndex = ChannelTables::index(n, 7);
+    const double temperature = (raw[7] - m_tables.chnOffset[tempIndex]) * m_tables.chnGain[tempIndex];
+    int places = 0;  // a gain without logarithm keeps the count last computed
+    for (int c = 1; c <= 7; ++c) {
+        const int i = ChannelTables::index(n, c);
+        const double gain = m_tables.chnGain[i];
+        if (gain > 0) {
+            places = static_cast<int>(std::nearbyint(2.0 - std::log10(gain)));
+            if (places < 0) places = 0;
+            if (places > kMaxPlaces) places = kMaxPlaces;
+        }
+        double v = raw[c];
+        const int sub = m_tables.chnSubtract[i];
+        if (c <= 6 && sub >= 1 && sub <= 7) v = raw[c] - m_tables.chnWeight[i] * raw[sub];
+        v = (v - m_tables.chnOffset[i]) * gain;
+        if (m_tables.chnTC[i] != 0)
+            v *= std::exp(m_tables.chnTC[i] / 100.0 * (m_tables.normTemp() - temperature));
+        d.labels[c] = fixedText(v, places) + QLatin1Char(' ') + UnitText(m_tables.chnUnit[i]);
+    }
+    d.labels[8] = d.readings.status;
+}
+
+void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
+    if (n < 1 || n > kDevices) return;
+    DeviceState& d = dev(n);
+    DevicePort& port = *m_ports[n];
+    d.portChoice = choice;
+    d.labels.fill(QStringLiteral("-"));
+    d.barToolTip.clear();
+    port.close();
+    d.mark = PortMark::Red;
+    if (choice == kNoPort) {
+        m_settings.write(keys::kSettings, keys::comPortKey(n), kNoPort);
+        emit deviceChanged(n);
+        return;
+    }
+    bool ok = false;
+    const int number = choice.toInt(&ok);
+    if (ok && port.open(number)) {
+        d.mark = PortMark::Yellow;
+        m_settings.write(keys::kSettings, keys::comPortKey(n), QString::number(number));
+    }
+    // Runs whether or not the port opened: a port that failed is tried again.
+    m_timeouts[n]->start();
+    emit deviceChanged(n);
+}
+
+void AcquisitionEngine::deviceTimeout(int n) {
+    if (n < 1 || n > kDevices) return;
+    DeviceState& d = dev(n);
+    DevicePort& port = *m_ports[n];
+    d.barToolTip.clear();
+    if (port.isOpen()) {
+        // A silent device: close now, re-open at the next time-out.
+        d.mark = PortMark::Yellow;
+        port.close();
+        emit deviceChanged(n);
+    } else {
+        chooseComPort(n, d.portChoice);
+    }
+}
+
+void AcquisitionEngine::setDeviceTimeoutMs(int ms) {
+    for (int n = 1; n <= kDevices; ++n) m_timeouts[n]->setInterval(ms);
+}
+
+void AcquisitionEngine::ScanComPorts() {
+    for (int n = 1; n <= kDevices; ++n) {
+        DeviceState& d = dev(n);
+        d.portList = QStringList{kNoPort};
+        d.portChoice = kNoPort;
+        m_ports[n]->close();
+        // A time-out during the scan would make the port choice on the empty
+        // list and save "X" over the device's port.
+        m_timeouts[n]->stop();
+        d.mark = PortMark::Red;
+        emit deviceChanged(n);
+    }
+    emit portListsChanged();
+    m_scanNext = PortMap::kFirstPort;
+    m_scanTimer.start();
+}
+
+void AcquisitionEngine::scanStep() {
+    if (m_scanNext <= 0) return;
+    const int p = m_scanNext;
+    emit scanProgress(QStringLiteral("scanning COM") + QString::number(p));
+    if (m_probe->open(p) && m_probe->isOpen() && m_probe->portNumber() == p) {
+        for (int n = 1; n <= kDevices; ++n) dev(n).portList.append(QString::number(p));
+    }
+    m_probe->close();
+    ++m_scanNext;
+    if (m_scanNext > PortMap::kLastPort) {
+        finishScan();
+    } else {
+        m_scanTimer.start();
+    }
+}
+
+void AcquisitionEngine::finishScan() {
+    m_scanNext = 0;
+    emit portListsChanged();
+    for (int n = 1; n <= kDevices; ++n) {
+        const QString saved =
+            m_settings.read(keys::kSettings, keys::comPortKey(n), keys::kComPortDefault);
+        if (dev(n).portList.contains(saved)) {
+            chooseComPort(n, saved);
+        } else {
+            dev(n).portChoice = kNoPort;
+            emit deviceChanged(n);
+        }
+    }
+    emit scanFinished();
+}
+
+RequestTable::AnalogInResult AcquisitionEngine::AnalogIn(const QString& client,
+                                                         const QString& acquisition) {
+    const auto result = m_requests.AnalogIn(client, acquisition);
+    if (result == RequestTable::AnalogInResult::Started) emit activity();
+    emitRequestCount();
+    return result;
+}
+
+void AcquisitionEngine::endSlotsOfDepartedClients(const QStringList& connectedClients) {
+    m_requests.endSlotsOfDepartedClients(connectedClients);
+}
+
+void AcquisitionEngine::emitRequestCount() {
+    emit requestCountChanged(m_requests.activeCount());
+}
+
+void AcquisitionEngine::releaseAwaitingDevice1() {
+    const bool was = m_awaitingDevice1;
+    m_awaitingDevice1 = false;
+    if (was) emit device1Resumed();
+}
+
+bool AcquisitionEngine::writeServiceFrame(double hw, double hwLow, double ser, double tcor) {
+    DevicePort& port = *m_ports[1];
+    if (!port.isOpen()) return false;
+    const QByteArray frame = serviceFrame(hw, hwLow, ser, tcor);
+    return port.write(frame) == frame.size();
+}
+
+void AcquisitionEngine::closePorts() {
+    m_scanTimer.stop();
+    m_scanNext = 0;
+    for (int n = 1; n <= kDevices; ++n) {
+        if (m_timeouts[n]) m_timeouts[n]->stop();
+        if (m_ports[n]) m_ports[n]->close();
+    }
+    if (m_probe) m_probe->close();
+}
+
+}  // namespace server

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "server/acquisition_clock.h"
+#include "server/channel_tables.h"
+#include "server/device_frame.h"
+#include "server/device_port.h"
+#include "server/request_table.h"
+#include "shell/number_text.h"
+
+namespace shell {
+class SettingsStore;
+}
+
+namespace server {
+
+// Colour of a device's port mark.
+enum class PortMark {
+    Red,     // closed, chosen "X", or cannot be opened
+    Yellow,  // open and waiting for the first frame, or just closed by the time-out
+    Green,   // valid frames arrive
+};
+
+// What the window shows of one device, and the device's reading state.
+struct DeviceState {
+    QStringList portList{QStringLiteral("X")};
+    QString portChoice = QStringLiteral("X");  // the entry the port list shows
+    PortMark mark = PortMark::Red;
+    bool markBorderSolid = false;  // toggles with every display refresh
+    // Labels of channels 1..7 and the status label 8 (index 0 unused).
+    std::array<QString, 9> labels;
+    int bar = 0;  // characters waiting, 0..100
+    QString barToolTip;
+    DeviceReadings readings;  // chnRaw[1..7] and the status text
+    qint32 frameCount = 0;
+    double firstFrameTime = 0;  // counter seconds of the frame that turned the mark green
+    FrameSearch frames;         // rxBuffer and the frame search
+
+    DeviceState() { labels.fill(QStringLiteral("-")); }
+};
+
+// The acquisition of the data server: eight device slots on their serial
+// ports, the port scan, the acquisition tick (port pass, frame search,
+// decoding, display values) and the client request table with its data lines.
+// No window: a window shows device(n) on deviceChanged(), a protocol layer
+// calls AnalogIn() and sends what dataLine() hands it.
+class AcquisitionEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDevices = ChannelTables::kDevices;
+    static constexpr int kFirstTickMs = 50;
+    static constexpr int kTickMs = 100;
+    static constexpr int kDeviceTimeoutMs = 5000;
+
+    AcquisitionEngine(ChannelTables& tables, shell::SettingsStore& settings,
+                      const AcquisitionClock& clock, PortFactory ports,
+                      shell::DecimalChars dc = shell::DecimalChars::fromLocale(),
+                      QObject* parent = nullptr);
+    ~AcquisitionEngine() override;
+
+    // The acquisition timer: first tick after 50 ms, then every 100 ms after
+    // the end of the previous tick.
+    void start();
+    void stop();
+    bool isRunning() const { return m_running; }
+    // One acquisition tick: every device's port pass, then the reply pass.
+    void tick();
+
+    // Probes COM 1..127 one port per turn of the event loop, then restores each
+    // device's saved port. Progress in scanProgress(), end in scanFinished().
+    void ScanComPorts();
+    bool scanRunning() const { return m_scanNext > 0; }
+
+    // The port choice of device n (1..8): "X" or a port number as text.
+    void chooseComPort(int device, const QString& choice);
+    // The device time-out (normally fired by the device's own timer).
+    void deviceTimeout(int device);
+    void setDeviceTimeoutMs(int ms);
+
+    const DeviceState& device(int n) const { return m_devices[static_cast<size_t>(n)]; }
+
+    // While false (window minimized) the display values are not refreshed;
+    // frames are still parsed and summed.
+    void setDisplayActive(bool active) { m_displayActive = active; }
+
+    // Client requests (see RequestTable::AnalogIn).
+    RequestTable::AnalogInResult AnalogIn(const QString& client, const QString& acquisition);
+    void endSlotsOfDepartedClients(const QStringList& connectedClients);
+    QString BuildDataString(int slot) const { return m_requests.BuildDataString(slot); }
+    const RequestTable& requests() const { return m_requests; }
+
+    // "Wait for RYX #1 data": set by the command, cleared by the next accepted
+    // frame of device 1 or by hand (the About window); device1Resumed() then.
+    void setAwaitingDevice1() { m_awaitingDevice1 = true; }
+    bool awaitingDevice1() const { return m_awaitingDevice1; }
+    void releaseAwaitingDevice1();
+
+    // Writes the service frame to device 1; false when its port is closed.
+    bool writeServiceFrame(double hw, double hwLow, double ser, double tcor);
+
+    // Closes every port and stops the device timers (the server's unload).
+    void closePorts();
+
+    const ChannelTables& tables() const { return m_tables; }
+    void setDecimalChars(const shell::DecimalChars& dc);
+
+signals:
+    // Anything of device(n) the window shows has changed.
+    void deviceChanged(int device);
+    // A line for the device's log of frames the server cannot interpret.
+    void deviceLog(int device, const QString& line);
+    void portListsChanged();
+    void scanProgress(const QString& text);
+    void scanFinished();
+    // A data line for one client: key, payload and FFh terminator.
+    void dataLine(const QString& client, const QString& message);
+    // The number of active requests changed ("Requests: " in the menu).
+    void requestCountChanged(int activeRequests);
+    // Emitted by every reply pass (the window's activity indication).
+    void activity();
+    void device1Resumed();
+
+private:
+    DeviceState& dev(int n) { return m_devices[static_cast<size_t>(n)]; }
+    void portPass(int n);
+    void onFrame(int n, const QByteArray& buffer, int length);
+    void frameStatistics(int n);
+    void refreshDisplay(int n);
+    void scanStep();
+    void finishScan();
+    void emitRequestCount();
+    QString fixedText(double v, int places) const;
+
+    ChannelTables& m_tables;
+    shell::SettingsStore& m_settings;
+    const AcquisitionClock& m_clock;
+    shell::DecimalChars m_dc;
+    RequestTable m_requests;
+
+    std::array<DeviceState, kDevices + 1> m_devices;
+    std::array<std::unique_ptr<DevicePort>, kDevices + 1> m_ports;
+    std::array<QTimer*, kDevices + 1> m_timeouts{};
+    std::unique_ptr<DevicePort> m_probe;
+
+    QTimer m_acqTimer;
+    QTimer m_scanTimer;
+    int m_scanNext = 0;  // next port to probe; 0 when no scan runs
+    bool m_running = false;
+    bool m_displayActive = true;
+    bool m_awaitingDevice1 = false;
+};
+
+}  // namespace server

@@ -1,0 +1,47 @@
+#include "server/channel_tables.h"
+
+namespace server {
+
+void ChannelTables::reset() {
+    chnGain.fill(1.0f);
+    chnOffset.fill(0.0f);
+    chnUnit.fill(0.0f);
+    chnName.fill(QString());
+    chnSubtract.fill(0);
+    chnWeight.fill(1.0f);
+    chnTC.fill(0.0f);
+    chnTC[kNormTempIndex] = kDefaultNormTemp;
+}
+
+bool ChannelTables::operator==(const ChannelTables& o) const {
+    return chnGain == o.chnGain && chnOffset == o.chnOffset && chnUnit == o.chnUnit &&
+           chnName == o.chnName && chnSubtract == o.chnSubtract && chnWeight == o.chnWeight &&
+           chnTC == o.chnTC;
+}
+
+namespace {
+struct UnitEntry {
+    int code;
+    const char16_t* text;
+};
+constexpr UnitEntry kUnits[] = {
+    {-1, u"nA"}, {0, u""},       {1, u"mM"},       {2, u"\u00B5M"}, {3, u"mg%"},
+    {4, u"\u00B5A"}, {17, u"pA"}, {18, u"\u00B0C"}, {19, u"\u00B0F"},
+};
+}  // namespace
+
+QString UnitText(double code) {
+    for (const auto& u : kUnits) {
+        if (code == u.code) return QString::fromUtf16(u.text);
+    }
+    return QString();
+}
+
+int unitCodeOf(const QString& text) {
+    for (const auto& u : kUnits) {
+        if (text == QString::fromUtf16(u.text)) return u.code;
+    }
+    return 0;
+}
+
+}  // namespace server

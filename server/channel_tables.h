@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace server {
+
+// The calibration and description of all 64 channels of the eight devices.
+// Channel c (1..8) of device d (1..8) sits at index 8*(d-1) + c-1. Per device,
+// channels 1..6 are currents, 7 the temperature and 8 the sample count.
+struct ChannelTables {
+    static constexpr int kDevices = 8;
+    static constexpr int kChannelsPerDevice = 8;
+    static constexpr int kChannels = kDevices * kChannelsPerDevice;
+    // chnTC at this index holds the normalization temperature in degrees, not
+    // a coefficient.
+    static constexpr int kNormTempIndex = 7;
+    static constexpr float kDefaultNormTemp = 25.0f;
+
+    std::array<float, kChannels> chnGain{};
+    std::array<float, kChannels> chnOffset{};
+    std::array<float, kChannels> chnUnit{};
+    std::array<QString, kChannels> chnName{};
+    std::array<int16_t, kChannels> chnSubtract{};
+    std::array<float, kChannels> chnWeight{};
+    std::array<float, kChannels> chnTC{};
+
+    ChannelTables() { reset(); }
+
+    // The start values: gains and weights 1, normalization temperature 25, the
+    // rest 0 or empty.
+    void reset();
+
+    static constexpr int index(int device, int channel) {
+        return kChannelsPerDevice * (device - 1) + channel - 1;
+    }
+    static constexpr bool validIndex(int i) { return i >= 0 && i < kChannels; }
+
+    float normTemp() const { return chnTC[kNormTempIndex]; }
+    void setNormTemp(float t) { chnTC[kNormTempIndex] = t; }
+
+    bool operator==(const ChannelTables& o) const;
+    bool operator!=(const ChannelTables& o) const { return !(*this == o); }
+};
+
+// Unit codes of the channel tables and their texts: -1 "nA", 0 none, 1 "mM",
+// 2 "µM", 3 "mg%", 4 "µA", 17 "pA", 18 "°C", 19 "°F". Any other code has no
+// text.
+QString UnitText(double code);
+// The code of a unit text (exact comparison); 0 for a text not in the table.
+int unitCodeOf(const QString& text);
+
+}  // namespace server

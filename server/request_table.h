@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "server/acquisition_clock.h"
+#include "server/channel_tables.h"
+#include "shell/number_text.h"
+
+namespace server {
+
+// One client request: the sums of the device frames since its last reply and
+// when it falls due. Devices and channels are 1-based (index 0 unused).
+struct RequestSlot {
+    bool slotActive = false;
+    QString slotClient;
+    bool slotPeriodic = false;
+    double slotInterval = 0;  // seconds between replies of a periodic request
+    bool slotEnding = false;  // the client has gone: free at the next pass
+    qint64 slotDue = 0;       // next due time, 1/10000 s on the counter
+    double slotStamp = 0;     // seconds since 2000-01-01 UTC of the last reply
+    // Channels 1..7: sum of raw values since the last reply, the mean after it.
+    // Channel 8: the device's frame count at its last frame.
+    std::array<std::array<double, 9>, 9> slotSums{};
+    std::array<qint32, 9> slotSamples{};
+};
+
+// The request table of the data server: up to 100 requests of the clients,
+// each summing every accepted device frame and answered with one data line
+// when due.
+class RequestTable {
+public:
+    static constexpr int kSlots = 100;
+    static constexpr int kDevices = ChannelTables::kDevices;
+    // The interval that stops a client's requests.
+    static constexpr double kStopInterval = 65535;
+
+    enum class AnalogInResult {
+        Started,  // a slot now holds the request
+        Stopped,  // the client's requests ended ("65535" or no number)
+        Refused,  // every slot is taken
+    };
+
+    // client, message ("data:" key and payload with its FFh terminator)
+    using Sender = std::function<void(const QString& client, const QString& message)>;
+
+    RequestTable(const ChannelTables& tables, const AcquisitionClock& clock,
+                 shell::DecimalChars dc = shell::DecimalChars::point());
+
+    // `acquisition`: the interval in milliseconds in the locale's notation,
+    // optionally a TAB and a flag (1 periodic, 0 once; missing or not a number:
+    // once). Every earlier request of the client ends without a reply.
+    // Interval 0 periodic answers at every pass that saw frames.
+    AnalogInResult AnalogIn(const QString& client, const QString& acquisition);
+
+    // Summing step for one accepted frame of `device` (1..8); chnRaw[1..7].
+    void addSample(int device, const std::array<double, 9>& chnRaw);
+
+    // Answers every due slot, highest slot first; returns the lines sent.
+    int replyPass(const Sender& send);
+
+    // Slots of clients that are no longer connected end at the next pass,
+    // without a reply.
+    void endSlotsOfDepartedClients(const QStringList& connectedClients);
+
+    // The payload of slot k's data line: time stamp, 64 calibrated values,
+    // device 1's frame count, each followed by a TAB, then FFh. "." whatever
+    // the locale.
+    QString BuildDataString(int slot) const;
+
+    // Highest slot index in use (0 when none) and the number of active slots.
+    int slotCount() const { return m_slotCount; }
+    int activeCount() const;
+    const RequestSlot& slot(int k) const { return m_slots[static_cast<size_t>(k)]; }
+
+    void setDecimalChars(const shell::DecimalChars& dc) { m_dc = dc; }
+
+private:
+    bool isDue(const RequestSlot& s, qint64 now) const;
+    void freeSlot(int k);
+
+    const ChannelTables& m_tables;
+    const AcquisitionClock& m_clock;
+    shell::DecimalChars m_dc;
+    std::array<RequestSlot, kSlots + 1> m_slots{};
+    int m_slotCount = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "shell/settings_keys.h"
+
+// Keys of the data server's own settings store, the INI file
+// Ryx_Server/Ryx_Server.conf in the user's config folder, section "Settings".
+namespace server::keys {
+
+inline const QString kApplication = QStringLiteral("Ryx_Server");
+inline const QString kSettings = QStringLiteral("Settings");
+
+using shell::keys::Key;
+
+inline constexpr Key kLeft{"Left", "0"};
+inline constexpr Key kTop{"Top", "0"};
+inline constexpr Key kMinimizeOnConnect{"MinimizeOnConnect", "False"};
+inline constexpr Key kAutoUnload{"AutoUnload", "False"};
+inline constexpr Key kPriority{"Priority", "4"};
+inline constexpr Key kTopmost{"Topmost", "-1"};
+inline constexpr Key kTcpPort{"TCPPort", "6850"};
+// Folder of links COM<n> that stand for serial port n; empty means the
+// default folder Ryx_Server/ports in the user's config folder.
+inline constexpr Key kPortFolder{"PortFolder", ""};
+
+// "COM Port0" .. "COM Port7": the saved port of device n is key n-1; "0" is
+// a device that was never given a port, "X" one that was set to none.
+inline QString comPortKey(int device) {
+    return QStringLiteral("COM Port") + QString::number(device - 1);
+}
+inline const QString kComPortDefault = QStringLiteral("0");
+
+}  // namespace server::keys
