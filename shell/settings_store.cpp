@@ -11,15 +11,22 @@ namespace {
 QString groupKey(const QString& section, const QString& key) { return section + '/' + key; }
 }  // namespace
 
+SettingsStore::SettingsStore() : SettingsStore(QString()) {}
+
 SettingsStore::SettingsStore(QString filePath)
     : m_filePath(filePath.isEmpty() ? userFilePath() : std::move(filePath)) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
 }
 
-QString SettingsStore::userFilePath(const QString& application) {
+QString SettingsStore::configFolder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(base).filePath(application + '/' + application + ".conf");
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base;
+}
+
+QString SettingsStore::userFilePath(const QString& application) {
+    return QDir(configFolder()).filePath(application + '/' + application + ".conf");
 }
 
 QString SettingsStore::read(const QString& section, const QString& key,

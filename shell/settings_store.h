@@ -10,11 +10,15 @@ namespace shell {
 // value written anywhere is seen by the next read anywhere.
 class SettingsStore {
 public:
-    // `filePath` empty: the user's store, <config folder>/Orvane/Orvane.conf.
-    explicit SettingsStore(QString filePath = QString());
+    // The user's store, <config folder>/Orvane/Orvane.conf.
+    SettingsStore();
+    // `filePath` empty: the user's store.
+    explicit SettingsStore(QString filePath);
 
-    // <config folder>/<application>/<application>.conf, read from XDG_CONFIG_HOME
-    // at the moment of the call (tests point it at a temporary folder).
+    // The user's config folder: XDG_CONFIG_HOME at the moment of the call (tests
+    // point it at a temporary folder), else the platform's generic one.
+    static QString configFolder();
+    // <config folder>/<application>/<application>.conf.
     static QString userFilePath(const QString& application = QStringLiteral("Orvane"));
 
     QString read(const QString& section, const QString& key, const QString& defaultValue) const;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTime>
+#include <array>
+
+#include "shell/number_text.h"
+
+namespace shell {
+
+// State of the main program that belongs to no other subsystem. The start
+// procedure fills the start-up part once; the windows read it for the whole run.
+struct ProgramState {
+    // Start-up files and flags, from the command line and the settings store.
+    QString LogFileName;           // LOG file named on the command line ("" for none)
+    bool NewLogFlag = false;       // "/n": create the named LOG file new
+    bool StartRecordFlag = false;  // "/s": record at the end of the second start stage
+    QString IniFileName;           // settings file to load at start-up ("" for none)
+    QString ScriptFileName;        // script file to open at start-up ("" for none)
+    QString AdvFileName;           // advanced data file to open at start-up ("" for none)
+    // The top-level script when the command line names one, else "": the script
+    // runner takes it as the file of its level 0.
+    QString commandLineScript;
+    QString ExportFileName;
+
+    // DecimalChar (decimalChars.decimal) and OtherDecimalChar (decimalChars.other),
+    // fixed once at start-up.
+    DecimalChars decimalChars;
+
+    // Runs from the start of the program; the program's high-resolution clock.
+    QElapsedTimer highResolutionCounter;
+
+    bool ScriptWindowLoading = false;
+    bool LoadingForm = false;
+    bool LoadingSettings = false;
+    bool StartupDone = false;
+    bool SettingsChanged = false;  // the window layout differs from the settings file
+    bool UnloadingAll = false;     // the program is closing
+    bool ScriptExit = false;       // a script step ends the program; the close asks nothing
+    bool HasAdditional = false;
+
+    // The main window's normal-state top, left, height and width in twips, in this order.
+    std::array<qint16, 4> MainWindowGeometry{};
+    // Time of day of the last user activity (read by the screen saver).
+    QTime LastActivityTime;
+};
+
+// The data servers: program name without "tcp" and ".exe", "Remote" (another
+// computer, only connected to) or "none"; addresses and ports as texts.
+struct ServerSettings {
+    QString PrimaryServer;
+    QString PrimaryIP;
+    QString PrimaryPort;
+    QString AdditionalServer;
+    QString AdditionalIP;
+    QString AdditionalPort;
+    QString ThirdServer;
+    QString ThirdIP;
+    QString ThirdPort;
+
+    // The command dictionaries the servers and remote-control clients announce.
+    QString PrimaryCommandDict;
+    QString AdditionalCommandDict;
+    QString ThirdCommandDict;
+    QString ClientCommandDict;
+};
+
+}  // namespace shell
