@@ -298,8 +298,9 @@ void Main(AppContext& context, const QString& commandLine, const QLocale& locale
     st.IniFileName = cl.IniFileName;
     st.ScriptFileName = cl.ScriptFileName;
     st.AdvFileName = cl.AdvFileName;
-    if (cl.iniArgument)
+    if (cl.iniArgument) {
         store.write(keys::kSettings, keys::settings::kIniFile.key(), st.IniFileName);
+    }
     if (cl.scriptArgument) {
         store.write(keys::kSettings, keys::settings::kEventsFile.key(), st.ScriptFileName);
         st.commandLineScript = st.ScriptFileName;
