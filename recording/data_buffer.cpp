@@ -1,0 +1,75 @@
+#include "recording/data_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace recording {
+
+int halveSeries(float* series, int newest) {
+    if (!series) return 0;
+    newest = std::clamp(newest, 0, kMaxRow);
+    const int pairs = (newest + 1) / 2;
+    for (int i = 0; i < pairs; ++i) {
+        // Summed and divided in double precision, stored rounded to single.
+        series[i] = static_cast<float>(
+            (static_cast<double>(series[2 * i]) + static_cast<double>(series[2 * i + 1])) / 2.0);
+    }
+    const int halved = newest / 2;
+    if ((newest + 1) % 2 != 0) series[halved] = series[newest];
+    std::fill(series + halved + 1, series + kRowCapacity, 0.0f);
+    return halved;
+}
+
+DataBuffer::Block DataBuffer::allocateZeroed(std::size_t count) {
+    // calloc leaves the untouched pages to the system's zero pages; the spare
+    // 0 slots of the 1-based tables then cost no memory.
+    auto* p = static_cast<float*>(std::calloc(count, sizeof(float)));
+    if (!p) throw std::bad_alloc();
+    return Block(p);
+}
+
+DataBuffer::DataBuffer()
+    : m_raw(allocateZeroed(static_cast<std::size_t>(kColumnSlots) * kSubSlots * kRowCapacity)),
+      m_rowTime(allocateZeroed(kRowCapacity)),
+      m_advTime(allocateZeroed(static_cast<std::size_t>(kAdvSlots) * kRowCapacity)) {}
+
+const float* DataBuffer::series(int column, int sub) const {
+    return validCell(column, sub, 0) ? &m_raw[index(column, sub, 0)] : nullptr;
+}
+
+float* DataBuffer::series(int column, int sub) {
+    return validCell(column, sub, 0) ? &m_raw[index(column, sub, 0)] : nullptr;
+}
+
+void DataBuffer::cleanXY() {
+    std::fill_n(m_rowTime.get(), kRowCapacity, 0.0f);
+    for (int column = 1; column <= kMaxColumn; ++column) {
+        for (int sub = 1; sub <= kMaxSubIndex; ++sub) {
+            std::fill_n(series(column, sub), kRowCapacity, 0.0f);
+        }
+    }
+    std::fill_n(m_advTime.get(), static_cast<std::size_t>(kAdvSlots) * kRowCapacity, 0.0f);
+}
+
+void DataBuffer::halveRows(int installedUnits) {
+    const int newest = m_rows;
+    const int halved = halveSeries(m_rowTime.get(), newest);
+    const int columns = kColumnsPerUnit * storableUnits(installedUnits);
+    for (int column = 1; column <= columns; ++column) {
+        for (int sub = 1; sub <= kMaxSubIndex; ++sub) halveSeries(series(column, sub), newest);
+    }
+    m_rows = halved;
+}
+
+void DataBuffer::halveAdvancedRow(int k, int column) {
+    if (k < 1 || k > kMaxAdvRows) return;
+    const int newest = m_advPoints[k];
+    const int halved = halveSeries(advancedTimes(k), newest);
+    if (column >= 1 && column <= kMaxColumn) {
+        for (int sub = 1; sub <= kMaxSubIndex; ++sub) halveSeries(series(column, sub), newest);
+    }
+    m_advPoints[k] = halved;
+}
+
+}  // namespace recording

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <memory>
+
+namespace recording {
+
+// Fixed sizes of the shared data buffer. Columns, sub-indexes and advanced-data
+// rows are 1-based; every table has one more slot so that the indexes stay as
+// the rest of the program uses them.
+constexpr int kMaxColumn = 80;
+constexpr int kMaxSubIndex = 4;
+constexpr int kMaxRow = 28800;             // rows 0..28800
+constexpr int kRowCapacity = kMaxRow + 1;  // 28,801 rows
+constexpr int kHalvingLimit = 27360;       // 95 % of 28,800: a newest index above it halves
+constexpr int kMaxAdvRows = 64;            // advanced-data rows 1..64
+constexpr int kChannelsPerUnit = 16;
+constexpr int kColumnsPerUnit = 4;
+// A device unit owns four of the 80 columns, so no more than 20 units fit.
+constexpr int kMaxUnits = kMaxColumn / kColumnsPerUnit;
+
+// Number of device units whose columns fit in the buffer.
+inline int storableUnits(int installedUnits) {
+    return installedUnits < 0 ? 0 : (installedUnits > kMaxUnits ? kMaxUnits : installedUnits);
+}
+
+// Column and sub-index of channel c (1..16) of unit u (1..).
+inline int channelColumn(int unit, int channel) {
+    return (unit - 1) * kColumnsPerUnit + (channel - 1) / 4 + 1;
+}
+inline int channelSubIndex(int channel) { return (channel - 1) % 4 + 1; }
+// Column of advanced-data row k; it lies behind the device units.
+inline int advancedColumn(int installedUnits, int k) { return kColumnsPerUnit * installedUnits + k; }
+
+// Halves one series in place: pairs (0,1), (2,3) ... become their means, an odd
+// last entry is kept as it is, and everything behind the new newest entry is
+// zeroed up to kMaxRow. Returns the new newest index (newest / 2).
+int halveSeries(float* series, int newest);
+
+// The measurement in memory: `RawData` (column 1..80, sub-index 1..4, row
+// 0..28800), `RowTime` and `Rows`, plus the point tables of the advanced-data
+// rows that share the buffer's columns (`AdvancedTime`, `AdvPoints`,
+// `AdvPending`).
+//
+// Storage is one block, allocated once, with every (column, sub-index) series
+// contiguous over its rows: charts and the halving walk one series over many
+// rows, while a row touches at most 320 cells. Reads outside the tables give 0
+// and writes outside them are refused, so an index from the wire or a file can
+// never reach past the buffer.
+class DataBuffer {
+public:
+    DataBuffer();
+    DataBuffer(const DataBuffer&) = delete;
+    DataBuffer& operator=(const DataBuffer&) = delete;
+
+    static bool validCell(int column, int sub, int row) {
+        return column >= 1 && column <= kMaxColumn && sub >= 1 && sub <= kMaxSubIndex &&
+               row >= 0 && row <= kMaxRow;
+    }
+    static bool validRow(int row) { return row >= 0 && row <= kMaxRow; }
+    static bool validAdvRow(int k) { return k >= 0 && k <= kMaxAdvRows; }
+
+    float RawData(int column, int sub, int row) const {
+        return validCell(column, sub, row) ? m_raw[index(column, sub, row)] : 0.0f;
+    }
+    bool setRawData(int column, int sub, int row, float value) {
+        if (!validCell(column, sub, row)) return false;
+        m_raw[index(column, sub, row)] = value;
+        return true;
+    }
+    // Rows 0..28800 of one series; nullptr outside columns 1..80 / sub-index 1..4.
+    const float* series(int column, int sub) const;
+    float* series(int column, int sub);
+
+    float RowTime(int row) const { return validRow(row) ? m_rowTime[row] : 0.0f; }
+    bool setRowTime(int row, float minutes) {
+        if (!validRow(row)) return false;
+        m_rowTime[row] = minutes;
+        return true;
+    }
+    const float* rowTimes() const { return m_rowTime.get(); }
+
+    // Index of the newest row, kept within 0..28800.
+    int Rows() const { return m_rows; }
+    void setRows(int rows) { m_rows = rows < 0 ? 0 : (rows > kMaxRow ? kMaxRow : rows); }
+
+    // Advanced-data row k (0..64): its points' times, its newest point and
+    // whether the newest point still waits for the LOG file.
+    float AdvancedTime(int k, int point) const {
+        return validAdvRow(k) && validRow(point) ? m_advTime[advIndex(k, point)] : 0.0f;
+    }
+    bool setAdvancedTime(int k, int point, float minutes) {
+        if (!validAdvRow(k) || !validRow(point)) return false;
+        m_advTime[advIndex(k, point)] = minutes;
+        return true;
+    }
+    float* advancedTimes(int k) { return validAdvRow(k) ? &m_advTime[advIndex(k, 0)] : nullptr; }
+    int AdvPoints(int k) const { return validAdvRow(k) ? m_advPoints[k] : 0; }
+    void setAdvPoints(int k, int points) {
+        if (validAdvRow(k)) m_advPoints[k] = points < 0 ? 0 : (points > kMaxRow ? kMaxRow : points);
+    }
+    bool AdvPending(int k) const { return validAdvRow(k) && m_advPending[k]; }
+    void setAdvPending(int k, bool pending) {
+        if (validAdvRow(k)) m_advPending[k] = pending;
+    }
+
+    // Zeroes every row of `RowTime`, all 80 columns and all advanced-data point
+    // times; `Rows`, the point counts and the pending flags stay.
+    void cleanXY();
+
+    // Halves `RowTime` and the device columns 1..4*units (see halveSeries) and
+    // sets `Rows` to the halved newest row. Advanced-data columns are halved by
+    // their own point count (halveAdvancedRow). Charts are not touched here.
+    void halveRows(int installedUnits);
+
+    // Halves advanced-data row k's point times and its column's four series by
+    // its own point count, so that times and values stay together.
+    void halveAdvancedRow(int k, int column);
+
+private:
+    static constexpr int kColumnSlots = kMaxColumn + 1;
+    static constexpr int kSubSlots = kMaxSubIndex + 1;
+    static constexpr int kAdvSlots = kMaxAdvRows + 1;
+
+    static std::size_t index(int column, int sub, int row) {
+        return (static_cast<std::size_t>(column) * kSubSlots + sub) * kRowCapacity + row;
+    }
+    static std::size_t advIndex(int k, int point) {
+        return static_cast<std::size_t>(k) * kRowCapacity + point;
+    }
+
+    struct FreeDeleter {
+        void operator()(float* p) const { std::free(p); }
+    };
+    using Block = std::unique_ptr<float[], FreeDeleter>;
+    static Block allocateZeroed(std::size_t count);
+
+    Block m_raw;
+    Block m_rowTime;
+    Block m_advTime;
+    int m_rows = 0;
+    int m_advPoints[kAdvSlots] = {};
+    bool m_advPending[kAdvSlots] = {};
+};
+
+}  // namespace recording

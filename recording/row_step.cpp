@@ -1,0 +1,198 @@
+#include "recording/row_step.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <limits>
+
+#include "recording/row_time.h"
+#include "shell/settings_keys.h"
+#include "shell/settings_store.h"
+
+namespace recording {
+
+namespace {
+const QString kEnabled = QStringLiteral("1");
+constexpr int kMinutesPerDay = 1440;
+}  // namespace
+
+bool autosaveDue(qint16& autosaveMinute, const QTime& now, int intervalMinutes) {
+    const double exact = minuteOfDay(now);
+    const auto rounded = static_cast<qint16>(roundHalfEven(exact));
+    if (rounded < autosaveMinute) autosaveMinute = static_cast<qint16>(autosaveMinute - kMinutesPerDay);
+    if (exact - autosaveMinute < intervalMinutes) return false;
+    autosaveMinute = rounded;
+    return true;
+}
+
+bool autosaveEnabled(const QString& text, const shell::DecimalChars& dc) {
+    bool ok = false;
+    const double value = shell::readNumber(text, dc, &ok);
+    return ok ? value != 0.0 : true;
+}
+
+int autosaveInterval(const QString& text, const shell::DecimalChars& dc) {
+    const int fallback = shell::keys::options::kAutosaveTime.def().toInt();
+    bool ok = false;
+    const double value = shell::readNumber(text, dc, &ok);
+    if (!ok) return fallback;
+    const qint64 minutes = roundHalfEven(value);
+    if (minutes < std::numeric_limits<qint16>::min() || minutes > std::numeric_limits<qint16>::max())
+        return fallback;
+    return static_cast<int>(minutes);
+}
+
+RowStep::RowStep(DataBuffer& buffer, AcquisitionState& acquisition, LogWriter& log,
+                 shell::SettingsStore& settings, const Clock& clock,
+                 const shell::DecimalChars& dc, RowStepServices services, QString autosaveFolder)
+    : m_buffer(buffer),
+      m_acquisition(acquisition),
+      m_log(log),
+      m_settings(settings),
+      m_clock(clock),
+      m_dc(dc),
+      m_services(services),
+      m_autosaveFolder(std::move(autosaveFolder)) {}
+
+int RowStep::installedUnits() const {
+    return m_services.hardware ? m_services.hardware->InstalledUnits() : 0;
+}
+
+int RowStep::advCount() const {
+    if (!m_services.advanced) return 0;
+    const int count = m_services.advanced->AdvCount();
+    return count < 0 ? 0 : (count > kMaxAdvRows ? kMaxAdvRows : count);
+}
+
+bool RowStep::additionalServerConfigured() const {
+    return m_services.hardware && m_services.hardware->additionalServerConfigured();
+}
+
+bool RowStep::dotherest(qint32 datcount) {
+    ChartCollection* charts = m_services.charts;
+    if (charts && charts->NrChilds() >= 1) {
+        const int count = charts->NrChilds();
+        for (int n = 1; n <= count; ++n) {
+            if (ChartWindow* chart = charts->chart(n)) chart->drawIt(1, static_cast<float>(datcount));
+        }
+    }
+
+    computeAdvancedRows();
+
+    if (m_log.isOpen()) {
+        m_log.writeDataLine(m_buffer, datcount, m_acquisition.Counts, installedUnits(), advCount());
+    }
+
+    if (datcount > kHalvingLimit) HalveDataBuffer();
+
+    autosaveIfDue();
+    return false;
+}
+
+void RowStep::computeAdvancedRows() {
+    AdvancedData* advanced = m_services.advanced;
+    const int count = advCount();
+    for (int k = 1; k <= count; ++k) {
+        if (advanced->AdvData(k, 5) != kEnabled) continue;
+        bool ok = false;
+        double points = shell::readNumber(advanced->AdvData(k, 3), m_dc, &ok);
+        if (!ok) {
+            advanced->setAdvData(k, 3, QStringLiteral("1"));
+            points = 1.0;
+        }
+        double offset = shell::readNumber(advanced->AdvData(k, 4), m_dc, &ok);
+        if (!ok) {
+            advanced->setAdvData(k, 4, QStringLiteral("0"));
+            offset = 0.0;
+        }
+        advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(points), 0, 0,
+                        static_cast<float>(offset), advanced->AdvData(k, 1).mid(4));
+    }
+}
+
+bool RowStep::HalveDataBuffer() {
+    m_buffer.halveRows(installedUnits());
+    if (ChartCollection* charts = m_services.charts) {
+        const int count = charts->NrChilds();
+        for (int n = 1; n <= count; ++n) {
+            ChartWindow* chart = charts->chart(n);
+            if (!chart) continue;
+            chart->cutdown();
+            for (int pen = 0; pen <= 3; ++pen) chart->recalc(pen);
+        }
+    }
+    return true;
+}
+
+void RowStep::halveAdvancedRow(int k) {
+    m_buffer.halveAdvancedRow(k, advancedColumn(storableUnits(installedUnits()), k));
+    if (ChartCollection* charts = m_services.charts) {
+        const int count = charts->NrChilds();
+        for (int n = 1; n <= count; ++n) {
+            ChartWindow* chart = charts->chart(n);
+            if (!chart) continue;
+            for (int pen = 0; pen <= 3; ++pen) chart->recalc(pen);
+        }
+    }
+}
+
+void RowStep::restartAutosaveInterval() {
+    m_acquisition.AutosaveMinute = autosaveMinuteOf(m_clock.now().time());
+}
+
+QString RowStep::defaultAutosaveFolder() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(shell::keys::kApplication);
+}
+
+QString RowStep::autosaveFilePath() const {
+    const QString folder = m_autosaveFolder.isEmpty() ? defaultAutosaveFolder() : m_autosaveFolder;
+    return QDir(folder).filePath(
+        QStringLiteral("autosave%1.txt").arg(QCoreApplication::applicationPid()));
+}
+
+void RowStep::autosaveIfDue() {
+    using namespace shell::keys;
+    if (!m_acquisition.active) return;
+    const QString enabled =
+        m_settings.read(kOptions, options::kAutosave.key(), options::kAutosave.def());
+    if (!autosaveEnabled(enabled, m_dc)) return;
+    const QString interval =
+        m_settings.read(kOptions, options::kAutosaveTime.key(), options::kAutosaveTime.def());
+    if (!autosaveDue(m_acquisition.AutosaveMinute, m_clock.now().time(),
+                     autosaveInterval(interval, m_dc)))
+        return;
+    makeAutosaveCopy();
+}
+
+bool RowStep::makeAutosaveCopy() {
+    if (!m_log.isOpen()) return false;
+    QFile source(m_log.LogFileName());
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QString target = autosaveFilePath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    // The old copy is replaced only once the new one is complete.
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly)) return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size()) {
+            copy.cancelWriting();
+            return false;
+        }
+    }
+    QByteArray tail = QByteArrayLiteral(" \r\n");
+    tail += trailerBytes(m_services.trailer, false);
+    if (copy.write(tail) != tail.size()) {
+        copy.cancelWriting();
+        return false;
+    }
+    return copy.commit();
+}
+
+}  // namespace recording

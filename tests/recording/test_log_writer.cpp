@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "recording/log_writer.h"
+#include "tests/recording/recording_fakes.h"
+
+using namespace recording;
+using recordingtest::FakeClock;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct LocaleCase {
+    const char* name;
+    shell::DecimalChars dc;
+};
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class LogWriterTest : public ::testing::TestWithParam<LocaleCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const char* name = "run.txt") const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Row 1 of one unit with values that exercise the number text.
+    void fillRow1() {
+        buffer->setRowTime(1, 12.34567f);
+        const float values[16] = {1.5f,   -0.25f, 0.0f,  1234567.8f, 0.1f,  1e-5f, 123.4567f, 8,
+                                  9,      10,     11,    12,         13,    14,    15,        16};
+        for (int c = 1; c <= 16; ++c)
+            buffer->setRawData(channelColumn(1, c), channelSubIndex(c), 1, values[c - 1]);
+    }
+    // The expected numbers of fillRow1 with "." as decimal character.
+    static QByteArray row1Fields() {
+        return "12.3456\t1.5\t-0.25\t0\t1234568\t0.1\t1E-05\t123.4567\t8\t9\t10\t11\t12\t13\t14\t15\t16";
+    }
+    QByteArray localized(QByteArray text) const {
+        if (GetParam().dc.decimal != QLatin1Char('.')) text.replace('.', ',');
+        return text;
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    std::unique_ptr<DataBuffer> buffer = std::make_unique<DataBuffer>();
+    AcquisitionState acquisition;
+};
+
+TEST_P(LogWriterTest, NewFileHasCreationLineAndHeaderForOneUnit) {
+    LogWriter log(clock, GetParam().dc);
+    acquisition.Counts = 9;
+    buffer->setRows(40);
+    buffer->setAdvPending(7, true);
+    ASSERT_TRUE(log.makeNewLOGFile(path(), 1, *buffer, acquisition));
+    EXPECT_TRUE(log.isOpen());
+    EXPECT_EQ(log.LogFileName(), path());
+    EXPECT_EQ(acquisition.Counts, 0);
+    EXPECT_EQ(buffer->Rows(), 0);
+    EXPECT_FALSE(buffer->AdvPending(7));
+    EXPECT_EQ(log.LogCreatedDate(), QStringLiteral("2026-12-14"));
+    EXPECT_EQ(log.LogCreatedTime(), QStringLiteral("22:35:27"));
+
+    const QList<QByteArray> lines = readAll(path()).split('\n');
+    ASSERT_EQ(lines.size(), 3);  // two lines, each ended by CR LF
+    EXPECT_EQ(lines[0], "Created: 2026-12-14\t22:35:27\r");
+    QByteArray header = lines[1];
+    ASSERT_TRUE(header.endsWith("\t\r"));
+    header.chop(2);
+    const QList<QByteArray> names = header.split('\t');
+    ASSERT_EQ(names.size(), 2 + 16 + 320);
+    EXPECT_EQ(names[0], "counter");
+    EXPECT_EQ(names[1], "t[min]");
+    EXPECT_EQ(names[2], "#1ch1");
+    EXPECT_EQ(names[17], "#1ch16");
+    EXPECT_EQ(names[18], "X(Fit1)");
+    EXPECT_EQ(names[19], "Fit1a1");
+    EXPECT_EQ(names[22], "Fit1a4");
+    EXPECT_EQ(names[337], "Fit64a4");
+}
+
+TEST_P(LogWriterTest, DataLineOfOneUnitHasEighteenFieldsAndAFinalTab) {
+    LogWriter log(clock, GetParam().dc);
+    ASSERT_TRUE(log.makeNewLOGFile(path(), 1, *buffer, acquisition));
+    fillRow1();
+    ASSERT_TRUE(log.writeDataLine(*buffer, 1, 3, 1, 0));
+    const QByteArray expected = localized("3\t" + row1Fields() + "\t\r\n");
+    // The line is on disk while the file is still open.
+    EXPECT_TRUE(readAll(path()).endsWith(expected)) << readAll(path()).right(120).constData();
+}
+
+TEST_P(LogWriterTest, AdvancedGroupsWritePendingPointsOnceAndBlanksOtherwise) {
+    LogWriter log(clock, GetParam().dc);
+    ASSERT_TRUE(log.makeNewLOGFile(path(), 1, *buffer, acquisition));
+    fillRow1();
+    const int column = advancedColumn(1, 1);
+    buffer->setAdvPoints(1, 3);
+    buffer->setAdvancedTime(1, 3, 12.34567f);
+    const float values[4] = {-1.23456f, 2.0009f, 1e-4f, 99.9999f};
+    for (int s = 1; s <= 4; ++s) buffer->setRawData(column, s, 3, values[s - 1]);
+    buffer->setAdvPending(1, true);
+
+    ASSERT_TRUE(log.writeDataLine(*buffer, 1, 1, 1, 2));
+    ASSERT_TRUE(log.writeDataLine(*buffer, 1, 2, 1, 2));
+    const QByteArray blank = "\t    \t    \t    \t    \t    ";
+    const QByteArray first =
+        localized("1\t" + row1Fields() + "\t12.345\t-1.234\t2\t0\t99.999" + blank + "\t\r\n");
+    const QByteArray second = localized("2\t" + row1Fields() + blank + blank + "\t\r\n");
+    EXPECT_TRUE(readAll(path()).endsWith(first + second)) << readAll(path()).right(300).constData();
+    EXPECT_FALSE(buffer->AdvPending(1));
+}
+
+TEST_P(LogWriterTest, StartLineUsesTheFixedDateAndTimeForms) {
+    LogWriter log(clock, GetParam().dc);
+    ASSERT_TRUE(log.makeNewLOGFile(path(), 0, *buffer, acquisition));
+    ASSERT_TRUE(log.writeStartLine(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5))));
+    EXPECT_TRUE(readAll(path()).endsWith("\r\nStart: 2027-01-02\t03:04:05\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LogWriterTest,
+                         ::testing::Values(LocaleCase{"point", shell::DecimalChars::point()},
+                                           LocaleCase{"comma", shell::DecimalChars::comma()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogNumberText, TruncatesTowardZeroBeforeTheText) {
+    struct Case {
+        float value;
+        int decimals;
+        const char* text;
+    } cases[] = {{12.34567f, 4, "12.3456"}, {-1.23456f, 3, "-1.234"}, {59.99999f, 4, "59.9999"},
+                 {-0.0004f, 3, "0"},        {0.0f, 4, "0"},          {1440.5f, 4, "1440.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(shell::singleText(truncatedTo(c.value, c.decimals), shell::DecimalChars::point()),
+                  QLatin1String(c.text));
+    }
+}
+
+TEST(LogFile, CreationFailsCleanly) {
+    FakeClock clock;
+    auto buffer = std::make_unique<DataBuffer>();
+    AcquisitionState acquisition;
+    LogWriter log(clock, shell::DecimalChars::point());
+    EXPECT_FALSE(log.makeNewLOGFile(QStringLiteral("/nonexistent-folder/x/run.txt"), 1, *buffer,
+                                    acquisition));
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_FALSE(log.writeDataLine(*buffer, 1, 1, 1, 0));
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        // The file opens but its head cannot be written: no LOG file then.
+        EXPECT_FALSE(log.makeNewLOGFile(QStringLiteral("/dev/full"), 1, *buffer, acquisition));
+        EXPECT_FALSE(log.isOpen());
+    }
+}
+
+TEST(LogFile, CreatingOverAnExistingFileEmptiesIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    }
+    FakeClock clock;
+    auto buffer = std::make_unique<DataBuffer>();
+    AcquisitionState acquisition;
+    LogWriter log(clock, shell::DecimalChars::point());
+    ASSERT_TRUE(log.makeNewLOGFile(path, 0, *buffer, acquisition));
+    log.close();
+    const QByteArray content = readAll(path);
+    EXPECT_TRUE(content.startsWith("Created: "));
+    EXPECT_FALSE(content.contains('x'));
+}
+
+TEST(LogFile, FloppyWarningOnlyForLowerCaseDriveLetters) {
+    EXPECT_TRUE(isFloppyPath(QStringLiteral("a:\\run.txt")));
+    EXPECT_TRUE(isFloppyPath(QStringLiteral("b:/run.txt")));
+    EXPECT_FALSE(isFloppyPath(QStringLiteral("A:\\run.txt")));
+    EXPECT_FALSE(isFloppyPath(QStringLiteral("/home/lab/run.txt")));
+}
+
+TEST(LogTrailer, SectionsInOrderInWindows1252) {
+    recordingtest::FakeComments comments;
+    comments.rows.push_back({QStringLiteral("1.5"), QStringLiteral("Start \u00b5A"), QStringLiteral("255")});
+    comments.rows.push_back({QStringLiteral("2"), QString(), QStringLiteral("0")});
+    recordingtest::FakeSection advanced({QStringLiteral("\"Version 1.0\"")});
+    recordingtest::FakeSection script({QStringLiteral("a"), QStringLiteral("b")});
+    TrailerSources sources{&comments, &advanced, nullptr, &script};
+
+    const QByteArray body =
+        "[Comments]\r\n1.5\tStart \xb5" "A\t255\r\n2\t\t0\r\n[Comments End]\r\n"
+        "[Advanced data]\r\n\"Version 1.0\"\r\n[Advanced data End]\r\n"
+        "[Settings]\r\n[Settings End]\r\n"
+        "[Script]\r\na\r\nb\r\n[Script End]\r\n";
+    EXPECT_EQ(trailerBytes(sources, false), body);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(WriteLogTrailer(out, sources));
+    EXPECT_EQ(out.data(), body + "\r\n");
+
+    EXPECT_TRUE(trailerBytes(TrailerSources{}, true).startsWith("[Comments]\r\n[Comments End]\r\n"));
+}
+
+}  // namespace
