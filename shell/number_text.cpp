@@ -11,11 +11,10 @@
 namespace shell {
 
 DecimalChars DecimalChars::fromLocale(const QLocale& locale) {
-    const QString text = locale.toString(1.1, 'f', 1);
-    DecimalChars dc;
-    dc.decimal = text.size() >= 2 ? text.at(1) : QLatin1Char('.');
-    dc.other = dc.decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
-    return dc;
+    // Only "." and "," are ever used: a locale whose text of 1.1 holds no point
+    // (a comma, an Arabic separator, ...) reads and writes with ",".
+    const QString text = locale.toString(1.1);
+    return text.contains(QLatin1Char('.')) ? point() : comma();
 }
 
 namespace {
