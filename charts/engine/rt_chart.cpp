@@ -1,0 +1,978 @@
+#include "charts/engine/rt_chart.h"
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_directpainter.h>
+#include <qwt_plot_grid.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text.h>
+
+#include <QClipboard>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "charts/engine/pen_curve.h"
+#include "charts/engine/rt_chart_input.h"
+#include "charts/engine/rt_chart_layout.h"
+
+namespace charts {
+
+// The plot inside the control. It tells the control whenever the canvas has been
+// drawn from scratch, because from then on everything held is on the canvas.
+class RtChartPlot : public QwtPlot {
+public:
+    RtChartPlot(QWidget* parent, std::function<void()> onCanvasDrawn)
+        : QwtPlot(parent), m_onCanvasDrawn(std::move(onCanvasDrawn)) {}
+
+    void drawCanvas(QPainter* painter) override {
+        QwtPlot::drawCanvas(painter);
+        m_onCanvasDrawn();
+    }
+
+private:
+    std::function<void()> m_onCanvasDrawn;
+};
+
+namespace {
+
+// Divisions of the control as placed on the chart windows: five major divisions
+// along each axis and ten minor ones, the window split evenly from its start.
+// Equal divisions (not "nice" numbers) are what the scale places of the callers are
+// computed for.
+constexpr int kMajorDivisions = 5;
+constexpr int kMinorDivisions = 10;
+constexpr int kMarginBottom = 32;
+constexpr int kMaxMargin = 1000;
+constexpr int kMaxPlaces = 15;
+
+// Control pen 1 and the 15 colours of the usual 16-colour palette, until the chart
+// window sets its own.
+constexpr WinColor kDefaultPenColors[RtChart::kPens + 1] = {
+    0x000000, 0x111111, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+class RtScaleDraw : public QwtScaleDraw {
+public:
+    RtScaleDraw(double factor, int places) : m_factor(factor), m_places(places) {}
+
+    QwtText label(double value) const override {
+        double shown = value * m_factor;
+        // Keep "-0.00" off the scale when a tick lands a rounding error below zero.
+        if (std::abs(shown) < 0.5 * std::pow(10.0, -m_places)) {
+            shown = 0.0;
+        }
+        return QwtText(QLocale().toString(shown, 'f', m_places));
+    }
+
+private:
+    double m_factor;
+    int m_places;
+};
+
+double saneSpan(float value) {
+    return std::isfinite(value) && value > 0.0f ? static_cast<double>(value) : 1e-6;
+}
+
+QwtScaleDiv evenDivision(double start, double span) {
+    QList<double> major;
+    QList<double> minor;
+    for (int k = 0; k <= kMajorDivisions; ++k) {
+        major << start + span * k / kMajorDivisions;
+    }
+    for (int k = 1; k < kMinorDivisions; ++k) {
+        if (k * kMajorDivisions % kMinorDivisions != 0) {
+            minor << start + span * k / kMinorDivisions;
+        }
+    }
+    return QwtScaleDiv(start, start + span, minor, QList<double>(), major);
+}
+
+double pointToSegment(const QPointF& q, const QPointF& a, const QPointF& b) {
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    double t = len2 > 0.0 ? QPointF::dotProduct(q - a, ab) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF d = q - (a + t * ab);
+    return std::sqrt(QPointF::dotProduct(d, d));
+}
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+RtChart::RtChart(QWidget* parent) : QWidget(parent) {
+    std::copy(std::begin(kDefaultPenColors), std::end(kDefaultPenColors), m_penColors.begin());
+
+    m_font = QFont(QStringLiteral("Arial"));
+    m_font.setPointSizeF(6.75);
+    m_font.setBold(true);
+
+    m_plot = new RtChartPlot(this, [this] { canvasDrawn(); });
+    m_plot->setAutoReplot(false);
+    m_plot->setAutoFillBackground(true);
+    // Every mouse event goes to the control itself, which reports it with what lies
+    // under the pointer, wherever in the chart it happened.
+    m_plot->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // The backing store stays on: overlapping chart windows are exposed all the time,
+    // and with the store an expose is a copy. Immediate paint makes a replot draw
+    // before the next direct paint can touch the store.
+    auto* canvas = new QwtPlotCanvas();
+    canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, true);
+    canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
+    canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
+    canvas->setLineWidth(1);
+    m_plot->setCanvas(canvas);
+    alignCanvasToScales(m_plot);
+    m_plot->enableAxis(QwtPlot::xTop, false);
+
+    m_grid = new QwtPlotGrid();
+    m_grid->enableXMin(false);
+    m_grid->enableYMin(false);
+    m_grid->attach(m_plot);
+
+    for (int c = 1; c <= kChannels; ++c) {
+        auto* curve = new PenCurve(m_channels[c].buffer);
+        curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
+        curve->setZ(20.0 + c);  // later channels on top
+        curve->attach(m_plot);
+        m_channels[c].curve = curve;
+    }
+
+    m_painter = new QwtPlotDirectPainter(this);
+    m_painter->setAttribute(QwtPlotDirectPainter::CopyBackingStore, true);
+
+    m_flushTimer.setSingleShot(true);
+    connect(&m_flushTimer, &QTimer::timeout, this, &RtChart::flush);
+
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    applyConfig();
+}
+
+RtChart::~RtChart() = default;
+
+QwtPlot* RtChart::plot() const { return m_plot; }
+
+// ---- pens ------------------------------------------------------------------------
+
+void RtChart::setPen_Select(int pen) {
+    if (inRange(pen, 1, kPens)) {
+        m_penSel = pen;
+    }
+}
+
+void RtChart::setPenColor(WinColor color) { setPenColorAt(m_penSel, color); }
+
+void RtChart::setPenColorAt(int pen, WinColor color) {
+    if (!inRange(pen, 1, kPens) || m_penColors[pen] == color) {
+        return;
+    }
+    m_penColors[pen] = color;
+    configChanged();
+}
+
+WinColor RtChart::penColorAt(int pen) const {
+    return inRange(pen, 1, kPens) ? m_penColors[pen] : 0;
+}
+
+// ---- channels --------------------------------------------------------------------
+
+void RtChart::setChn_Select(int channel) {
+    if (inRange(channel, 1, kChannels)) {
+        m_chnSel = channel;
+    }
+}
+
+void RtChart::setChnDspWindow(int window) {
+    if (inRange(window, 1, kWindows) && chn().window != window) {
+        chn().window = window;
+        configChanged();
+    }
+}
+
+void RtChart::setChnDspPen(int pen) {
+    if (inRange(pen, 1, kPens) && chn().pen != pen) {
+        chn().pen = pen;
+        configChanged();
+    }
+}
+
+void RtChart::setChnDspMode(int mode) {
+    if (mode == RtChart_CRT || mode == RtChart_ScrollRight) {
+        chn().mode = mode;
+    }
+}
+
+void RtChart::setChnDspStyle(int style) {
+    if (style >= 0) {
+        chn().style = style;
+    }
+}
+
+void RtChart::setChnDspBufLen(int length) {
+    if (inRange(length, 1, kMaxBufLen)) {
+        chn().bufLen = length;
+    }
+}
+
+void RtChart::setChnDspOffsetX(float offset) {
+    if (std::isfinite(offset) && chn().offsetX != offset) {
+        chn().offsetX = offset;
+        configChanged();
+    }
+}
+
+void RtChart::setChnDspViewport(int viewport) {
+    if (viewport == 1) {
+        chn().viewport = viewport;
+    }
+}
+
+void RtChart::setChnDspAction(int action) {
+    Channel& c = chn();
+    switch (action) {
+        case RtChart_ChnInitialize:
+            // The buffer holds indices 0..length, as the callers' arrays do.
+            c.buffer.reset(c.bufLen + 1);
+            configChanged();
+            break;
+        case RtChart_ChnErase:
+        case RtChart_ChnFlush:
+            if (!c.buffer.isEmpty()) {
+                c.buffer.clear();
+                configChanged();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpan xData,
+                       int xOffset) {
+    if (!inRange(Chn, 1, kChannels)) {
+        return kChartDataBadChannel;
+    }
+    if (nPts < 0) {
+        return kChartDataBadCount;
+    }
+    if (nPts == 0) {
+        return kChartDataOk;
+    }
+    if (!yData.data() || !xData.data() || yOffset < 0 || xOffset < 0 ||
+        yOffset > yData.size() - nPts || xOffset > xData.size() - nPts) {
+        return kChartDataBadRange;
+    }
+    Channel& c = m_channels[Chn];
+    if (c.buffer.append(xData.data() + xOffset, yData.data() + yOffset, nPts) > 0) {
+        // The oldest points left the buffer but are still on the canvas.
+        m_needFull = true;
+    }
+    m_dataPending = true;
+    scheduleFlush();
+    return kChartDataOk;
+}
+
+const RtChartBuffer* RtChart::channelBuffer(int channel) const {
+    return inRange(channel, 1, kChannels) ? &m_channels[channel].buffer : nullptr;
+}
+
+// ---- windows ---------------------------------------------------------------------
+
+void RtChart::setWnd_Select(int window) {
+    if (inRange(window, 1, kWindows)) {
+        m_wndSel = window;
+    }
+}
+
+void RtChart::setWndXmin(float value) {
+    if (std::isfinite(value) && value != m_xmin) {
+        m_xmin = value;
+        xWindowChanged();
+    }
+}
+
+void RtChart::setWndWidth(float value) {
+    if (std::isfinite(value) && value != m_xwidth) {
+        m_xwidth = value;
+        xWindowChanged();
+    }
+}
+
+void RtChart::setWndYmin(float value) {
+    Window& w = m_windows[m_wndSel];
+    if (std::isfinite(value) && value != w.ymin) {
+        w.ymin = value;
+        configChanged();
+    }
+}
+
+void RtChart::setWndHeight(float value) {
+    Window& w = m_windows[m_wndSel];
+    if (std::isfinite(value) && value != w.height) {
+        w.height = value;
+        configChanged();
+    }
+}
+
+void RtChart::setWindowRange(int window, double xmin, double width, double ymin, double height) {
+    if (!inRange(window, 1, kWindows)) {
+        return;
+    }
+    const int keep = m_wndSel;
+    m_wndSel = window;
+    setWndXmin(static_cast<float>(xmin));
+    setWndWidth(static_cast<float>(width));
+    setWndYmin(static_cast<float>(ymin));
+    setWndHeight(static_cast<float>(height));
+    m_wndSel = keep;
+}
+
+RtWindowRange RtChart::windowRange(int window) const {
+    if (!inRange(window, 1, kWindows)) {
+        return {};
+    }
+    return {m_xmin, m_xwidth, m_windows[window].ymin, m_windows[window].height};
+}
+
+float RtChart::WndX() const {
+    return static_cast<float>(toData(m_wndSel, m_windows[m_wndSel].mouseTwips).x());
+}
+
+float RtChart::WndY() const {
+    return static_cast<float>(toData(m_wndSel, m_windows[m_wndSel].mouseTwips).y());
+}
+
+QPointF RtChart::toData(int window, const QPointF& twips) const {
+    if (!inRange(window, 1, kWindows)) {
+        return {};
+    }
+    ensureLayout();
+    // The pixel extent of the plot area as the curves are drawn, with this
+    // window's current range (which may be newer than what is on the screen).
+    const QPoint origin = m_plot->canvas()->mapTo(this, QPoint(0, 0));
+    QwtScaleMap xm = m_plot->canvasMap(QwtPlot::xBottom);
+    QwtScaleMap ym = m_plot->canvasMap(window == 2 ? QwtPlot::yRight : QwtPlot::yLeft);
+    xm.setPaintInterval(xm.p1() + origin.x(), xm.p2() + origin.x());
+    ym.setPaintInterval(ym.p1() + origin.y(), ym.p2() + origin.y());
+    xm.setScaleInterval(m_xmin, m_xmin + saneSpan(m_xwidth));
+    const Window& w = m_windows[window];
+    ym.setScaleInterval(w.ymin, w.ymin + saneSpan(w.height));
+    return {xm.invTransform(twips.x() / kTwipsPerPixel), ym.invTransform(twips.y() / kTwipsPerPixel)};
+}
+
+// ---- scales ----------------------------------------------------------------------
+
+void RtChart::setScale_Select(int scale) {
+    if (inRange(scale, 1, kScales)) {
+        m_scaleSel = scale;
+    }
+}
+
+void RtChart::setScaleDimension(int dimension) {
+    if (dimension == RtChart_Horz || dimension == RtChart_Vert) {
+        m_scaleDim = dimension;
+    }
+}
+
+void RtChart::setScalePen(int pen) {
+    if (inRange(pen, 1, kPens) && part().pen != pen) {
+        part().pen = pen;
+        configChanged();
+    }
+}
+
+void RtChart::setLabelPen(int pen) {
+    if (inRange(pen, 1, kPens) && part().labelPen != pen) {
+        part().labelPen = pen;
+        configChanged();
+    }
+}
+
+void RtChart::setScalePlaces(int places) {
+    if (inRange(places, 0, kMaxPlaces) && part().places != places) {
+        part().places = places;
+        configChanged();
+    }
+}
+
+void RtChart::setScaleFactor(float factor) {
+    if (std::isfinite(factor) && part().factor != factor) {
+        part().factor = factor;
+        configChanged();
+    }
+}
+
+void RtChart::setLabelCaption(const QString& caption) {
+    if (part().caption != caption) {
+        part().caption = caption;
+        configChanged();
+    }
+}
+
+void RtChart::setScaleVisibility(int visibility) {
+    if (inRange(visibility, RtChart_Hidden, RtChart_ScaleAndLabel) &&
+        part().visibility != visibility) {
+        part().visibility = visibility;
+        configChanged();
+    }
+}
+
+void RtChart::setScaleAction(int action) {
+    switch (action) {
+        case RtChart_ScaleInitialize:
+            part().erased = false;
+            configChanged();
+            break;
+        case RtChart_ScaleErase:
+            part().erased = true;
+            configChanged();
+            break;
+        case RtChart_ScaleChangePen:
+            configChanged();
+            break;
+        case RtChart_ScaleChangeWindow:
+            // The window setters already recorded the change; a moved X window is
+            // drawn once the move adds up to a pixel.
+            if (m_scaleDim == RtChart_Horz) {
+                xWindowChanged();
+            } else {
+                configChanged();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool RtChart::partShown(int scale, int dim) const {
+    const ScalePart& p = m_scales[scale][dim];
+    return p.visibility != RtChart_Hidden && !p.erased;
+}
+
+// ---- viewport and chart ----------------------------------------------------------
+
+void RtChart::setViewport_Select(int viewport) {
+    if (viewport == 1) {
+        m_viewportSel = viewport;
+    }
+}
+
+QRectF RtChart::viewportRect() const {
+    ensureLayout();
+    const QPoint origin = m_plot->canvas()->mapTo(this, QPoint(0, 0));
+    const QwtScaleMap xm = m_plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = m_plot->canvasMap(QwtPlot::yLeft);
+    return QRectF(QPointF(origin.x() + xm.p1(), origin.y() + ym.p2()),
+                  QPointF(origin.x() + xm.p2(), origin.y() + ym.p1()));
+}
+
+float RtChart::ViewportLeft() const {
+    return static_cast<float>(viewportRect().left() * kTwipsPerPixel);
+}
+
+float RtChart::ViewportRight() const {
+    return static_cast<float>(viewportRect().right() * kTwipsPerPixel);
+}
+
+float RtChart::ViewportTop() const {
+    return static_cast<float>(viewportRect().top() * kTwipsPerPixel);
+}
+
+float RtChart::ViewportBottom() const {
+    return static_cast<float>(viewportRect().bottom() * kTwipsPerPixel);
+}
+
+void RtChart::setBackColor(WinColor color) {
+    if (m_backColor != color) {
+        m_backColor = color;
+        configChanged();
+    }
+}
+
+void RtChart::setFrameColor(WinColor color) {
+    if (m_frameColor != color) {
+        m_frameColor = color;
+        configChanged();
+    }
+}
+
+void RtChart::setGridColor(WinColor color) {
+    if (m_gridColor != color) {
+        m_gridColor = color;
+        configChanged();
+    }
+}
+
+void RtChart::setGridOn(bool on) {
+    if (m_gridOn != on) {
+        m_gridOn = on;
+        configChanged();
+    }
+}
+
+void RtChart::setMarginLeft(int margin) {
+    if (inRange(margin, 0, kMaxMargin) && m_marginLeft != margin) {
+        m_marginLeft = margin;
+        configChanged();
+    }
+}
+
+void RtChart::setMarginTop(int margin) {
+    if (inRange(margin, 0, kMaxMargin) && m_marginTop != margin) {
+        m_marginTop = margin;
+        configChanged();
+    }
+}
+
+void RtChart::setMarginRight(int margin) {
+    if (inRange(margin, 0, kMaxMargin) && m_marginRight != margin) {
+        m_marginRight = margin;
+        configChanged();
+    }
+}
+
+void RtChart::setAction(int action) {
+    switch (action) {
+        case RtChart_Rescale:
+            configChanged();
+            break;
+        case RtChart_CopyToClipboard:
+            if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+                clipboard->setImage(chartImage());
+            }
+            break;
+        case RtChart_DisablePaint:
+            m_paintEnabled = false;
+            m_flushTimer.stop();
+            break;
+        case RtChart_EnablePaint:
+            m_paintEnabled = true;
+            if (m_needFull || m_dataPending || m_xPending) {
+                scheduleFlush();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void RtChart::setToolTipText(const QString& text) {
+    if (text == toolTip()) {
+        return;
+    }
+    setToolTip(text);
+    // A tooltip already open keeps its old text unless it is shown again.
+    if (QToolTip::isVisible() && underMouse()) {
+        QToolTip::showText(QCursor::pos(), text, this);
+    }
+}
+
+QImage RtChart::chartImage() {
+    if (m_configPending || m_needFull || m_xPending || m_dataPending) {
+        fullReplot();
+    }
+    return grab().toImage();
+}
+
+// ---- drawing ---------------------------------------------------------------------
+
+void RtChart::configChanged() {
+    m_configPending = true;
+    m_needFull = true;
+    scheduleFlush();
+}
+
+void RtChart::xWindowChanged() {
+    m_xPending = true;
+    scheduleFlush();
+}
+
+void RtChart::scheduleFlush() {
+    if (!m_paintEnabled || m_flushTimer.isActive()) {
+        return;
+    }
+    const qint64 since = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : kMinFlushIntervalMs;
+    m_flushTimer.start(static_cast<int>(std::max<qint64>(0, kMinFlushIntervalMs - since)));
+}
+
+void RtChart::flush() {
+    m_flushTimer.stop();
+    if (!m_paintEnabled) {
+        return;
+    }
+    m_sinceFlush.restart();
+    if (!isVisible()) {
+        // Nothing to paint on; the first paint after showing draws the canvas afresh.
+        if (m_configPending || m_xPending) {
+            applyConfig();
+        }
+        if (m_needFull || m_dataPending) {
+            if (auto* canvas = qobject_cast<QwtPlotCanvas*>(m_plot->canvas())) {
+                canvas->invalidateBackingStore();
+            }
+            m_needFull = false;
+            m_dataPending = false;
+        }
+        return;
+    }
+    if (m_needFull || (m_xPending && xShiftVisible())) {
+        fullReplot();
+        return;
+    }
+    if (m_dataPending) {
+        m_dataPending = false;
+        paintNewPoints();
+    }
+}
+
+void RtChart::replotNow() {
+    m_flushTimer.stop();
+    fullReplot();
+    m_sinceFlush.restart();
+}
+
+bool RtChart::xShiftVisible() const {
+    const QwtScaleDiv& shown = m_plot->axisScaleDiv(QwtPlot::xBottom);
+    const double span = saneSpan(m_xwidth);
+    if (std::abs(shown.range() - span) > 1e-9 * span) {
+        return true;
+    }
+    const double pixels = m_plot->canvas()->contentsRect().width();
+    return std::abs(static_cast<double>(m_xmin) - shown.lowerBound()) * pixels / span >= 1.0;
+}
+
+void RtChart::fullReplot() {
+    ensureLayout();
+    applyConfig();
+    m_needFull = false;
+    m_dataPending = false;
+    // With immediate paint this draws now when shown; canvasDrawn() then records
+    // that every point held is on the canvas.
+    m_plot->replot();
+    ++m_stats.fullReplots;
+}
+
+void RtChart::canvasDrawn() {
+    for (int c = 1; c <= kChannels; ++c) {
+        m_channels[c].paintedSerial = m_channels[c].buffer.endSerial();
+    }
+}
+
+void RtChart::paintNewPoints() {
+    auto* canvas = qobject_cast<QwtPlotCanvas*>(m_plot->canvas());
+    if (!canvas || !canvas->backingStore() || canvas->backingStore()->isNull()) {
+        return;  // a paint from scratch is on its way and draws everything
+    }
+    const QwtScaleMap xm = m_plot->canvasMap(QwtPlot::xBottom);
+    const QRect contents = canvas->contentsRect();
+    for (int c = 1; c <= kChannels; ++c) {
+        Channel& ch = m_channels[c];
+        const RtChartBuffer& buf = ch.buffer;
+        if (buf.endSerial() <= ch.paintedSerial) {
+            continue;
+        }
+        if (ch.paintedSerial < buf.beginSerial()) {
+            fullReplot();
+            return;
+        }
+        // Starting one point back joins the new piece to the line already drawn.
+        const int from = std::max(0, static_cast<int>(ch.paintedSerial - buf.beginSerial()) - 1);
+        const int to = buf.size() - 1;
+        ch.paintedSerial = buf.endSerial();
+        if (to <= from || !ch.curve->isVisible()) {
+            continue;
+        }
+        const QwtScaleMap ym = m_plot->canvasMap(ch.curve->yAxis());
+        double left = 0, right = -1, top = 0, bottom = -1;
+        bool any = false;
+        for (int i = from; i <= to; ++i) {
+            const double px = xm.transform(buf.x(i) + ch.offsetX);
+            const double py = ym.transform(buf.y(i));
+            if (!std::isfinite(px) || !std::isfinite(py)) {
+                continue;
+            }
+            if (!any) {
+                left = right = px;
+                top = bottom = py;
+                any = true;
+            } else {
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+        }
+        if (!any) {
+            continue;
+        }
+        // Widened by the pen: a flat piece would otherwise get a clip of zero height.
+        const int pad = 2 + static_cast<int>(std::ceil(ch.curve->pen().widthF()));
+        const QRect clip = QRectF(QPointF(left, top), QPointF(right, bottom))
+                               .toAlignedRect()
+                               .adjusted(-pad, -pad, pad, pad) &
+                           contents;
+        if (clip.isEmpty()) {
+            continue;
+        }
+        m_painter->setClipRegion(clip);
+        m_painter->drawSeries(ch.curve, from, to);
+        ++m_stats.directPaints;
+    }
+}
+
+void RtChart::ensureLayout() const {
+    auto* self = const_cast<RtChart*>(this);
+    if (m_plot->geometry() != rect()) {
+        self->m_plot->setGeometry(rect());
+        self->m_plot->updateLayout();
+    }
+    if (m_configPending) {
+        self->applyConfig();
+    }
+}
+
+void RtChart::applyConfig() {
+    m_configPending = false;
+    m_xPending = false;
+    const QPalette pal = palette();
+    auto penColor = [&](int pen) { return colorFromWin(m_penColors[pen], pal); };
+
+    const QColor back = colorFromWin(m_backColor, pal);
+    QPalette plotPalette = m_plot->palette();
+    plotPalette.setColor(QPalette::Window, back);
+    m_plot->setPalette(plotPalette);
+    m_plot->setCanvasBackground(back);
+    QWidget* canvas = m_plot->canvas();
+    QPalette canvasPalette = canvas->palette();
+    canvasPalette.setColor(QPalette::WindowText, colorFromWin(m_frameColor, pal));
+    canvas->setPalette(canvasPalette);
+
+    // Scale 1's X part is the X scale under the plot; scale 2's X part describes
+    // the same shared X range and is kept for the callers only.
+    struct AxisPart {
+        int axis;
+        int scale;
+        int dim;
+        int margin;
+    };
+    const AxisPart axes[] = {{QwtPlot::xBottom, 1, RtChart_Horz, kMarginBottom},
+                             {QwtPlot::yLeft, 1, RtChart_Vert, m_marginLeft},
+                             {QwtPlot::yRight, 2, RtChart_Vert, m_marginRight}};
+    const QFontMetrics metrics(m_font);
+    for (const AxisPart& a : axes) {
+        const ScalePart& p = m_scales[a.scale][a.dim];
+        const bool shown = partShown(a.scale, a.dim);
+        m_plot->enableAxis(a.axis, shown);
+        const bool withScale = (p.visibility & RtChart_ScaleOnly) != 0;
+        const bool withLabel = (p.visibility & RtChart_LabelOnly) != 0 && !p.caption.isEmpty();
+
+        QwtScaleWidget* widget = m_plot->axisWidget(a.axis);
+        auto* draw = new RtScaleDraw(p.factor, p.places);
+        // No axis lines: the frame of the plot area is the line.
+        draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+        draw->enableComponent(QwtAbstractScaleDraw::Ticks, withScale);
+        draw->enableComponent(QwtAbstractScaleDraw::Labels, withScale);
+        const int titleRoom = withLabel ? metrics.height() + widget->spacing() : 0;
+        draw->setMinimumExtent(std::max(0, a.margin - widget->margin() - titleRoom));
+        m_plot->setAxisScaleDraw(a.axis, draw);
+        m_plot->setAxisFont(a.axis, m_font);
+
+        QPalette axisPalette = widget->palette();
+        axisPalette.setColor(QPalette::Text, penColor(p.pen));
+        axisPalette.setColor(QPalette::WindowText, penColor(p.pen));
+        widget->setPalette(axisPalette);
+
+        QwtText title(withLabel ? p.caption : QString());
+        title.setFont(m_font);
+        title.setColor(penColor(p.labelPen));
+        m_plot->setAxisTitle(a.axis, title);
+    }
+    m_plot->setContentsMargins(partShown(1, RtChart_Vert) ? 0 : m_marginLeft, m_marginTop,
+                               partShown(2, RtChart_Vert) ? 0 : m_marginRight,
+                               partShown(1, RtChart_Horz) ? 0 : kMarginBottom);
+
+    m_plot->setAxisScaleDiv(QwtPlot::xBottom, evenDivision(m_xmin, saneSpan(m_xwidth)));
+    m_plot->setAxisScaleDiv(QwtPlot::yLeft,
+                            evenDivision(m_windows[1].ymin, saneSpan(m_windows[1].height)));
+    m_plot->setAxisScaleDiv(QwtPlot::yRight,
+                            evenDivision(m_windows[2].ymin, saneSpan(m_windows[2].height)));
+
+    m_grid->setVisible(m_gridOn);
+    m_grid->setMajorPen(colorFromWin(m_gridColor, pal), 0.0, Qt::SolidLine);
+    // The grid follows the left scale, or the right one when only that is shown.
+    const bool gridRight = !partShown(1, RtChart_Vert) && partShown(2, RtChart_Vert);
+    m_grid->setAxes(QwtPlot::xBottom, gridRight ? QwtPlot::yRight : QwtPlot::yLeft);
+
+    for (int c = 1; c <= kChannels; ++c) {
+        Channel& ch = m_channels[c];
+        ch.curve->setPen(penColor(ch.pen), 0.0);
+        ch.curve->setAxes(QwtPlot::xBottom, ch.window == 2 ? QwtPlot::yRight : QwtPlot::yLeft);
+        ch.curve->setOffsetX(ch.offsetX);
+    }
+
+    m_plot->updateAxes();
+    m_plot->updateLayout();
+}
+
+// ---- events ----------------------------------------------------------------------
+
+RtHit RtChart::hitTest(const QPoint& pixel) const {
+    ensureLayout();
+    if (const int channel = hitChannel(pixel)) {
+        return {kObjChannel, channel, 0};
+    }
+    return hitScale(pixel);
+}
+
+int RtChart::hitChannel(const QPoint& pixel) const {
+    const QWidget* canvas = m_plot->canvas();
+    const QPointF q = QPointF(pixel - canvas->mapTo(this, QPoint(0, 0)));
+    if (!canvas->rect().contains(q.toPoint())) {
+        return 0;
+    }
+    const QwtScaleMap xm = m_plot->canvasMap(QwtPlot::xBottom);
+    const double a = xm.invTransform(q.x() - kHitTolerancePx);
+    const double b = xm.invTransform(q.x() + kHitTolerancePx);
+    double best = kHitTolerancePx + 1e-9;
+    int bestChannel = 0;
+    for (int c = 1; c <= kChannels; ++c) {
+        const Channel& ch = m_channels[c];
+        const RtChartBuffer& buf = ch.buffer;
+        if (buf.isEmpty() || !ch.curve->isVisible()) {
+            continue;
+        }
+        const QwtScaleMap ym = m_plot->canvasMap(ch.curve->yAxis());
+        int from = 0;
+        int to = buf.size() - 1;
+        ch.curve->visibleRange(std::min(a, b), std::max(a, b), from, to);
+        QPointF previous;
+        bool havePrevious = false;
+        for (int i = from; i <= to; ++i) {
+            const QPointF p(xm.transform(buf.x(i) + ch.offsetX), ym.transform(buf.y(i)));
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
+                havePrevious = false;
+                continue;
+            }
+            const double d = pointToSegment(q, havePrevious ? previous : p, p);
+            if (d < best) {
+                best = d;
+                bestChannel = c;
+            }
+            previous = p;
+            havePrevious = true;
+        }
+    }
+    return bestChannel;
+}
+
+RtHit RtChart::hitScale(const QPoint& pixel) const {
+    struct AxisHit {
+        int axis;
+        int scale;
+        int position;
+    };
+    const AxisHit axes[] = {{QwtPlot::xBottom, 1, 0}, {QwtPlot::yLeft, 1, 1},
+                            {QwtPlot::yRight, 2, 1}};
+    for (const AxisHit& a : axes) {
+        if (!m_plot->axisEnabled(a.axis)) {
+            continue;
+        }
+        const QwtScaleWidget* widget = m_plot->axisWidget(a.axis);
+        const QPoint local = widget->mapFrom(this, pixel);
+        if (!widget->rect().contains(local)) {
+            continue;
+        }
+        // Distance from the plot-area side of the scale: the numbers sit next to the
+        // plot area, the label beyond them.
+        int depth = local.y();
+        if (a.axis == QwtPlot::yLeft) {
+            depth = widget->width() - 1 - local.x();
+        } else if (a.axis == QwtPlot::yRight) {
+            depth = local.x();
+        }
+        const double scaleDepth =
+            widget->margin() + widget->scaleDraw()->extent(widget->font()) + widget->spacing() / 2.0;
+        const bool onLabel = !widget->title().isEmpty() && depth > scaleDepth;
+        return {onLabel ? kObjScaleLabel : kObjScale, a.scale, a.position};
+    }
+    return {};
+}
+
+void RtChart::emitMouse(int which, QMouseEvent* event, int button) {
+    const RtHit hit = m_hitTest ? hitTest(event->pos()) : RtHit{};
+    const int shift = shiftMask(event->modifiers());
+    const float x = static_cast<float>(event->localPos().x() * kTwipsPerPixel);
+    const float y = static_cast<float>(event->localPos().y() * kTwipsPerPixel);
+    switch (which) {
+        case 0:
+            emit MouseDown(button, shift, x, y, hit.obj, hit.position, hit.objType);
+            break;
+        case 1:
+            emit MouseMove(button, shift, x, y, hit.obj, hit.position, hit.objType);
+            break;
+        default:
+            emit MouseUp(button, shift, x, y, hit.obj, hit.position, hit.objType);
+            break;
+    }
+}
+
+void RtChart::mousePressEvent(QMouseEvent* event) {
+    emitMouse(0, event, buttonMask(event->button()));
+    event->accept();
+}
+
+void RtChart::mouseMoveEvent(QMouseEvent* event) {
+    emitMouse(1, event, buttonMask(event->buttons()));
+    event->accept();
+}
+
+void RtChart::mouseReleaseEvent(QMouseEvent* event) {
+    emitMouse(2, event, buttonMask(event->button()));
+    event->accept();
+}
+
+void RtChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is reported as DblClick alone; its
+    // release still comes as MouseUp.
+    emit DblClick();
+    event->accept();
+}
+
+void RtChart::keyPressEvent(QKeyEvent* event) {
+    const int code = virtualKeyCode(event->key());
+    if (code == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    emit KeyDown(code, shiftMask(event->modifiers()));
+    event->accept();
+}
+
+void RtChart::resizeEvent(QResizeEvent* event) {
+    m_painter->reset();
+    m_plot->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void RtChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_needFull || m_dataPending || m_xPending) {
+        scheduleFlush();
+    }
+}
+
+}  // namespace charts

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QRectF>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace charts {
+
+// A read-only view of a float array (std::vector, std::array, QVector, or pointer and
+// length), so that a bulk append can check offsets against the array it was given.
+class FloatSpan {
+public:
+    constexpr FloatSpan() = default;
+    constexpr FloatSpan(const float* data, int size) : m_data(data), m_size(data ? size : 0) {}
+    template <class Container, class = decltype(std::declval<const Container&>().data())>
+    FloatSpan(const Container& c) : m_data(c.data()), m_size(static_cast<int>(c.size())) {}
+
+    const float* data() const { return m_data; }
+    int size() const { return m_size; }
+
+private:
+    const float* m_data = nullptr;
+    int m_size = 0;
+};
+
+// The points of one chart channel: a ring of (x, y) float pairs holding at most
+// capacity() points; appending past it drops the oldest. Every operation on the
+// newest end is O(1) per point, whatever the number of points held, because the
+// per-row step appends one point to every channel of every chart.
+//
+// Points carry serial numbers that keep counting across drops and clears, so a
+// painter can remember "painted up to serial s" and find what is new.
+class RtChartBuffer {
+public:
+    explicit RtChartBuffer(int capacity = 28801);
+
+    int capacity() const { return m_capacity; }
+    // Empties the buffer and sets a new capacity (at least 1). Storage is taken on
+    // the first append, in one piece, so an append never moves the points held.
+    void reset(int capacity);
+    void clear();
+
+    // Appends n points (x[i], y[i]). With n above the capacity only the last
+    // capacity() points stay. Returns the number of older points dropped.
+    int append(const float* x, const float* y, int n);
+    void append(float x, float y) { append(&x, &y, 1); }
+
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    float x(int i) const { return m_x[physical(i)]; }
+    float y(int i) const { return m_y[physical(i)]; }
+
+    qint64 beginSerial() const { return m_firstSerial; }
+    qint64 endSerial() const { return m_firstSerial + m_size; }
+
+    // Bounds of the finite points appended since the last clear. They only widen
+    // (a dropped extreme is not taken back), which costs O(1) per append.
+    QRectF bounds() const;
+
+    // True while every x is at least the x before it: then the look-ups below work
+    // by binary search. Only then are they meaningful.
+    bool xNonDecreasing() const { return m_xSorted; }
+    // First index whose x is >= v (size() when none).
+    int lowerBound(double v) const;
+    // First index whose x is > v (size() when none).
+    int upperBound(double v) const;
+
+private:
+    int physical(int i) const {
+        const int p = m_head + i;
+        return p >= m_capacity ? p - m_capacity : p;
+    }
+
+    int m_capacity;
+    std::vector<float> m_x;
+    std::vector<float> m_y;
+    int m_head = 0;  // physical index of logical point 0
+    int m_size = 0;
+    qint64 m_firstSerial = 0;
+    bool m_xSorted = true;
+    bool m_hasBounds = false;
+    double m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0;
+};
+
+}  // namespace charts
