@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <vector>
+
+#include "server/request_table.h"
+#include "tests/server/server_fakes.h"
+
+using namespace server;
+using Result = RequestTable::AnalogInResult;
+
+namespace {
+
+struct Line {
+    QString client;
+    QString message;
+};
+
+std::array<double, 9> raw(std::initializer_list<std::pair<int, double>> values) {
+    std::array<double, 9> r{};
+    for (const auto& [c, v] : values) r[c] = v;
+    return r;
+}
+
+class Requests : public ::testing::Test {
+protected:
+    ChannelTables tables;
+    servertest::FakeClock clock;
+    RequestTable table{tables, clock};
+    std::vector<Line> lines;
+
+    int pass() {
+        const size_t before = lines.size();
+        table.replyPass([this](const QString& c, const QString& m) { lines.push_back({c, m}); });
+        return static_cast<int>(lines.size() - before);
+    }
+    // The fields of a data line's payload, without the terminator.
+    static QStringList fields(const Line& l) {
+        EXPECT_TRUE(l.message.startsWith(QStringLiteral("data:           ")));
+        EXPECT_TRUE(l.message.endsWith(QChar(0xFF)));
+        QStringList f = l.message.mid(16).split(QLatin1Char('\t'));
+        EXPECT_EQ(f.size(), 67);  // stamp, 64 values, count, terminator
+        return f;
+    }
+    static double value(const Line& l, int device, int channel) {
+        return fields(l).at(1 + 8 * (device - 1) + channel - 1).toDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(Requests, PeriodicRequestAveragesTheFramesOfEachInterval) {
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    table.addSample(1, raw({{1, 2.0}, {7, 25.0}}));
+    clock.advance(0.5);
+    table.addSample(1, raw({{1, 4.0}, {7, 25.0}}));
+    EXPECT_EQ(pass(), 0);
+    clock.advance(0.5);
+    ASSERT_EQ(pass(), 1);
+    EXPECT_EQ(lines[0].client, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(value(lines[0], 1, 1), 3.0);
+    EXPECT_DOUBLE_EQ(value(lines[0], 1, 8), 2.0);  // channel 8: the sample count
+    EXPECT_EQ(fields(lines[0]).at(65), QStringLiteral("2"));
+
+    table.addSample(1, raw({{1, 10.0}}));
+    clock.advance(0.9);
+    EXPECT_EQ(pass(), 0);
+    clock.advance(0.1);
+    ASSERT_EQ(pass(), 1);
+    EXPECT_DOUBLE_EQ(value(lines[1], 1, 1), 10.0);
+    EXPECT_EQ(table.activeCount(), 1);
+
+    // A device that sends nothing repeats its last mean and count.
+    clock.advance(1.0);
+    ASSERT_EQ(pass(), 1);
+    EXPECT_DOUBLE_EQ(value(lines[2], 1, 1), 10.0);
+    EXPECT_DOUBLE_EQ(value(lines[2], 1, 8), 1.0);
+    EXPECT_EQ(fields(lines[2]).at(65), QStringLiteral("0"));
+}
+
+TEST_F(Requests, OnceRequestRepliesOnceAfterItsTimeAndFreesTheSlot) {
+    ASSERT_EQ(table.AnalogIn("A", "5000\t0"), Result::Started);
+    table.addSample(2, raw({{3, 1.5}}));
+    clock.advance(4.9);
+    EXPECT_EQ(pass(), 0);
+    clock.advance(0.1);
+    ASSERT_EQ(pass(), 1);
+    EXPECT_DOUBLE_EQ(value(lines[0], 2, 3), 1.5);
+    EXPECT_EQ(table.activeCount(), 0);
+    EXPECT_EQ(table.slotCount(), 0);
+    clock.advance(10);
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(Requests, TheFlagBelongsToEachRequest) {
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    // No flag: a single reply, whatever the last client asked for.
+    ASSERT_EQ(table.AnalogIn("B", "1000"), Result::Started);
+    ASSERT_EQ(table.AnalogIn("C", "1000\tx"), Result::Started);
+    clock.advance(1.0);
+    EXPECT_EQ(pass(), 3);
+    clock.advance(1.0);
+    ASSERT_EQ(pass(), 1);
+    EXPECT_EQ(lines.back().client, QStringLiteral("A"));
+}
+
+TEST_F(Requests, ASecondRequestReplacesTheFirst) {
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    ASSERT_EQ(table.AnalogIn("A", "3000\t1"), Result::Started);
+    EXPECT_EQ(table.activeCount(), 1);
+    clock.advance(1.0);
+    EXPECT_EQ(pass(), 0);
+    clock.advance(2.0);
+    EXPECT_EQ(pass(), 1);
+}
+
+TEST_F(Requests, StopAndNonNumbersEndTheClientsRequests) {
+    for (const char* stop : {"65535", "abc", "", "65535\t1"}) {
+        SCOPED_TRACE(stop);
+        ASSERT_EQ(table.AnalogIn("A", "100\t1"), Result::Started);
+        ASSERT_EQ(table.AnalogIn("B", "100\t1"), Result::Started);
+        EXPECT_EQ(table.AnalogIn("A", QString::fromLatin1(stop)), Result::Stopped);
+        EXPECT_EQ(table.activeCount(), 1);
+        clock.advance(0.1);
+        lines.clear();
+        EXPECT_EQ(pass(), 1);
+        EXPECT_EQ(lines[0].client, QStringLiteral("B"));
+        table.AnalogIn("B", "65535");
+        EXPECT_EQ(table.activeCount(), 0);
+    }
+}
+
+TEST_F(Requests, RefusedOnlyWhenNoSlotIsFree) {
+    for (int i = 1; i <= 100; ++i)
+        ASSERT_EQ(table.AnalogIn(QString::number(i), "1000\t1"), Result::Started) << i;
+    EXPECT_EQ(table.AnalogIn("101", "1000\t1"), Result::Refused);
+    EXPECT_EQ(table.activeCount(), 100);
+
+    // Slot 50 comes free while slot 100 stays taken: the next request gets it.
+    EXPECT_EQ(table.AnalogIn("50", "65535"), Result::Stopped);
+    EXPECT_EQ(table.slotCount(), 100);
+    EXPECT_EQ(table.AnalogIn("101", "1000\t1"), Result::Started);
+    EXPECT_EQ(table.slot(50).slotClient, QStringLiteral("101"));
+    EXPECT_EQ(table.AnalogIn("102", "1000\t1"), Result::Refused);
+}
+
+TEST_F(Requests, AReusedSlotStartsWithNothingOfTheOldRequest) {
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    table.addSample(2, raw({{1, 99.0}, {7, 99.0}}));
+    table.addSample(2, raw({{1, 99.0}, {7, 99.0}}));
+    table.addSample(1, raw({{1, 50.0}}));
+    table.AnalogIn("A", "65535");
+
+    ASSERT_EQ(table.AnalogIn("B", "0\t0"), Result::Started);
+    ASSERT_EQ(table.slot(1).slotClient, QStringLiteral("B"));
+    table.addSample(1, raw({{1, 1.0}}));
+    ASSERT_EQ(pass(), 1);
+    EXPECT_DOUBLE_EQ(value(lines[0], 1, 1), 1.0);
+    EXPECT_DOUBLE_EQ(value(lines[0], 2, 1), 0.0);
+    EXPECT_DOUBLE_EQ(value(lines[0], 2, 7), 0.0);
+    EXPECT_DOUBLE_EQ(value(lines[0], 2, 8), 0.0);
+    EXPECT_EQ(fields(lines[0]).at(65), QStringLiteral("1"));
+}
+
+TEST_F(Requests, ZeroIntervalPeriodicAnswersEveryPassThatSawFrames) {
+    ASSERT_EQ(table.AnalogIn("A", "0\t1"), Result::Started);
+    EXPECT_EQ(pass(), 0);  // no frames yet
+    for (int i = 1; i <= 3; ++i) {
+        table.addSample(1, raw({{1, double(i)}}));
+        clock.advance(0.1);
+        ASSERT_EQ(pass(), 1);
+        EXPECT_DOUBLE_EQ(value(lines.back(), 1, 1), double(i));
+        EXPECT_EQ(pass(), 0);
+    }
+    EXPECT_EQ(table.activeCount(), 1);
+}
+
+TEST_F(Requests, ZeroIntervalOnceRepliesAtTheNextPass) {
+    ASSERT_EQ(table.AnalogIn("A", "0\t0"), Result::Started);
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(table.activeCount(), 0);
+    EXPECT_EQ(pass(), 0);
+}
+
+TEST_F(Requests, SlotsOfADepartedClientEndWithoutAReply) {
+    table.AnalogIn("A", "100\t1");
+    table.AnalogIn("B", "100\t1");
+    table.endSlotsOfDepartedClients({QStringLiteral("B")});
+    clock.advance(0.1);
+    ASSERT_EQ(pass(), 1);
+    EXPECT_EQ(lines[0].client, QStringLiteral("B"));
+    EXPECT_EQ(table.activeCount(), 1);
+}
+
+TEST_F(Requests, IntervalInTheLocalesNotation) {
+    RequestTable commaTable(tables, clock, shell::DecimalChars::comma());
+    ASSERT_EQ(commaTable.AnalogIn("A", "2500.5\t1"), Result::Started);
+    EXPECT_DOUBLE_EQ(commaTable.slot(1).slotInterval, 2.5005);
+}
+
+// BuildDataString
+
+class DataString : public Requests {
+protected:
+    // One reply of slot 1 after the given frames of device `device`.
+    Line reply(int device, std::initializer_list<std::array<double, 9>> frames) {
+        table.AnalogIn("A", "0\t0");
+        for (const auto& f : frames) table.addSample(device, f);
+        lines.clear();
+        EXPECT_EQ(pass(), 1);
+        return lines.at(0);
+    }
+};
+
+TEST_F(DataString, CalibratesEveryChannel) {
+    struct Case {
+        const char* name;
+        int channel;
+        float gain, offset, tc;
+        int subtract;
+        float weight;
+        double expected;
+    };
+    // Raw means of device 3: channels 1..6 = 3, 5, 0.123456789, -0.00005, -1.23456, 2; temperature 30.
+    const Case cases[] = {
+        {"plain", 2, 1, 0, 0, 0, 1, 5},
+        {"offset and gain", 1, 2, 1, 0, 0, 1, 4},
+        {"temperature compensation", 1, 2, 1, 2, 0, 1, 3.6193},  // 4 * exp(-0.1), cut
+        {"subtract channel", 2, 1, 0, 0, 1, 0.5, 3.5},
+        {"truncation, not rounding", 3, 1, 0, 0, 0, 1, 0.1234},
+        {"negative truncation toward zero", 5, 1, 0, 0, 0, 1, -1.2345},
+        {"temperature channel through offset and gain", 7, 0.5f, 10, 0, 0, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tables.reset();
+        const int i = ChannelTables::index(3, c.channel);
+        tables.chnGain[i] = c.gain;
+        tables.chnOffset[i] = c.offset;
+        tables.chnTC[i] = c.tc;
+        tables.chnSubtract[i] = static_cast<int16_t>(c.subtract);
+        tables.chnWeight[i] = c.weight;
+        const Line l = reply(3, {raw({{1, 3}, {2, 5}, {3, 0.123456789}, {4, -0.00005}, {5, -1.23456},
+                                      {6, 2}, {7, 30}})});
+        EXPECT_NEAR(value(l, 3, c.channel), c.expected, 1e-12);
+    }
+}
+
+TEST_F(DataString, TextFormOfTheFields) {
+    const int i = ChannelTables::index(1, 1);
+    tables.chnGain[i] = 2;
+    tables.chnOffset[i] = 1;
+    tables.chnTC[i] = 2;
+    const Line l = reply(1, {raw({{1, 3}, {4, -0.00005}, {7, 30}}), raw({{1, 3}, {4, -0.00005}, {7, 30}})});
+    const QStringList f = fields(l);
+    // 2024-05-06 07:08:09.250 UTC
+    EXPECT_EQ(f[0], QStringLiteral("768294489.25"));
+    EXPECT_EQ(f[1], QStringLiteral("3.6193"));
+    EXPECT_EQ(f[4], QStringLiteral("0"));  // -0.00005 has no minus sign
+    EXPECT_EQ(f[7], QStringLiteral("30"));
+    EXPECT_EQ(f[8], QStringLiteral("2"));  // device 1's frames
+    EXPECT_EQ(f[9], QStringLiteral("0"));  // device 2 never sent
+    EXPECT_EQ(f[65], QStringLiteral("2"));
+    EXPECT_EQ(f[66], QString(QChar(0xFF)));
+}
+
+TEST_F(DataString, UsesAPointUnderACommaLocale) {
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RequestTable commaTable(tables, clock, shell::DecimalChars::comma());
+    commaTable.AnalogIn("A", "0\t0");
+    commaTable.addSample(1, raw({{1, 1.25}, {7, 24.5}}));
+    commaTable.replyPass([this](const QString& c, const QString& m) { lines.push_back({c, m}); });
+    QLocale::setDefault(old);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(lines[0].message.contains(QLatin1Char(',')));
+    EXPECT_EQ(fields(lines[0])[1], QStringLiteral("1.25"));
+    EXPECT_EQ(fields(lines[0])[7], QStringLiteral("24.5"));
+}
