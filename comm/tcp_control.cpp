@@ -1,0 +1,401 @@
+#include "comm/tcp_control.h"
+
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QSignalBlocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "comm/wire_protocol.h"
+#include "shell/codepage.h"
+
+namespace comm {
+
+struct TCPControl::Client {
+    QTcpSocket* socket = nullptr;
+    QString tag;  // the name the client registered
+    StreamFramer framer;
+};
+
+namespace {
+
+constexpr int kStateClosed = 0;
+constexpr int kStateListening = 2;
+
+int stateNumberOf(QAbstractSocket::SocketState state) {
+    switch (state) {
+        case QAbstractSocket::UnconnectedState:
+            return kStateClosed;
+        case QAbstractSocket::BoundState:
+            return 1;
+        case QAbstractSocket::ListeningState:
+            return kStateListening;
+        case QAbstractSocket::HostLookupState:
+            return 4;
+        case QAbstractSocket::ConnectingState:
+            return 6;
+        case QAbstractSocket::ConnectedState:
+            return 7;
+        case QAbstractSocket::ClosingState:
+            return 8;
+    }
+    return 9;
+}
+
+bool isBlank(const QByteArray& message) {
+    for (char c : message) {
+        if (c != ' ') return false;
+    }
+    return true;
+}
+
+// Closes at once, without the socket's own signals; what was handed to Send
+// before is written out first where the system takes it.
+void closeQuietly(QTcpSocket* socket) {
+    const QSignalBlocker blocker(socket);
+    if (socket->state() == QAbstractSocket::ConnectedState) socket->flush();
+    socket->abort();
+}
+
+}  // namespace
+
+TCPControl::TCPControl(QObject* parent) : QObject(parent) {}
+
+TCPControl::~TCPControl() { fullDisconnect(); }
+
+void TCPControl::setIDName(const QString& name) {
+    m_idName = name;
+    m_tag0 = name;
+}
+
+bool TCPControl::setPortNr(const QString& port) {
+    bool ok = false;
+    const uint value = wire::trimBlanks(port).toUInt(&ok);
+    if (!ok || value > 65535) return false;
+    m_port = static_cast<quint16>(value);
+    return true;
+}
+
+quint16 TCPControl::listeningPort() const {
+    return m_server && m_server->isListening() ? m_server->serverPort() : 0;
+}
+
+QString TCPControl::LocalIP() const {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        return m_socket->localAddress().toString();
+    }
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+QString TCPControl::LocalHostName() const { return QHostInfo::localHostName(); }
+
+int TCPControl::stateNumber() const {
+    if (m_serverMode) return m_server && m_server->isListening() ? kStateListening : kStateClosed;
+    return m_socket ? stateNumberOf(m_socket->state()) : kStateClosed;
+}
+
+QString TCPControl::ConnectState() const { return StateText(stateNumber()); }
+
+QString TCPControl::StateText(int state) {
+    switch (state) {
+        case 0:
+            return QStringLiteral("Closed");
+        case 1:
+            return QStringLiteral("Open");
+        case 2:
+            return QStringLiteral("Listening");
+        case 3:
+            return QStringLiteral("Connection Pending");
+        case 4:
+            return QStringLiteral("Resolving Host");
+        case 5:
+            return QStringLiteral("Host Resolved");
+        case 6:
+            return QStringLiteral("Connecting");
+        case 7:
+            return QStringLiteral("Connected");
+        case 8:
+            return QStringLiteral("Closing");
+        case 9:
+            return QStringLiteral("Error");
+        default:
+            return QStringLiteral("ERROR: UNKNOWN SOCKET STATE");
+    }
+}
+
+int TCPControl::ConnectedClients() const {
+    if (!m_serverMode) return 0;
+    int n = 0;
+    for (int i = 1; i <= kMaxClients; ++i) {
+        if (m_clients[i]) ++n;
+    }
+    return n;
+}
+
+QString TCPControl::ClientIDName(int Index) const {
+    if (Index == 0) return m_tag0;
+    if (Index < 0) return QString();
+    int n = 0;
+    for (int i = 1; i <= kMaxClients; ++i) {
+        const Client* c = m_clients[i].get();
+        if (c && c->socket->state() == QAbstractSocket::ConnectedState && ++n == Index) {
+            return c->tag;
+        }
+    }
+    return QString();
+}
+
+void TCPControl::setFramerOptions(const StreamFramer::Options& options) {
+    m_framerOptions = options;
+    m_framer.setOptions(options);
+    for (auto& c : m_clients) {
+        if (c) c->framer.setOptions(options);
+    }
+}
+
+void TCPControl::Connect(bool AsServer, bool Disconnect) {
+    if (m_idName.isEmpty()) setIDName(QStringLiteral("unnamed"));
+    if (Disconnect) {
+        fullDisconnect();
+    } else if (!AsServer) {
+        connectAsClient();
+    } else {
+        listen();
+    }
+    emit ConnectStateChanged(ConnectState());
+}
+
+void TCPControl::fullDisconnect() {
+    for (int i = 1; i <= kMaxClients; ++i) {
+        if (m_clients[i]) removeClient(i);
+    }
+    if (m_server) m_server->close();
+    closeClientSocket();
+    m_tag0 = m_idName;
+    m_serverMode = false;
+}
+
+void TCPControl::closeClientSocket() {
+    m_clientLinkUp = false;
+    ++m_clientGeneration;
+    if (m_socket) closeQuietly(m_socket);
+    m_framer.reset();
+}
+
+void TCPControl::connectAsClient() {
+    // Leaving server mode ends its connections as well.
+    for (int i = 1; i <= kMaxClients; ++i) {
+        if (m_clients[i]) removeClient(i);
+    }
+    if (m_server) m_server->close();
+    m_serverMode = false;
+    closeClientSocket();
+    m_tag0 = m_idName;
+    if (wire::trimBlanks(m_remoteComputer).isEmpty()) {
+        m_remoteComputer = QStringLiteral("127.0.0.1");
+    }
+    if (!m_socket) {
+        m_socket = new QTcpSocket(this);
+        connect(m_socket, &QTcpSocket::connected, this, &TCPControl::onClientConnected);
+        connect(m_socket, &QTcpSocket::readyRead, this, &TCPControl::onClientSocketData);
+        connect(m_socket, &QTcpSocket::disconnected, this, &TCPControl::onClientSocketClosed);
+        connect(m_socket, &QTcpSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError e) { onClientSocketError(e); });
+    }
+    m_framer.setOptions(m_framerOptions);
+    m_socket->connectToHost(m_remoteComputer, m_port);
+}
+
+void TCPControl::listen() {
+    if (m_socket) closeClientSocket();
+    m_serverMode = true;
+    m_tag0 = m_idName;
+    if (!m_server) {
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, &TCPControl::acceptConnections);
+        connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
+            emit Error(m_tag0, e, m_server->errorString());
+            fullDisconnect();
+            emit ConnectStateChanged(ConnectState());
+        });
+    }
+    if (m_server->isListening()) return;
+    if (!m_server->listen(m_listenAddress, m_port)) {
+        emit Error(m_tag0, 1, QStringLiteral("Port already in use"));
+    }
+}
+
+bool TCPControl::Send(const QString& Message, const QString& ExclusiveRecipient) {
+    return SendBytes(shell::toCp1252(Message), ExclusiveRecipient);
+}
+
+bool TCPControl::SendBytes(const QByteArray& Message, const QString& ExclusiveRecipient) {
+    if (isBlank(Message)) return true;
+    if (!m_serverMode) {
+        if (m_socket) sendOn(m_socket, Message);
+        return true;
+    }
+    // Every client present is reached, however the slots were freed and taken.
+    for (int i = 1; i <= kMaxClients; ++i) {
+        Client* c = m_clients[i].get();
+        if (!c) continue;
+        if (ExclusiveRecipient.isEmpty()) {
+            sendOn(c->socket, Message);
+        } else if (c->tag == ExclusiveRecipient) {
+            sendOn(c->socket, Message);
+            break;
+        }
+    }
+    return true;
+}
+
+bool TCPControl::sendOn(QTcpSocket* socket, const QByteArray& message) {
+    if (socket->state() != QAbstractSocket::ConnectedState) return false;
+    return socket->write(message) == message.size();
+}
+
+// ---- Client mode ------------------------------------------------------------
+
+void TCPControl::onClientConnected() {
+    m_clientLinkUp = true;
+    sendOn(m_socket, wire::senderIdMessage(m_idName));
+    // Stands in for the report at the end of Connect once the connection is up.
+    emit ConnectStateChanged(ConnectState());
+}
+
+void TCPControl::onClientSocketData() {
+    std::vector<StreamFramer::Frame> frames;
+    m_framer.feed(m_socket->readAll(), frames);
+    handleClientFrames(frames);
+}
+
+void TCPControl::handleClientFrames(std::vector<StreamFramer::Frame>& frames) {
+    const quint64 generation = m_clientGeneration;
+    for (StreamFramer::Frame& f : frames) {
+        // A handler may have closed or reopened the link: the rest is stale.
+        if (generation != m_clientGeneration) return;
+        const QString sender = m_tag0;
+        if (f.kind == StreamFramer::Frame::Kind::Resume) {
+            emit ResumeIN(sender);
+        } else if (const auto name = wire::registrationName(f.bytes, wire::kServerId)) {
+            m_tag0 = *name;
+            emit ConnectStateChanged(ConnectState());
+        } else if (wire::registrationName(f.bytes, wire::kSenderId)) {
+            emit ConnectStateChanged(ConnectState());
+        } else {
+            emit MessageIN(sender, f.bytes);
+        }
+    }
+}
+
+void TCPControl::onClientSocketClosed() {
+    if (!m_clientLinkUp) return;
+    if (m_socket->bytesAvailable() > 0) onClientSocketData();
+    if (!m_clientLinkUp) return;
+    fullDisconnect();
+    emit ConnectStateChanged(ConnectState());
+}
+
+void TCPControl::onClientSocketError(int error) {
+    // A close by the server also reports itself as disconnected().
+    if (error == QAbstractSocket::RemoteHostClosedError) return;
+    emit Error(m_tag0, error, m_socket->errorString());
+    fullDisconnect();
+    emit ConnectStateChanged(ConnectState());
+}
+
+// ---- Server mode ------------------------------------------------------------
+
+void TCPControl::acceptConnections() {
+    while (m_server->hasPendingConnections()) {
+        QTcpSocket* s = m_server->nextPendingConnection();
+        int slot = 1;
+        while (slot <= kMaxClients && m_clients[slot]) ++slot;
+        if (slot > kMaxClients) {
+            closeQuietly(s);
+            s->deleteLater();
+            continue;
+        }
+        auto c = std::make_unique<Client>();
+        c->socket = s;
+        c->framer.setOptions(m_framerOptions);
+        m_clients[slot] = std::move(c);
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { onPeerData(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] { onPeerClosed(s); });
+        connect(s, &QTcpSocket::errorOccurred, this,
+                [this, s](QAbstractSocket::SocketError e) { onPeerError(s, e); });
+    }
+}
+
+int TCPControl::slotOf(const QTcpSocket* socket) const {
+    for (int i = 1; i <= kMaxClients; ++i) {
+        if (m_clients[i] && m_clients[i]->socket == socket) return i;
+    }
+    return -1;
+}
+
+void TCPControl::removeClient(int slot) {
+    std::unique_ptr<Client> c = std::move(m_clients[slot]);
+    if (!c) return;
+    c->socket->disconnect(this);
+    closeQuietly(c->socket);
+    c->socket->deleteLater();
+}
+
+void TCPControl::onPeerData(QTcpSocket* socket) {
+    const int slot = slotOf(socket);
+    if (slot < 1) return;
+    std::vector<StreamFramer::Frame> frames;
+    m_clients[slot]->framer.feed(socket->readAll(), frames);
+    handlePeerFrames(socket, frames);
+}
+
+void TCPControl::handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames) {
+    for (StreamFramer::Frame& f : frames) {
+        // A handler may have closed this client: the rest is stale.
+        const int slot = slotOf(socket);
+        if (slot < 1) return;
+        Client& c = *m_clients[slot];
+        const QString sender = c.tag;
+        if (f.kind == StreamFramer::Frame::Kind::Resume) {
+            emit ResumeIN(sender);
+        } else if (const auto name = wire::registrationName(f.bytes, wire::kSenderId)) {
+            c.tag = *name;
+            if (c.tag.isEmpty()) {
+                removeClient(slot);
+                return;
+            }
+            emit ConnectStateChanged(ConnectState());
+            if (slotOf(socket) >= 1) sendOn(socket, wire::serverIdMessage(m_idName));
+        } else if (wire::registrationName(f.bytes, wire::kServerId)) {
+            // Only a server answers with its name; a client cannot rename this one.
+        } else {
+            emit MessageIN(sender, f.bytes);
+        }
+    }
+}
+
+void TCPControl::onPeerClosed(QTcpSocket* socket) {
+    if (slotOf(socket) < 1) return;
+    if (socket->bytesAvailable() > 0) onPeerData(socket);
+    const int slot = slotOf(socket);
+    if (slot < 1) return;
+    removeClient(slot);
+    emit ConnectStateChanged(ConnectState());
+}
+
+void TCPControl::onPeerError(QTcpSocket* socket, int error) {
+    if (error == QAbstractSocket::RemoteHostClosedError) return;
+    const int slot = slotOf(socket);
+    if (slot < 1) return;
+    const QString tag = m_clients[slot]->tag;
+    const QString text = socket->errorString();
+    removeClient(slot);
+    emit Error(tag, error, text);
+    emit ConnectStateChanged(ConnectState());
+}
+
+}  // namespace comm

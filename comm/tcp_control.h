@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "comm/stream_framer.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace comm {
+
+// The one TCP link of both programs: either a client holding one connection,
+// or a server listening on a port with one connection per client (at most 256).
+//
+// Every instance carries an ID name that the peer learns at connect time: the
+// client sends "SenderID" and its name, the server stores it as that client's
+// address and answers "ServerID" and its own name. Arrivals are cut into
+// messages per connection (see StreamFramer) and handed on with the registered
+// name of the peer they came from.
+//
+// Nothing here waits: Connect and Send return at once and the outcome arrives
+// through the signals.
+class TCPControl : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxClients = 256;
+    static constexpr quint16 kDefaultPort = 6850;
+
+    explicit TCPControl(QObject* parent = nullptr);
+    ~TCPControl() override;
+
+    // Own ID name, sent in the registration; "unnamed" at creation.
+    QString IDName() const { return m_idName; }
+    void setIDName(const QString& name);
+
+    // Host to connect to in client mode; "127.0.0.1" at creation.
+    QString RemoteComputer() const { return m_remoteComputer; }
+    void setRemoteComputer(const QString& RemotePC) { m_remoteComputer = RemotePC; }
+
+    // Remote port in client mode, listening port in server mode, as text.
+    QString PortNr() const { return QString::number(m_port); }
+    // Returns false and keeps the port when the text is no port number 0..65535.
+    bool setPortNr(const QString& port);
+    quint16 port() const { return m_port; }
+    void setPort(quint16 port) { m_port = port; }
+
+    // Address a server listens on; 127.0.0.1 unless told otherwise.
+    QHostAddress listenAddress() const { return m_listenAddress; }
+    void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
+    // The port actually listened on (the system's choice for port 0); 0 when not listening.
+    quint16 listeningPort() const;
+
+    QString LocalIP() const;
+    QString LocalHostName() const;
+    // State text of the connection (client) or of the listening socket (server).
+    QString ConnectState() const;
+    // Client connections present, registered or not; 0 in client mode.
+    int ConnectedClients() const;
+    // Index 0: own name, or in client mode the server's name once it answered.
+    // Index n: the name the n-th connected client registered ("" before it has).
+    QString ClientIDName(int Index) const;
+    bool isServer() const { return m_serverMode; }
+
+    // Framing of the connections opened from now on (and of the current client
+    // connection): e.g. whether the bare word "RESUME" is taken out.
+    void setFramerOptions(const StreamFramer::Options& options);
+
+    // Disconnect true closes everything; otherwise AsServer true listens on
+    // the port, false connects to RemoteComputer:port.
+    void Connect(bool AsServer = false, bool Disconnect = false);
+
+    // Sends the message unchanged (the caller adds the terminator): in client
+    // mode to the server, in server mode to the client registered as
+    // ExclusiveRecipient, or to every connected client when that is empty.
+    // A blank message, an unknown recipient or a closed link sends nothing.
+    // Always returns true.
+    bool Send(const QString& Message, const QString& ExclusiveRecipient = QString());
+    bool SendBytes(const QByteArray& Message, const QString& ExclusiveRecipient = QString());
+
+    // Text of a socket state number 0..9.
+    static QString StateText(int state);
+    // State number of the connection or listening socket.
+    int stateNumber() const;
+
+signals:
+    // One complete message (terminator removed) from the peer registered as SenderIDName.
+    void MessageIN(const QString& SenderIDName, const QByteArray& message);
+    // The bare word "RESUME" at a message boundary (only with recogniseResume).
+    void ResumeIN(const QString& SenderIDName);
+    void Error(const QString& SenderIDName, int ErrorNr, const QString& ErrorMsg);
+    // Always the state text of the connection or listening socket.
+    void ConnectStateChanged(const QString& State);
+
+private:
+    struct Client;
+
+    void fullDisconnect();
+    void connectAsClient();
+    void listen();
+    void closeClientSocket();
+    void onClientConnected();
+    void onClientSocketData();
+    void onClientSocketClosed();
+    void onClientSocketError(int error);
+    void acceptConnections();
+    void onPeerData(QTcpSocket* socket);
+    void onPeerClosed(QTcpSocket* socket);
+    void onPeerError(QTcpSocket* socket, int error);
+    int slotOf(const QTcpSocket* socket) const;
+    void removeClient(int slot);
+    void handleClientFrames(std::vector<StreamFramer::Frame>& frames);
+    void handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames);
+    static bool sendOn(QTcpSocket* socket, const QByteArray& message);
+
+    QString m_idName = QStringLiteral("unnamed");
+    QString m_remoteComputer = QStringLiteral("127.0.0.1");
+    quint16 m_port = kDefaultPort;
+    QHostAddress m_listenAddress = QHostAddress(QHostAddress::LocalHost);
+    QString m_tag0 = m_idName;  // own name, or the server's once it answered
+    bool m_serverMode = false;
+    StreamFramer::Options m_framerOptions;
+
+    QTcpSocket* m_socket = nullptr;  // client mode
+    StreamFramer m_framer;
+    bool m_clientLinkUp = false;
+    quint64 m_clientGeneration = 0;  // counts closes, so stale frames are not handed on
+    QTcpServer* m_server = nullptr;  // server mode
+    std::array<std::unique_ptr<Client>, kMaxClients + 1> m_clients;  // slots 1..256
+};
+
+}  // namespace comm

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QPair>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+#include "comm/tcp_control.h"
+#include "comm/wire_protocol.h"
+#include "tests/comm/qt_print.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using comm::TCPControl;
+using testsupport::waitFor;
+
+const QHostAddress kLoopback(QHostAddress::LocalHost);
+
+QByteArray msg(const char* key, const QString& payload) {
+    return comm::wire::keyedMessage(key, payload);
+}
+
+// Everything one link reports.
+struct Recorder {
+    explicit Recorder(TCPControl& link) {
+        QObject::connect(&link, &TCPControl::ConnectStateChanged, &context,
+                         [this](const QString& s) { states << s; });
+        QObject::connect(&link, &TCPControl::MessageIN, &context,
+                         [this](const QString& sender, const QByteArray& m) {
+                             messages << qMakePair(sender, m);
+                         });
+        QObject::connect(&link, &TCPControl::ResumeIN, &context,
+                         [this](const QString& sender) { resumes << sender; });
+        QObject::connect(&link, &TCPControl::Error, &context,
+                         [this](const QString& sender, int nr, const QString& text) {
+                             errors << QString("%1|%2|%3").arg(sender).arg(nr).arg(text);
+                         });
+    }
+    QByteArrayList payloads() const {
+        QByteArrayList out;
+        for (const auto& m : messages) out << m.second;
+        return out;
+    }
+
+    QObject context;
+    QStringList states;
+    QList<QPair<QString, QByteArray>> messages;
+    QStringList resumes;
+    QStringList errors;
+};
+
+class TcpControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.setIDName("Ryx_Server");
+        server.setPort(0);
+        server.Connect(true);
+        ASSERT_EQ(server.ConnectState(), "Listening");
+        ASSERT_NE(server.listeningPort(), 0);
+    }
+
+    std::unique_ptr<TCPControl> registeredClient(const QString& name) {
+        auto c = std::make_unique<TCPControl>();
+        c->setIDName(name);
+        c->setPort(server.listeningPort());
+        c->Connect();
+        EXPECT_TRUE(waitFor([&] { return c->ClientIDName(0) == "Ryx_Server"; }));
+        return c;
+    }
+
+    std::unique_ptr<QTcpSocket> rawSocket() {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(kLoopback, server.listeningPort());
+        EXPECT_TRUE(s->waitForConnected(10000));
+        return s;
+    }
+
+    TCPControl server;
+    Recorder serverLog{server};
+};
+
+TEST_F(TcpControlTest, RegistrationBothWays) {
+    TCPControl client;
+    Recorder clientLog(client);
+    client.setIDName("Orvane127/0/0/1/42");
+    client.setPort(server.listeningPort());
+    client.Connect();
+
+    ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == "Ryx_Server"; }));
+    EXPECT_EQ(server.ClientIDName(1), "Orvane127/0/0/1/42");
+    EXPECT_EQ(server.ConnectedClients(), 1);
+    EXPECT_EQ(serverLog.states, (QStringList{"Listening", "Listening"}));
+    EXPECT_EQ(client.ConnectState(), "Connected");
+    EXPECT_EQ(clientLog.states.last(), "Connected");
+    EXPECT_NE(clientLog.states.first(), "Connected");  // reported before the connection is up
+    EXPECT_TRUE(serverLog.messages.isEmpty());
+    EXPECT_TRUE(clientLog.messages.isEmpty());
+}
+
+TEST_F(TcpControlTest, SendToOneClientAndToAll) {
+    auto a = registeredClient("A");
+    auto b = registeredClient("B");
+    Recorder logA(*a), logB(*b);
+    const QByteArray forB = msg("Name:", "for B");
+    const QByteArray marker = msg("Port:", "to all");
+
+    server.SendBytes(forB, "B");
+    server.SendBytes(msg("Name:", "nobody"), "C");
+    server.SendBytes("   ");
+    server.SendBytes(msg("Name:", "case counts"), "b");
+    EXPECT_TRUE(server.Send(QString::fromLatin1(marker)));
+
+    ASSERT_TRUE(waitFor([&] { return logA.messages.size() == 1 && logB.messages.size() == 2; }));
+    EXPECT_EQ(logA.payloads(), QByteArrayList{marker.chopped(1)});
+    EXPECT_EQ(logB.payloads(), (QByteArrayList{forB.chopped(1), marker.chopped(1)}));
+    EXPECT_EQ(logB.messages.first().first, "Ryx_Server");
+
+    // A client sends to its server whatever recipient it names.
+    a->SendBytes(msg("data:", "1\t2\t"), "B");
+    ASSERT_TRUE(waitFor([&] { return serverLog.messages.size() == 1; }));
+    EXPECT_EQ(serverLog.messages.first().first, "A");
+    EXPECT_EQ(serverLog.messages.first().second, "data:           1\t2\t");
+}
+
+TEST_F(TcpControlTest, DisconnectByClientAndByServer) {
+    auto a = registeredClient("A");
+    auto b = registeredClient("B");
+    Recorder logA(*a), logB(*b);
+    ASSERT_TRUE(waitFor([&] { return server.ConnectedClients() == 2; }));
+
+    a->Connect(false, true);
+    EXPECT_EQ(logA.states, QStringList{"Closed"});
+    EXPECT_EQ(a->ClientIDName(0), "A");
+    ASSERT_TRUE(waitFor([&] { return server.ConnectedClients() == 1; }));
+    EXPECT_EQ(server.ClientIDName(1), "B");
+    EXPECT_EQ(serverLog.states.last(), "Listening");
+
+    server.Connect(false, true);
+    EXPECT_EQ(serverLog.states.last(), "Closed");
+    EXPECT_EQ(server.ConnectedClients(), 0);
+    ASSERT_TRUE(waitFor([&] { return b->ConnectState() == "Closed"; }));
+    EXPECT_EQ(logB.states.last(), "Closed");
+    EXPECT_EQ(b->ClientIDName(0), "B");
+}
+
+TEST_F(TcpControlTest, ClientWithEmptyNameIsDisconnected) {
+    for (const char* registration : {"SenderID\xFF", "SenderID   \xFF"}) {
+        SCOPED_TRACE(registration);
+        const int statesBefore = serverLog.states.size();
+        auto raw = rawSocket();
+        raw->write(registration);
+        ASSERT_TRUE(waitFor([&] { return raw->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(server.ConnectedClients(), 0);
+        EXPECT_EQ(serverLog.states.size(), statesBefore);
+    }
+}
+
+TEST_F(TcpControlTest, RegistrationAndMessagesInOneArrival) {
+    auto raw = rawSocket();
+    raw->write("SenderIDraw\xFFName:           X\xFF" "ServerIDevil\xFF");
+    ASSERT_TRUE(waitFor([&] { return serverLog.messages.size() == 1; }));
+    EXPECT_EQ(server.ClientIDName(1), "raw");
+    EXPECT_EQ(serverLog.messages.first(), qMakePair(QString("raw"), QByteArray("Name:           X")));
+    // A client cannot rename the server.
+    EXPECT_EQ(server.ClientIDName(0), "Ryx_Server");
+    ASSERT_TRUE(waitFor([&] { return raw->bytesAvailable() >= 19; }));
+    EXPECT_EQ(raw->readAll(), "ServerIDRyx_Server\xFF");
+}
+
+TEST_F(TcpControlTest, RegistrationSplitOverArrivals) {
+    auto raw = rawSocket();
+    raw->write("Send");
+    ASSERT_TRUE(raw->waitForBytesWritten(10000));
+    ASSERT_TRUE(waitFor([&] { return server.ConnectedClients() == 1; }));
+    raw->write("erIDsplit\xFF");
+    ASSERT_TRUE(waitFor([&] { return server.ClientIDName(1) == "split"; }));
+}
+
+TEST_F(TcpControlTest, ConnectedClientsCountsUnregisteredOnes) {
+    auto raw = rawSocket();
+    ASSERT_TRUE(waitFor([&] { return server.ConnectedClients() == 1; }));
+    auto b = registeredClient("B");
+    EXPECT_EQ(server.ConnectedClients(), 2);
+    EXPECT_EQ(server.ClientIDName(1), "");
+    EXPECT_EQ(server.ClientIDName(2), "B");
+    EXPECT_EQ(server.ClientIDName(3), "");
+}
+
+TEST_F(TcpControlTest, SecondListenerOnTheSamePort) {
+    TCPControl other;
+    Recorder otherLog(other);
+    other.setPort(server.listeningPort());
+    other.Connect(true);
+    EXPECT_EQ(otherLog.errors, QStringList{"unnamed|1|Port already in use"});
+    EXPECT_EQ(otherLog.states, QStringList{"Closed"});
+
+    // Listening again on a listening instance keeps it listening.
+    server.Connect(true);
+    EXPECT_TRUE(serverLog.errors.isEmpty());
+    EXPECT_EQ(serverLog.states.last(), "Listening");
+}
+
+// A server written by others pushes its information before it answers the
+// registration, all in one arrival.
+TEST(TcpControlClient, HearsMessagesAroundTheServersAnswer) {
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(kLoopback, 0));
+    QTcpSocket* conn = nullptr;
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        conn = peer.nextPendingConnection();
+        QObject::connect(conn, &QTcpSocket::readyRead, [&] {
+            if (conn->readAll() != "SenderIDOrvane\xFF") return;
+            conn->write("Name:           X\xFF" "ServerIDsrv\xFF" "RESUMEPort:           COM\xFF");
+        });
+    });
+
+    TCPControl client;
+    Recorder log(client);
+    client.setIDName("Orvane");
+    client.setRemoteComputer("  ");
+    client.setPort(peer.serverPort());
+    client.setFramerOptions({true, comm::StreamFramer::kMaxMessageBytes});
+    client.Connect();
+    EXPECT_EQ(client.RemoteComputer(), "127.0.0.1");
+
+    ASSERT_TRUE(waitFor([&] { return log.messages.size() == 2; }));
+    EXPECT_EQ(log.messages[0], qMakePair(QString("Orvane"), QByteArray("Name:           X")));
+    EXPECT_EQ(log.messages[1], qMakePair(QString("srv"), QByteArray("Port:           COM")));
+    EXPECT_EQ(log.resumes, QStringList{"srv"});
+    EXPECT_EQ(client.ClientIDName(0), "srv");
+    EXPECT_EQ(log.states.last(), "Connected");
+
+    // The server goes away: the client is closed and answers to its own name again.
+    conn->close();
+    ASSERT_TRUE(waitFor([&] { return client.ConnectState() == "Closed"; }));
+    EXPECT_EQ(log.states.last(), "Closed");
+    EXPECT_EQ(client.ClientIDName(0), "Orvane");
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
+TEST(TcpControlClient, RefusedConnectionReportsErrorAndClosed) {
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(kLoopback, 0));
+        freePort = probe.serverPort();
+    }
+    TCPControl client;
+    Recorder log(client);
+    client.setPort(freePort);
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return !log.errors.isEmpty(); }));
+    EXPECT_EQ(log.states.last(), "Closed");
+    EXPECT_EQ(client.ConnectState(), "Closed");
+    // Nothing to send to: dropped without a sign.
+    EXPECT_TRUE(client.SendBytes("Name:           x\xFF"));
+}
+
+TEST(TcpControlProperties, PortText) {
+    struct PortCase {
+        const char* text;
+        bool accepted;
+        quint16 port;
+    };
+    const PortCase cases[] = {{"6852", true, 6852},  {"40000", true, 40000}, {"65535", true, 65535},
+                              {" 0 ", true, 0},      {"65536", false, 6850}, {"-1", false, 6850},
+                              {"abc", false, 6850},  {"", false, 6850}};
+    for (const PortCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TCPControl link;
+        EXPECT_EQ(link.setPortNr(c.text), c.accepted);
+        EXPECT_EQ(link.port(), c.port);
+        EXPECT_EQ(link.PortNr(), QString::number(c.port));
+    }
+}
+
+TEST(TcpControlProperties, StartValuesAndStateTexts) {
+    TCPControl link;
+    EXPECT_EQ(link.IDName(), "unnamed");
+    EXPECT_EQ(link.RemoteComputer(), "127.0.0.1");
+    EXPECT_EQ(link.PortNr(), "6850");
+    EXPECT_EQ(link.ConnectState(), "Closed");
+    EXPECT_EQ(link.ConnectedClients(), 0);
+    EXPECT_EQ(link.listenAddress(), kLoopback);
+
+    const QStringList texts{"Closed",     "Open",      "Listening", "Connection Pending",
+                            "Resolving Host", "Host Resolved", "Connecting", "Connected",
+                            "Closing",    "Error"};
+    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(TCPControl::StateText(i), texts[i]);
+    EXPECT_EQ(TCPControl::StateText(10), "ERROR: UNKNOWN SOCKET STATE");
+    EXPECT_EQ(TCPControl::StateText(-1), "ERROR: UNKNOWN SOCKET STATE");
+}
+
+}  // namespace
