@@ -57,7 +57,7 @@ bool isFloppyPath(const QString& path) {
 }
 
 float truncatedTo(float value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    const double scale = decimals == 4 ? 1e4 : decimals == 3 ? 1e3 : std::pow(10.0, decimals);
     return static_cast<float>(std::trunc(static_cast<double>(value) * scale) / scale);
 }
 

@@ -26,7 +26,8 @@ QString creationLine(const QDateTime& when);
 QString startLine(const QDateTime& when);
 
 // "counter", "t[min]", #u"ch"i for every unit and channel, then 64 groups of
-// "X(Fit"k")" and "Fit"k"a"1..4, each name behind a TAB, and a final TAB.
+// "X(Fit"k")" and "Fit"k"a"1..4, each name behind a TAB, and a final TAB. Units
+// beyond the 20 whose columns fit the buffer are left out, as in the data lines.
 QString columnHeader(int installedUnits);
 
 // A path on a floppy drive, named with a lower-case drive letter.
