@@ -10,6 +10,47 @@ constexpr double kUnitsPerSecond = 10000.0;
 constexpr double kMaxUnits = 1e15;
 const QString kDataKey = QStringLiteral("data:           ");
 
+// Appends v cut toward zero to four decimals, in the shortest general form
+// with "." (as doubleTextPoint writes it). Up to 15 digits the cut value is an
+// exact decimal, so it is written from the integer count of 1/10000 without a
+// round trip through printf; that is most of the cost of a data line.
+void appendCut(QString& text, double v) {
+    const double t = std::trunc(v * 10000.0);
+    if (!(std::fabs(t) < 1e15)) {
+        text += shell::doubleTextPoint(t / 10000.0);
+        return;
+    }
+    long long n = static_cast<long long>(t);
+    if (n == 0) {
+        text += QLatin1Char('0');
+        return;
+    }
+    char buf[32];
+    int pos = sizeof buf;
+    const bool negative = n < 0;
+    unsigned long long a = negative ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
+    unsigned fraction = static_cast<unsigned>(a % 10000);
+    a /= 10000;
+    if (fraction != 0) {
+        int digits = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            buf[--pos] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        buf[--pos] = '.';
+    }
+    do {
+        buf[--pos] = static_cast<char>('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (negative) buf[--pos] = '-';
+    text += QLatin1String(buf + pos, static_cast<int>(sizeof buf) - pos);
+}
+
 qint64 toUnits(double seconds) {
     double u = std::round(seconds * kUnitsPerSecond);
     if (u > kMaxUnits) u = kMaxUnits;
@@ -180,8 +221,7 @@ QString RequestTable::BuildDataString(int k) const {
             v = (v - offset[i]) * gain[i];
             if (c <= 7 && tc[i] != 0) v *= std::exp(tc[i] / 100.0 * (normTemp - temperature));
             // Cut, never round, to four decimals.
-            v = std::trunc(v * 10000.0) / 10000.0;
-            text += shell::doubleTextPoint(v);
+            appendCut(text, v);
             text += QLatin1Char('\t');
         }
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <cmath>
 #include <vector>
 
 #include "server/request_table.h"
@@ -276,4 +277,21 @@ TEST_F(DataString, UsesAPointUnderACommaLocale) {
     EXPECT_FALSE(lines[0].message.contains(QLatin1Char(',')));
     EXPECT_EQ(fields(lines[0])[1], QStringLiteral("1.25"));
     EXPECT_EQ(fields(lines[0])[7], QStringLiteral("24.5"));
+}
+
+TEST_F(DataString, CutValuesReadLikeTheGeneralNumberText) {
+    // Gains spread over many magnitudes; every field must equal the general
+    // 15-digit text of the value cut to four decimals.
+    const double raws[] = {0.00012345, -0.99999, 1.5, -327.67, 12345.678901, 3.3e9, -7.77e14, 1e20};
+    for (double r : raws) {
+        SCOPED_TRACE(r);
+        tables.reset();
+        for (int c = 1; c <= 6; ++c) tables.chnGain[ChannelTables::index(1, c)] = std::pow(10.0f, c - 3);
+        const Line l = reply(1, {raw({{1, r}, {2, r}, {3, r}, {4, r}, {5, r}, {6, r}})});
+        const QStringList f = fields(l);
+        for (int c = 1; c <= 6; ++c) {
+            const double v = r * static_cast<double>(tables.chnGain[ChannelTables::index(1, c)]);
+            EXPECT_EQ(f[c], shell::doubleTextPoint(std::trunc(v * 10000.0) / 10000.0)) << c;
+        }
+    }
 }

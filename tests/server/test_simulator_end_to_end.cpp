@@ -157,11 +157,18 @@ TEST(SimulatorEndToEnd, SerialLayerDecodesWhatTheSimulatorSent) {
         return sim.errors().contains(QStringLiteral("COM4: service frame HW=3 hw=0 Ser=1 Tcor=128"));
     }, 5000)) << sim.errors().toStdString();
 
-    engine.stop();
-    engine.closePorts();
+    // The simulator ends while its ports are open: it removes its links, and
+    // the server closes the ports and finds nothing to re-open.
+    engine.setDeviceTimeoutMs(300);
     sim.stop();
     EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.process().exitCode(), 0);
     EXPECT_FALSE(QFileInfo(folder + "/COM4").isSymLink());
     EXPECT_FALSE(QFileInfo(folder + "/COM5").isSymLink());
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return engine.device(1).mark == PortMark::Red && engine.device(2).mark == PortMark::Red;
+    }, 10000));
+    EXPECT_EQ(settings.read(keys::kSettings, keys::comPortKey(1), QString()), QStringLiteral("4"));
+    engine.stop();
+    engine.closePorts();
 }
