@@ -12,7 +12,8 @@ namespace platform {
 
 namespace {
 QString systemError(const char* what) {
-    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    return QString::fromLatin1(what) + QStringLiteral(": ") +
+           QString::fromLocal8Bit(strerror(errno));
 }
 }  // namespace
 

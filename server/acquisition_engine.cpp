@@ -118,7 +118,8 @@ void AcquisitionEngine::frameStatistics(int n) {
         ++d.frameCount;
         if (d.frameCount > 20) {
             const double interval = (now - d.firstFrameTime) / d.frameCount;
-            d.barToolTip = QStringLiteral("Interval: ") + fixedText(interval, 2) + QStringLiteral("s");
+            d.barToolTip =
+                QStringLiteral("Interval: ") + fixedText(interval, 2) + QStringLiteral("s");
         }
     } else {
         d.mark = PortMark::Green;
@@ -147,7 +148,8 @@ void AcquisitionEngine::refreshDisplay(int n) {
     d.markBorderSolid = !d.markBorderSolid;
     const auto& raw = d.readings.chnRaw;
     const int tempIndex = ChannelTables::index(n, 7);
-    const double temperature = (raw[7] - m_tables.chnOffset[tempIndex]) * m_tables.chnGain[tempIndex];
+    const double temperature =
+        (raw[7] - m_tables.chnOffset[tempIndex]) * m_tables.chnGain[tempIndex];
     int places = 0;  // a gain without logarithm keeps the count last computed
     for (int c = 1; c <= 7; ++c) {
         const int i = ChannelTables::index(n, c);
@@ -273,9 +275,7 @@ void AcquisitionEngine::endSlotsOfDepartedClients(const QStringList& connectedCl
     m_requests.endSlotsOfDepartedClients(connectedClients);
 }
 
-void AcquisitionEngine::emitRequestCount() {
-    emit requestCountChanged(m_requests.activeCount());
-}
+void AcquisitionEngine::emitRequestCount() { emit requestCountChanged(m_requests.activeCount()); }
 
 void AcquisitionEngine::releaseAwaitingDevice1() {
     const bool was = m_awaitingDevice1;

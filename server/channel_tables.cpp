@@ -25,7 +25,7 @@ struct UnitEntry {
     const char16_t* text;
 };
 constexpr UnitEntry kUnits[] = {
-    {-1, u"nA"}, {0, u""},       {1, u"mM"},       {2, u"\u00B5M"}, {3, u"mg%"},
+    {-1, u"nA"},     {0, u""},    {1, u"mM"},       {2, u"\u00B5M"},  {3, u"mg%"},
     {4, u"\u00B5A"}, {17, u"pA"}, {18, u"\u00B0C"}, {19, u"\u00B0F"},
 };
 }  // namespace

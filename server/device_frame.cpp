@@ -14,7 +14,9 @@ int FrameChecksum(const char* data, int size) {
     return static_cast<int>(sum & 0xFF);
 }
 
-int FrameChecksum(const QByteArray& bytes) { return FrameChecksum(bytes.constData(), bytes.size()); }
+int FrameChecksum(const QByteArray& bytes) {
+    return FrameChecksum(bytes.constData(), bytes.size());
+}
 
 QByteArray buildFrame(const QByteArray& userBytes) {
     const QByteArray user = userBytes.left(255);
@@ -113,7 +115,8 @@ MessageKind decodeDeviceMessage(const QByteArray& b, int length, DeviceReadings&
     if (type == 4 && length == 19) {
         for (int c = 1; c <= 6; ++c) r.chnRaw[c] = signedWord(w(2 * c)) / 100.0;
         r.chnRaw[7] = temperatureFromWord(w(14));
-        const quint32 id = (static_cast<quint32>(u(16)) << 24) | (static_cast<quint32>(u(17)) << 16) |
+        const quint32 id = (static_cast<quint32>(u(16)) << 24) |
+                           (static_cast<quint32>(u(17)) << 16) |
                            (static_cast<quint32>(u(18)) << 8) | static_cast<quint32>(u(19));
         r.status = QStringLiteral("ID=") + QString::number(id);
         return MessageKind::Values;

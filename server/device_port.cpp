@@ -79,14 +79,17 @@ bool SerialDevicePort::stateOk() const {
 
 qint64 SerialDevicePort::bytesWaiting() { return m_port->isOpen() ? m_port->bytesAvailable() : 0; }
 
-QByteArray SerialDevicePort::readAll() { return m_port->isOpen() ? m_port->readAll() : QByteArray(); }
+QByteArray SerialDevicePort::readAll() {
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
 
 qint64 SerialDevicePort::write(const QByteArray& bytes) {
     return m_port->isOpen() ? m_port->write(bytes) : -1;
 }
 
 PortFactory serialPortFactory(const PortMap& map) {
-    return [&map]() -> std::unique_ptr<DevicePort> { return std::make_unique<SerialDevicePort>(map); };
+    return
+        [&map]() -> std::unique_ptr<DevicePort> { return std::make_unique<SerialDevicePort>(map); };
 }
 
 }  // namespace server

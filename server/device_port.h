@@ -42,8 +42,7 @@ public:
     static constexpr int kLastPort = 127;
 
     // `fallbackPattern` gets n-1 for %1; empty: no port without a link.
-    explicit PortMap(QString folder,
-                     QString fallbackPattern = QStringLiteral("/dev/ttyS%1"));
+    explicit PortMap(QString folder, QString fallbackPattern = QStringLiteral("/dev/ttyS%1"));
 
     // <config folder>/Ryx_Server/ports
     static QString defaultFolder();

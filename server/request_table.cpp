@@ -28,7 +28,8 @@ void appendCut(QString& text, double v) {
     char buf[32];
     int pos = sizeof buf;
     const bool negative = n < 0;
-    unsigned long long a = negative ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
+    unsigned long long a =
+        negative ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
     unsigned fraction = static_cast<unsigned>(a % 10000);
     a /= 10000;
     if (fraction != 0) {
@@ -165,8 +166,8 @@ int RequestTable::replyPass(const Sender& send) {
         }
         if (!isDue(s, now)) continue;
 
-        s.slotStamp = std::round(secondsSince2000(m_clock.utcNow()) * kUnitsPerSecond) /
-                      kUnitsPerSecond;
+        s.slotStamp =
+            std::round(secondsSince2000(m_clock.utcNow()) * kUnitsPerSecond) / kUnitsPerSecond;
         for (int n = 1; n <= kDevices; ++n) {
             const qint32 samples = s.slotSamples[n];
             if (samples <= 0) continue;

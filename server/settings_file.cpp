@@ -32,13 +32,20 @@ struct LineSpec {
 // The table of each of the seven lines of a block, in file order.
 LineSpec lineSpec(ChannelTables& t, int line) {
     switch (line) {
-        case 0: return {FieldKind::Single, t.chnGain.data()};
-        case 1: return {FieldKind::Single, t.chnOffset.data()};
-        case 2: return {FieldKind::Single, t.chnUnit.data()};
-        case 3: return {FieldKind::Text, nullptr, t.chnName.data()};
-        case 4: return {FieldKind::Whole, nullptr, nullptr, t.chnSubtract.data()};
-        case 5: return {FieldKind::Single, t.chnWeight.data()};
-        default: return {FieldKind::Single, t.chnTC.data()};
+        case 0:
+            return {FieldKind::Single, t.chnGain.data()};
+        case 1:
+            return {FieldKind::Single, t.chnOffset.data()};
+        case 2:
+            return {FieldKind::Single, t.chnUnit.data()};
+        case 3:
+            return {FieldKind::Text, nullptr, t.chnName.data()};
+        case 4:
+            return {FieldKind::Whole, nullptr, nullptr, t.chnSubtract.data()};
+        case 5:
+            return {FieldKind::Single, t.chnWeight.data()};
+        default:
+            return {FieldKind::Single, t.chnTC.data()};
     }
 }
 
@@ -105,9 +112,15 @@ QString readLine(const QStringList& fields, const LineSpec& spec, int base, int 
         const QString& f = fields[j];
         bool good = true;
         switch (spec.kind) {
-            case FieldKind::Single: good = toSingle(f, &spec.singles[base + j]); break;
-            case FieldKind::Whole: good = toWhole(f, &spec.wholes[base + j]); break;
-            case FieldKind::Text: spec.texts[base + j] = f; break;
+            case FieldKind::Single:
+                good = toSingle(f, &spec.singles[base + j]);
+                break;
+            case FieldKind::Whole:
+                good = toWhole(f, &spec.wholes[base + j]);
+                break;
+            case FieldKind::Text:
+                spec.texts[base + j] = f;
+                break;
         }
         if (!good) {
             return QStringLiteral("line %1, field %2 (\"%3\") is not a %4")
@@ -172,9 +185,15 @@ QByteArray settingsFileBytes(const ChannelTables& tables) {
             QStringList fields;
             for (int j = 0; j < kFieldsPerLine; ++j) {
                 switch (spec.kind) {
-                    case FieldKind::Single: fields << singleRecordText(spec.singles[base + j]); break;
-                    case FieldKind::Whole: fields << QString::number(spec.wholes[base + j]); break;
-                    case FieldKind::Text: fields << recordText(spec.texts[base + j]); break;
+                    case FieldKind::Single:
+                        fields << singleRecordText(spec.singles[base + j]);
+                        break;
+                    case FieldKind::Whole:
+                        fields << QString::number(spec.wholes[base + j]);
+                        break;
+                    case FieldKind::Text:
+                        fields << recordText(spec.texts[base + j]);
+                        break;
                 }
             }
             out += shell::toCp1252(fields.join(QLatin1Char(',')));
@@ -235,15 +254,17 @@ SettingsReadResult readSettingsBytes(const QByteArray& bytes, int device, Channe
                     }
                     break;
                 }
-                note(readLine(splitRecord(lines[line]), lineSpec(tables, t),
-                              block * kFieldsPerLine, kFieldsPerLine, line + 1));
+                note(readLine(splitRecord(lines[line]), lineSpec(tables, t), block * kFieldsPerLine,
+                              kFieldsPerLine, line + 1));
             }
         }
     } else {
         const int base = ChannelTables::index(device, 1);
         for (int t = 0; t < kTablesPerBlock; ++t) {
             if (t >= lines.size()) {
-                note(QStringLiteral("it ends after line %1 of %2").arg(lines.size()).arg(kFileLines));
+                note(QStringLiteral("it ends after line %1 of %2")
+                         .arg(lines.size())
+                         .arg(kFileLines));
                 break;
             }
             const QStringList fields = splitRecord(lines[t]);

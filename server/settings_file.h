@@ -31,7 +31,7 @@ SettingsWriteResult WriteSettingsFile(const QString& path, const ChannelTables& 
 QByteArray settingsFileBytes(const ChannelTables& tables);
 
 struct SettingsReadResult {
-    bool opened = false;  // the file could be read at all
+    bool opened = false;   // the file could be read at all
     bool damaged = false;  // fields that did not convert, short lines, a file cut short
     QString message;       // for the user when not opened or damaged; empty otherwise
     // Set by a device load when the file's normalization temperature differs:

@@ -23,7 +23,10 @@ public:
 class BenchPort : public server::DevicePort {
 public:
     explicit BenchPort(const QByteArray& bytes) : m_bytes(bytes) {}
-    bool open(int p) override { m_number = p; return true; }
+    bool open(int p) override {
+        m_number = p;
+        return true;
+    }
     void close() override { m_number = 0; }
     bool isOpen() const override { return m_number != 0; }
     int portNumber() const override { return m_number; }
@@ -66,10 +69,13 @@ void BM_AcquisitionTick(benchmark::State& state) {
     const QByteArray frames = twoFrames();
     server::AcquisitionEngine engine(
         tables, settings, clock,
-        [&]() -> std::unique_ptr<server::DevicePort> { return std::make_unique<BenchPort>(frames); },
+        [&]() -> std::unique_ptr<server::DevicePort> {
+            return std::make_unique<BenchPort>(frames);
+        },
         shell::DecimalChars::point());
     for (int n = 1; n <= 8; ++n) engine.chooseComPort(n, QString::number(n));
-    const QString request = state.range(0) == 0 ? QStringLiteral("0\t1") : QStringLiteral("100000000\t1");
+    const QString request =
+        state.range(0) == 0 ? QStringLiteral("0\t1") : QStringLiteral("100000000\t1");
     for (int k = 1; k <= 100; ++k) engine.AnalogIn(QStringLiteral("client%1").arg(k), request);
     qint64 lines = 0;
     QObject::connect(&engine, &server::AcquisitionEngine::dataLine,
@@ -78,7 +84,8 @@ void BM_AcquisitionTick(benchmark::State& state) {
         engine.tick();
         clock.counter += 0.1;
     }
-    state.counters["lines/tick"] = benchmark::Counter(static_cast<double>(lines) / state.iterations());
+    state.counters["lines/tick"] =
+        benchmark::Counter(static_cast<double>(lines) / state.iterations());
 }
 BENCHMARK(BM_AcquisitionTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -67,7 +67,8 @@ private:
 };
 
 inline server::PortFactory fakePorts(FakeBus& bus) {
-    return [&bus]() -> std::unique_ptr<server::DevicePort> { return std::make_unique<FakePort>(bus); };
+    return
+        [&bus]() -> std::unique_ptr<server::DevicePort> { return std::make_unique<FakePort>(bus); };
 }
 
 // An FT1.2 frame built independently of the code under test.

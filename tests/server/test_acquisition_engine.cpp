@@ -83,12 +83,12 @@ TEST_F(Engine, PortChoiceSavesOnlyAPortThatOpened) {
 
 TEST_F(Engine, FramesTurnTheMarkGreenAndShowCalibratedValues) {
     openDevice1();
-    tables.chnUnit[0] = -1;                   // nA
-    tables.chnGain[1] = 0.01f;                // four places
-    tables.chnGain[2] = 1000.0f;              // no places
-    tables.chnSubtract[5] = 1;                // channel 6 minus channel 1
+    tables.chnUnit[0] = -1;       // nA
+    tables.chnGain[1] = 0.01f;    // four places
+    tables.chnGain[2] = 1000.0f;  // no places
+    tables.chnSubtract[5] = 1;    // channel 6 minus channel 1
     tables.chnWeight[5] = 0.5f;
-    tables.chnUnit[6] = 18;                   // °C
+    tables.chnUnit[6] = 18;  // °C
     QSignalSpy changed(&engine, &AcquisitionEngine::deviceChanged);
     bus.incoming[3] = type4(kWords, 0x0190, 1001);
     engine.tick();
@@ -223,6 +223,7 @@ TEST_F(Engine, TimerTicksAfterStart) {
     openDevice1();
     engine.start();
     bus.incoming[3] = type4(kWords, 0x0190, 1);
-    EXPECT_TRUE(testsupport::waitFor([&] { return engine.device(1).mark == PortMark::Green; }, 5000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return engine.device(1).mark == PortMark::Green; }, 5000));
     engine.stop();
 }

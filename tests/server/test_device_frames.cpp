@@ -64,20 +64,50 @@ TEST(DeviceFrames, ByteExamples) {
          {},
          0},
         {"type 1 words in reverse order",
-         {ft12(hex("01" "0006" "0005" "0004" "0003" "0002" "0001"))},
+         {ft12(hex("01"
+                   "0006"
+                   "0005"
+                   "0004"
+                   "0003"
+                   "0002"
+                   "0001"))},
          1,
          {{1, 0.01}, {2, 0.02}, {6, 0.06}, {7, 0.0}},
          "-",
          {},
          0},
         {"type 5 device error", {ft12(hex("0507"))}, 1, {}, "Error 7", {}, 0},
-        {"type 5 with the wrong length is logged but counted", {ft12(hex("050700"))}, 1, {}, "-", {}, 2},
+        {"type 5 with the wrong length is logged but counted",
+         {ft12(hex("050700"))},
+         1,
+         {},
+         "-",
+         {},
+         2},
         {"type 7 has no effect", {ft12(hex("07010203"))}, 1, {}, "-", {}, 0},
         {"type 8 from a device is logged", {ft12(hex("0803000180"))}, 1, {}, "-", {}, 2},
-        {"empty frame: the checksum sits in the type position", {hex("680000680016")}, 1, {}, "-", {}, 2},
-        {"bad checksum empties the buffer", {hex("680303680200080B16") + hex("68")}, 0, {}, "-", {}, 0},
+        {"empty frame: the checksum sits in the type position",
+         {hex("680000680016")},
+         1,
+         {},
+         "-",
+         {},
+         2},
+        {"bad checksum empties the buffer",
+         {hex("680303680200080B16") + hex("68")},
+         0,
+         {},
+         "-",
+         {},
+         0},
         {"bad end byte empties the buffer", {hex("680303680200080A17")}, 0, {}, "-", {}, 0},
-        {"garbage before a frame", {hex("0102031655") + hex("680303680200080A16")}, 1, {{7, 0.5}}, "-", {}, 0},
+        {"garbage before a frame",
+         {hex("0102031655") + hex("680303680200080A16")},
+         1,
+         {{7, 0.5}},
+         "-",
+         {},
+         0},
         {"two length bytes differ: resynchronise",
          {hex("680506") + hex("680303680200080A16")},
          1,
@@ -87,7 +117,13 @@ TEST(DeviceFrames, ByteExamples) {
          0},
         {"incomplete frame waits", {hex("6803036802")}, 0, {}, "-", hex("6803036802"), 0},
         {"garbage without 68h stays", {hex("0102030405")}, 0, {}, "-", hex("0102030405"), 0},
-        {"two frames in one read", {ft12(hex("020010")) + ft12(hex("0507"))}, 2, {{7, 1.0}}, "Error 7", {}, 0},
+        {"two frames in one read",
+         {ft12(hex("020010")) + ft12(hex("0507"))},
+         2,
+         {{7, 1.0}},
+         "Error 7",
+         {},
+         0},
         {"trailing start of the next frame stays",
          {hex("680303680200080A16") + hex("6803")},
          1,
@@ -154,6 +190,8 @@ TEST(DeviceFrames, GarbageIsDiscardedOnceItPassesHundredBytes) {
 }
 
 TEST(DeviceFrames, ServiceFrameLimitsItsFields) {
-    EXPECT_EQ(serviceFrame(3, 0, 1, 128).toHex(' '), QByteArray("68 05 05 68 08 03 00 01 80 8c 16"));
-    EXPECT_EQ(serviceFrame(99, -4, 300, 12.6).toHex(' '), QByteArray("68 05 05 68 08 0f 00 ff 0d 23 16"));
+    EXPECT_EQ(serviceFrame(3, 0, 1, 128).toHex(' '),
+              QByteArray("68 05 05 68 08 03 00 01 80 8c 16"));
+    EXPECT_EQ(serviceFrame(99, -4, 300, 12.6).toHex(' '),
+              QByteArray("68 05 05 68 08 0f 00 ff 0d 23 16"));
 }

@@ -222,7 +222,8 @@ TEST_F(DataString, CalibratesEveryChannel) {
         float weight;
         double expected;
     };
-    // Raw means of device 3: channels 1..6 = 3, 5, 0.123456789, -0.00005, -1.23456, 2; temperature 30.
+    // Raw means of device 3: channels 1..6 = 3, 5, 0.123456789, -0.00005, -1.23456, 2;
+    // temperature 30.
     const Case cases[] = {
         {"plain", 2, 1, 0, 0, 0, 1, 5},
         {"offset and gain", 1, 2, 1, 0, 0, 1, 4},
@@ -241,8 +242,13 @@ TEST_F(DataString, CalibratesEveryChannel) {
         tables.chnTC[i] = c.tc;
         tables.chnSubtract[i] = static_cast<int16_t>(c.subtract);
         tables.chnWeight[i] = c.weight;
-        const Line l = reply(3, {raw({{1, 3}, {2, 5}, {3, 0.123456789}, {4, -0.00005}, {5, -1.23456},
-                                      {6, 2}, {7, 30}})});
+        const Line l = reply(3, {raw({{1, 3},
+                                      {2, 5},
+                                      {3, 0.123456789},
+                                      {4, -0.00005},
+                                      {5, -1.23456},
+                                      {6, 2},
+                                      {7, 30}})});
         EXPECT_NEAR(value(l, 3, c.channel), c.expected, 1e-12);
     }
 }
@@ -252,7 +258,8 @@ TEST_F(DataString, TextFormOfTheFields) {
     tables.chnGain[i] = 2;
     tables.chnOffset[i] = 1;
     tables.chnTC[i] = 2;
-    const Line l = reply(1, {raw({{1, 3}, {4, -0.00005}, {7, 30}}), raw({{1, 3}, {4, -0.00005}, {7, 30}})});
+    const Line l =
+        reply(1, {raw({{1, 3}, {4, -0.00005}, {7, 30}}), raw({{1, 3}, {4, -0.00005}, {7, 30}})});
     const QStringList f = fields(l);
     // 2024-05-06 07:08:09.250 UTC
     EXPECT_EQ(f[0], QStringLiteral("768294489.25"));
@@ -286,7 +293,8 @@ TEST_F(DataString, CutValuesReadLikeTheGeneralNumberText) {
     for (double r : raws) {
         SCOPED_TRACE(r);
         tables.reset();
-        for (int c = 1; c <= 6; ++c) tables.chnGain[ChannelTables::index(1, c)] = std::pow(10.0f, c - 3);
+        for (int c = 1; c <= 6; ++c)
+            tables.chnGain[ChannelTables::index(1, c)] = std::pow(10.0f, c - 3);
         const Line l = reply(1, {raw({{1, r}, {2, r}, {3, r}, {4, r}, {5, r}, {6, r}})});
         const QStringList f = fields(l);
         for (int c = 1; c <= 6; ++c) {

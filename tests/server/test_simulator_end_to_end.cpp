@@ -26,14 +26,16 @@ public:
     ~Simulator() { stop(); }
 
     bool waitReady() {
-        return testsupport::waitFor([this] {
-            read();
-            return m_out.contains(QStringLiteral("ready"));
-        }, 10000);
+        return testsupport::waitFor(
+            [this] {
+                read();
+                return m_out.contains(QStringLiteral("ready"));
+            },
+            10000);
     }
     void read() {
-        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput()).split(
-            QLatin1Char('\n'), Qt::SkipEmptyParts);
+        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput())
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
     }
     // The values the simulator printed for frames of COM<port>, newest last.
@@ -80,11 +82,13 @@ TEST(SimulatorEndToEnd, SerialLayerDecodesWhatTheSimulatorSent) {
     testsupport::ScopedConfigHome home;
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("ports"));
-    Simulator sim(folder, {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--first-port"),
-                           QStringLiteral("4"), QStringLiteral("--rate"), QStringLiteral("20"),
-                           QStringLiteral("--print-frames")});
+    Simulator sim(folder,
+                  {QStringLiteral("--devices"), QStringLiteral("2"), QStringLiteral("--first-port"),
+                   QStringLiteral("4"), QStringLiteral("--rate"), QStringLiteral("20"),
+                   QStringLiteral("--print-frames")});
     ASSERT_TRUE(sim.waitReady()) << sim.errors().toStdString();
-    EXPECT_TRUE(sim.out().contains(QStringLiteral("COM4 ") + QFileInfo(folder + "/COM4").symLinkTarget() +
+    EXPECT_TRUE(sim.out().contains(QStringLiteral("COM4 ") +
+                                   QFileInfo(folder + "/COM4").symLinkTarget() +
                                    QStringLiteral(" ") + folder + QStringLiteral("/COM4")))
         << sim.out().join('\n').toStdString();
 
@@ -108,20 +112,26 @@ TEST(SimulatorEndToEnd, SerialLayerDecodesWhatTheSimulatorSent) {
     ASSERT_EQ(engine.device(2).mark, PortMark::Yellow);
 
     engine.start();
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        return engine.device(1).mark == PortMark::Green && engine.device(2).mark == PortMark::Green;
-    }, 10000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return engine.device(1).mark == PortMark::Green &&
+                   engine.device(2).mark == PortMark::Green;
+        },
+        10000));
 
     // The newest values the server decoded are among the frames the simulator
     // says it sent.
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         bool matched = false;
-        ASSERT_TRUE(testsupport::waitFor([&] {
-            const QString shown = shownValues(engine.device(n));
-            matched = sim.framesOf(3 + n).contains(shown);
-            return matched;
-        }, 10000)) << shownValues(engine.device(n)).toStdString();
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const QString shown = shownValues(engine.device(n));
+                matched = sim.framesOf(3 + n).contains(shown);
+                return matched;
+            },
+            10000))
+            << shownValues(engine.device(n)).toStdString();
         EXPECT_EQ(engine.device(n).labels[8], QStringLiteral("ID=%1").arg(1003 + n));
         EXPECT_NEAR(engine.device(n).readings.chnRaw[7], 25.0, 1.0);
     }
@@ -133,29 +143,36 @@ TEST(SimulatorEndToEnd, SerialLayerDecodesWhatTheSimulatorSent) {
     const QStringList fields = lines.last().at(1).toString().mid(16).split(QLatin1Char('\t'));
     ASSERT_EQ(fields.size(), 67);
     EXPECT_NEAR(fields[1].toDouble(), 20 * 4 + 5, 4.0);  // device 1 channel 1 drifts around 85
-    EXPECT_GE(fields[65].toInt(), 5);                   // about 10 frames in half a second
+    EXPECT_GE(fields[65].toInt(), 5);                    // about 10 frames in half a second
 
     // Type 2 and 5 frames on request, with the measurement frames paused so
     // that none follows them in the same tick.
     sim.command("pause 5");
     sim.command("error 5 9");
-    ASSERT_TRUE(testsupport::waitFor([&] { return engine.device(2).labels[8] == "Error 9"; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return engine.device(2).labels[8] == "Error 9"; }, 5000));
     const double before = engine.device(2).readings.chnRaw[1];
     const int frames = engine.device(2).frameCount;
     sim.command("temp 5");
-    ASSERT_TRUE(testsupport::waitFor([&] { return engine.device(2).frameCount == frames + 1; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return engine.device(2).frameCount == frames + 1; }, 5000));
     EXPECT_EQ(engine.device(2).readings.chnRaw[1], before);
     EXPECT_NEAR(engine.device(2).readings.chnRaw[7], 25.0, 1.0);
     EXPECT_EQ(engine.device(2).labels[8], QStringLiteral("Error 9"));
     sim.command("resume 5");
-    ASSERT_TRUE(testsupport::waitFor([&] { return engine.device(2).labels[8] == "ID=1005"; }, 5000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return engine.device(2).labels[8] == "ID=1005"; }, 5000));
 
     // The service frame reaches the device.
     ASSERT_TRUE(engine.writeServiceFrame(3, 0, 1, 128));
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        sim.read();
-        return sim.errors().contains(QStringLiteral("COM4: service frame HW=3 hw=0 Ser=1 Tcor=128"));
-    }, 5000)) << sim.errors().toStdString();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            sim.read();
+            return sim.errors().contains(
+                QStringLiteral("COM4: service frame HW=3 hw=0 Ser=1 Tcor=128"));
+        },
+        5000))
+        << sim.errors().toStdString();
 
     // The simulator ends while its ports are open: it removes its links, and
     // the server closes the ports and finds nothing to re-open.
@@ -165,9 +182,11 @@ TEST(SimulatorEndToEnd, SerialLayerDecodesWhatTheSimulatorSent) {
     EXPECT_EQ(sim.process().exitCode(), 0);
     EXPECT_FALSE(QFileInfo(folder + "/COM4").isSymLink());
     EXPECT_FALSE(QFileInfo(folder + "/COM5").isSymLink());
-    EXPECT_TRUE(testsupport::waitFor([&] {
-        return engine.device(1).mark == PortMark::Red && engine.device(2).mark == PortMark::Red;
-    }, 10000));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return engine.device(1).mark == PortMark::Red && engine.device(2).mark == PortMark::Red;
+        },
+        10000));
     EXPECT_EQ(settings.read(keys::kSettings, keys::comPortKey(1), QString()), QStringLiteral("4"));
     engine.stop();
     engine.closePorts();

@@ -21,26 +21,30 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("ryx_simulator"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated Ryx measuring devices on pseudo-terminals."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated Ryx measuring devices on pseudo-terminals."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("port-folder"),
-                                 QStringLiteral("Folder for the links COM<n> (created if missing)."));
+    parser.addPositionalArgument(
+        QStringLiteral("port-folder"),
+        QStringLiteral("Folder for the links COM<n> (created if missing)."));
     const QCommandLineOption devices({QStringLiteral("n"), QStringLiteral("devices")},
                                      QStringLiteral("Number of devices, 1..8 (default 1)."),
                                      QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption firstPort(QStringLiteral("first-port"),
-                                       QStringLiteral("COM number of the first device (default 1)."),
-                                       QStringLiteral("P"), QStringLiteral("1"));
+    const QCommandLineOption firstPort(
+        QStringLiteral("first-port"), QStringLiteral("COM number of the first device (default 1)."),
+        QStringLiteral("P"), QStringLiteral("1"));
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   QStringLiteral("Frames per second per device (default 10)."),
                                   QStringLiteral("HZ"), QStringLiteral("10"));
-    const QCommandLineOption idBase(QStringLiteral("id-base"),
-                                    QStringLiteral("Device ID is this plus the COM number (default 1000)."),
-                                    QStringLiteral("ID"), QStringLiteral("1000"));
+    const QCommandLineOption idBase(
+        QStringLiteral("id-base"),
+        QStringLiteral("Device ID is this plus the COM number (default 1000)."),
+        QStringLiteral("ID"), QStringLiteral("1000"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Noise seed (default 1)."),
                                   QStringLiteral("S"), QStringLiteral("1"));
-    const QCommandLineOption printFrames(QStringLiteral("print-frames"),
-                                         QStringLiteral("Print the values of every type 4 frame sent."));
+    const QCommandLineOption printFrames(
+        QStringLiteral("print-frames"),
+        QStringLiteral("Print the values of every type 4 frame sent."));
     parser.addOptions({devices, firstPort, rate, idBase, seed, printFrames});
     parser.process(app);
 

@@ -1,5 +1,7 @@
 #include "ryx_simulator.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 namespace ryxsim {
 
@@ -31,7 +32,10 @@ int channelWord(double value) {
 
 QString hexText(const QByteArray& bytes) {
     QString t;
-    for (char c : bytes) t += QStringLiteral("%1 ").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+    for (char c : bytes)
+        t += QStringLiteral("%1 ")
+                 .arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'))
+                 .toUpper();
     return t.trimmed();
 }
 
@@ -62,7 +66,8 @@ QByteArray frame(const QByteArray& user) {
     return f;
 }
 
-Device::Device(int port, quint32 id, quint32 seed) : m_port(port), m_id(id), m_random(seed + port) {}
+Device::Device(int port, quint32 id, quint32 seed)
+    : m_port(port), m_id(id), m_random(seed + port) {}
 
 bool Device::open(const QString& folder, QString* error) {
     if (!m_pty.open(error)) return false;
@@ -104,7 +109,8 @@ double Device::channelValue(int c, double t) {
 }
 
 int Device::temperatureWord(double t) {
-    const double temp = 25.0 + 0.5 * std::sin(2 * kPi * t / 300.0 + m_port) + 0.02 * m_noise(m_random);
+    const double temp =
+        25.0 + 0.5 * std::sin(2 * kPi * t / 300.0 + m_port) + 0.02 * m_noise(m_random);
     return static_cast<int>(std::lround(temp * 16.0)) & 0xFFFF;
 }
 
@@ -176,7 +182,8 @@ QStringList Device::takeReceived() {
         const QByteArray f = m_received.left(len + 6);
         unsigned sum = 0;
         for (int i = 0; i < len; ++i) sum += static_cast<unsigned char>(f[4 + i]);
-        const bool good = static_cast<unsigned char>(f[len + 4]) == (sum & 0xFF) && f[len + 5] == '\x16';
+        const bool good =
+            static_cast<unsigned char>(f[len + 4]) == (sum & 0xFF) && f[len + 5] == '\x16';
         m_received.remove(0, good ? len + 6 : 1);
         if (!good) continue;
         const auto u = [&](int i) { return static_cast<unsigned char>(f[3 + i]); };
@@ -199,13 +206,16 @@ QStringList Device::takeReceived() {
     return lines;
 }
 
-Simulator::Simulator(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
+Simulator::Simulator(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
     connect(&m_timer, &QTimer::timeout, this, &Simulator::sendFrames);
 }
 
 Simulator::~Simulator() { stop(); }
 
-double Simulator::seconds() const { return (QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0; }
+double Simulator::seconds() const {
+    return (QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0;
+}
 
 bool Simulator::start(QString* error) {
     if (!QDir().mkpath(m_options.portFolder)) {
@@ -252,7 +262,8 @@ void Simulator::sendFrames() {
         if (d->paused) continue;
         QString values;
         const QByteArray f = d->measurementFrame(t, &values);
-        if (d->send(f) && m_options.printFrames) out(QStringLiteral("frame COM%1 %2").arg(d->port()).arg(values));
+        if (d->send(f) && m_options.printFrames)
+            out(QStringLiteral("frame COM%1 %2").arg(d->port()).arg(values));
     }
 }
 
