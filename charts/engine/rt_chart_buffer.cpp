@@ -31,11 +31,16 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
         m_y.assign(m_capacity, 0.0f);
     }
     int dropped = 0;
-    // Points that would be pushed out again by the same call are skipped outright.
-    if (n > m_capacity) {
-        dropped += n - m_capacity;
-        x += n - m_capacity;
-        y += n - m_capacity;
+    // Points that would be pushed out again by the same call are skipped outright,
+    // and so are all the points held before it.
+    if (n >= m_capacity) {
+        const int skipped = n - m_capacity;
+        dropped = m_size + skipped;
+        m_firstSerial += dropped;
+        m_head = 0;
+        m_size = 0;
+        x += skipped;
+        y += skipped;
         n = m_capacity;
     }
     float last = m_size > 0 ? this->x(m_size - 1) : 0.0f;
