@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz/ and runs each for a short
+# while (ORVANE_FUZZ_SECONDS, default 30); fails when one finds a crash.
+# Without clang there is nothing to do.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${ORVANE_FUZZ_SECONDS:-30}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
+    exit 0
+fi
+
+# target, its seed folder and dictionary (relative to the repository)
+targets=(
+    "fuzz_comm_framer tests/comm/fuzz/corpus tests/comm/fuzz/wire.dict"
+)
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVANE_FUZZ=ON -DORVANE_BUILD_BENCH=OFF >/dev/null
+names=()
+for t in "${targets[@]}"; do names+=("${t%% *}"); done
+cmake --build "$build" -j"$jobs" --target "${names[@]}"
+
+for t in "${targets[@]}"; do
+    read -r name seeds dict <<<"$t"
+    work="$build/fuzz-runs/$name"
+    mkdir -p "$work/corpus"
+    echo "Fuzzing $name for ${seconds}s"
+    "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+        -dict="$root/$dict" -artifact_prefix="$work/" \
+        "$work/corpus" "$root/$seeds" 2>"$work/log.txt" || {
+        tail -n 40 "$work/log.txt"
+        echo "$name found a crash; the input is in $work/" >&2
+        exit 1
+    }
+    grep -E "^stat::number_of_executed_units|^Done" "$work/log.txt" || true
+done
