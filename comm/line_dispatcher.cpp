@@ -105,7 +105,9 @@ void LineDispatcher::ProcessLine(const QString& SenderIDName, const QString& lin
     } else if (is(key::kContextMenu)) {
         if (QString* menu = m_info.contextMenu(source)) {
             *menu = payload;
-            if (!payload.isEmpty() && m_rx.dataClient) m_rx.dataClient->stopInfoRequestTimer(source);
+            if (!payload.isEmpty() && m_rx.dataClient) {
+                m_rx.dataClient->stopInfoRequestTimer(source);
+            }
         }
     } else if (is(key::kCommandDict)) {
         if (QString* dict = m_info.commandDict(source)) *dict = payload;
@@ -115,7 +117,9 @@ void LineDispatcher::ProcessLine(const QString& SenderIDName, const QString& lin
             requestHardwareUpdate();
         }
     } else if (is(key::kSerial)) {
-        if (source == kPrimarySource && m_rx.deviceInfo) m_rx.deviceInfo->GetTavrineSerials(payload);
+        if (source == kPrimarySource && m_rx.deviceInfo) {
+            m_rx.deviceInfo->GetTavrineSerials(payload);
+        }
     } else if (is(key::kEditorResult)) {
         fillEditorValueBox(payload);
     }

@@ -25,9 +25,7 @@ public:
     bool recordMenuEnabled = false;
     std::array<bool, 3> boxVisible{};
 
-    comm::LineReceivers all() {
-        return {this, this, this, this, this, this, this, this, this};
-    }
+    comm::LineReceivers all() { return {this, this, this, this, this, this, this, this, this}; }
 
     int currentStep() const override { return step; }
     QString eventAction(int row) const override {

@@ -159,14 +159,27 @@ TEST_F(TcpControlTest, ClientWithEmptyNameIsDisconnected) {
 
 TEST_F(TcpControlTest, RegistrationAndMessagesInOneArrival) {
     auto raw = rawSocket();
-    raw->write("SenderIDraw\xFFName:           X\xFF" "ServerIDevil\xFF");
+    raw->write(
+        "SenderIDraw\xFFName:           X\xFF"
+        "ServerIDevil\xFF");
     ASSERT_TRUE(waitFor([&] { return serverLog.messages.size() == 1; }));
     EXPECT_EQ(server.ClientIDName(1), "raw");
-    EXPECT_EQ(serverLog.messages.first(), qMakePair(QString("raw"), QByteArray("Name:           X")));
+    EXPECT_EQ(serverLog.messages.first(),
+              qMakePair(QString("raw"), QByteArray("Name:           X")));
     // A client cannot rename the server.
     EXPECT_EQ(server.ClientIDName(0), "Ryx_Server");
     ASSERT_TRUE(waitFor([&] { return raw->bytesAvailable() >= 19; }));
     EXPECT_EQ(raw->readAll(), "ServerIDRyx_Server\xFF");
+}
+
+TEST_F(TcpControlTest, HandlerClosingTheLinkStopsTheRestOfTheArrival) {
+    QObject::connect(&server, &TCPControl::MessageIN, &serverLog.context,
+                     [this] { server.Connect(false, true); });
+    auto raw = rawSocket();
+    raw->write("SenderIDraw\xFF" "first\xFF" "second\xFF");
+    ASSERT_TRUE(waitFor([&] { return raw->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(serverLog.payloads(), QByteArrayList{"first"});
+    EXPECT_EQ(server.ConnectState(), "Closed");
 }
 
 TEST_F(TcpControlTest, RegistrationSplitOverArrivals) {
@@ -212,7 +225,10 @@ TEST(TcpControlClient, HearsMessagesAroundTheServersAnswer) {
         conn = peer.nextPendingConnection();
         QObject::connect(conn, &QTcpSocket::readyRead, [&] {
             if (conn->readAll() != "SenderIDOrvane\xFF") return;
-            conn->write("Name:           X\xFF" "ServerIDsrv\xFF" "RESUMEPort:           COM\xFF");
+            conn->write(
+                "Name:           X\xFF"
+                "ServerIDsrv\xFF"
+                "RESUMEPort:           COM\xFF");
         });
     });
 
@@ -264,9 +280,9 @@ TEST(TcpControlProperties, PortText) {
         bool accepted;
         quint16 port;
     };
-    const PortCase cases[] = {{"6852", true, 6852},  {"40000", true, 40000}, {"65535", true, 65535},
-                              {" 0 ", true, 0},      {"65536", false, 6850}, {"-1", false, 6850},
-                              {"abc", false, 6850},  {"", false, 6850}};
+    const PortCase cases[] = {{"6852", true, 6852}, {"40000", true, 40000}, {"65535", true, 65535},
+                              {" 0 ", true, 0},     {"65536", false, 6850}, {"-1", false, 6850},
+                              {"abc", false, 6850}, {"", false, 6850}};
     for (const PortCase& c : cases) {
         SCOPED_TRACE(c.text);
         TCPControl link;
@@ -285,9 +301,9 @@ TEST(TcpControlProperties, StartValuesAndStateTexts) {
     EXPECT_EQ(link.ConnectedClients(), 0);
     EXPECT_EQ(link.listenAddress(), kLoopback);
 
-    const QStringList texts{"Closed",     "Open",      "Listening", "Connection Pending",
+    const QStringList texts{"Closed",         "Open",          "Listening",  "Connection Pending",
                             "Resolving Host", "Host Resolved", "Connecting", "Connected",
-                            "Closing",    "Error"};
+                            "Closing",        "Error"};
     for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(TCPControl::StateText(i), texts[i]);
     EXPECT_EQ(TCPControl::StateText(10), "ERROR: UNKNOWN SOCKET STATE");
     EXPECT_EQ(TCPControl::StateText(-1), "ERROR: UNKNOWN SOCKET STATE");

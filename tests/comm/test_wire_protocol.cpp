@@ -27,7 +27,8 @@ TEST(WireProtocol, FixedForms) {
         {"ping question", wire::pingMessage(false), bytes("Ping:           0\xFF")},
         {"channel information request", wire::requestMessage(key::kChnInfo),
          bytes("ChnInfo:        \xFF")},
-        {"device icon request", wire::requestMessage(key::kDeviceIcon), bytes("DeviceIcon:     \xFF")},
+        {"device icon request", wire::requestMessage(key::kDeviceIcon),
+         bytes("DeviceIcon:     \xFF")},
         {"a 16-character key has no padding", wire::requestMessage(key::kSendContextMenu),
          bytes("SendContextMenu:\xFF")},
         {"command dictionary request", wire::requestMessage(key::kCommandDict),
@@ -42,7 +43,8 @@ TEST(WireProtocol, FixedForms) {
         {"editor launch", wire::launchEditorMessage("Set A", "5"),
          bytes("Launch Editor:  Set A\t5\xFF")},
         {"analogue output", wire::analogOutMessage(65736), bytes("AnalogOut:      65736\xFF")},
-        {"serial report request", wire::reportRequest(key::kSerial), bytes("Serial:         -1\xFF")},
+        {"serial report request", wire::reportRequest(key::kSerial),
+         bytes("Serial:         -1\xFF")},
         {"units report request", wire::reportRequest(key::kInstalledUnits),
          bytes("InstalledUnits: -1\xFF")},
         {"units", wire::unitCountMessage(key::kInstalledUnits, 4), bytes("InstalledUnits: 4\xFF")},
@@ -60,8 +62,11 @@ TEST(WireProtocol, FixedForms) {
         {"the bare word", wire::resumeWord(), bytes("RESUME")},
         {"remote-control word", wire::plainWord("Waiting"), bytes("Waiting\xFF")},
         {"comment", wire::commentMessage(" first run"), bytes("COMMENT first run\xFF")},
-        {"text in the single-byte code page", wire::textMessage(key::kName, QString::fromUtf8("µA °C")),
-         bytes("Name:           \xB5" "A \xB0" "C\xFF")},
+        {"text in the single-byte code page",
+         wire::textMessage(key::kName, QString::fromUtf8("µA °C")),
+         bytes("Name:           \xB5"
+               "A \xB0"
+               "C\xFF")},
         {"icon with terminators in the file",
          wire::deviceIconMessage(QByteArray("BM\xFF\x00\xFF", 5)),
          QByteArray("DeviceIcon:     [FileStart]BM\xFF\x00\xFF[FileEnd]\xFF", 42)},
@@ -126,7 +131,8 @@ TEST(WireProtocol, ChannelInformationRoundTrip) {
     info.unit = 2;
     info.channels = {{"I1", "nA", 0.5f, 1.25f}, {"T", QString::fromUtf8("°C"), 0, 1}};
     const QByteArray msg = wire::chnInfoMessage(info);
-    EXPECT_EQ(msg, bytes("ChnInfo:        2\t7\tI1,nA,0.5,1.25\tT,\xB0" "C,0,1\t\xFF"));
+    EXPECT_EQ(msg, bytes("ChnInfo:        2\t7\tI1,nA,0.5,1.25\tT,\xB0"
+                         "C,0,1\t\xFF"));
     const auto parsed = wire::parseChnInfoPayload(
         wire::splitKeyedLine(QString::fromLatin1(msg.chopped(1))).payload);
     ASSERT_TRUE(parsed);
@@ -194,8 +200,8 @@ TEST(WireProtocol, BooleansSwitchesAndPings) {
         QString text;
         std::optional<bool> value;
     };
-    const Bool bools[] = {{"True", true},   {"false", false}, {"-1", true},  {"0", false},
-                          {" 2.5 ", true},  {"yes", std::nullopt}, {"", std::nullopt}};
+    const Bool bools[] = {{"True", true},  {"false", false},      {"-1", true},      {"0", false},
+                          {" 2.5 ", true}, {"yes", std::nullopt}, {"", std::nullopt}};
     for (const Bool& b : bools) {
         SCOPED_TRACE(b.text.toStdString());
         EXPECT_EQ(wire::parseBooleanText(b.text, dc), b.value);

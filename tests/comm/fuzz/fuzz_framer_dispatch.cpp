@@ -72,8 +72,8 @@ private:
     long m_calls = 0;
 };
 
-Frames feedAll(const char* data, int size, const StreamFramer::Options& options,
-               uint32_t chunkSeed, QByteArray* pending, int* dropped) {
+Frames feedAll(const char* data, int size, const StreamFramer::Options& options, uint32_t chunkSeed,
+               QByteArray* pending, int* dropped) {
     StreamFramer framer(options);
     Frames out;
     uint32_t state = chunkSeed | 1u;
