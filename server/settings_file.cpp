@@ -100,10 +100,10 @@ bool toWhole(const QString& text, int16_t* out) {
     return true;
 }
 
-// Reads the first `count` fields of a line into `spec` at `base`; stops at
+// Reads the first `count` fields of a line into `target` at `base`; stops at
 // the first field that is missing or does not convert. Returns a description
 // of that problem, or an empty text.
-QString readLine(const QStringList& fields, const LineSpec& spec, int base, int count,
+QString readLine(const QStringList& fields, const LineSpec& target, int base, int count,
                  int lineNumber) {
     for (int j = 0; j < count; ++j) {
         if (j >= fields.size()) {
@@ -111,15 +111,15 @@ QString readLine(const QStringList& fields, const LineSpec& spec, int base, int 
         }
         const QString& f = fields[j];
         bool good = true;
-        switch (spec.kind) {
+        switch (target.kind) {
             case FieldKind::Single:
-                good = toSingle(f, &spec.singles[base + j]);
+                good = toSingle(f, &target.singles[base + j]);
                 break;
             case FieldKind::Whole:
-                good = toWhole(f, &spec.wholes[base + j]);
+                good = toWhole(f, &target.wholes[base + j]);
                 break;
             case FieldKind::Text:
-                spec.texts[base + j] = f;
+                target.texts[base + j] = f;
                 break;
         }
         if (!good) {
@@ -127,7 +127,7 @@ QString readLine(const QStringList& fields, const LineSpec& spec, int base, int 
                 .arg(lineNumber)
                 .arg(j + 1)
                 .arg(f.left(40))
-                .arg(spec.kind == FieldKind::Whole ? QStringLiteral("whole number")
+                .arg(target.kind == FieldKind::Whole ? QStringLiteral("whole number")
                                                    : QStringLiteral("number"));
         }
     }
@@ -181,18 +181,18 @@ QByteArray settingsFileBytes(const ChannelTables& tables) {
     QByteArray out;
     const auto block = [&](int base) {
         for (int line = 0; line < kTablesPerBlock; ++line) {
-            const LineSpec spec = lineSpec(t, line);
+            const LineSpec target = lineSpec(t, line);
             QStringList fields;
             for (int j = 0; j < kFieldsPerLine; ++j) {
-                switch (spec.kind) {
+                switch (target.kind) {
                     case FieldKind::Single:
-                        fields << singleRecordText(spec.singles[base + j]);
+                        fields << singleRecordText(target.singles[base + j]);
                         break;
                     case FieldKind::Whole:
-                        fields << QString::number(spec.wholes[base + j]);
+                        fields << QString::number(target.wholes[base + j]);
                         break;
                     case FieldKind::Text:
-                        fields << recordText(spec.texts[base + j]);
+                        fields << recordText(target.texts[base + j]);
                         break;
                 }
             }
