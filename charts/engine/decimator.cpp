@@ -5,35 +5,20 @@
 
 namespace charts {
 
-void Decimator::clear() {
+void Decimator::clear(bool align) {
     m_points.clear();
     m_lineEnds.clear();
+    m_align = align;
+    m_shift = align ? 0.5 : 0.0;
     m_seq = 0;
     m_open = false;
 }
 
-void Decimator::add(double px, double py) {
-    if (!std::isfinite(px) || !std::isfinite(py)) {
-        breakLine();
-        return;
-    }
-    const QPointF p(px, py);
-    const double column = std::floor(px);
-    const qint64 seq = m_seq++;
-    if (m_open && column == m_column) {
-        if (py < m_min.p.y()) {
-            m_min = {p, seq};
-        }
-        if (py > m_max.p.y()) {
-            m_max = {p, seq};
-        }
-        m_last = {p, seq};
-        return;
-    }
+void Decimator::openColumn(double column, double px, double py) {
     closeColumn();
     m_open = true;
     m_column = column;
-    m_first = m_min = m_max = m_last = {p, seq};
+    m_first = m_min = m_max = m_last = {px, py, m_seq - 1};
 }
 
 void Decimator::closeColumn() {
@@ -47,7 +32,8 @@ void Decimator::closeColumn() {
     qint64 previous = -1;
     for (const Kept& k : kept) {
         if (k.seq != previous) {
-            m_points.append(k.p);
+            m_points.append(m_align ? QPointF(std::floor(k.x + 0.5), std::floor(k.y + 0.5))
+                                    : QPointF(k.x, k.y));
             previous = k.seq;
         }
     }

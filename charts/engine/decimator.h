@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QVector>
+#include <cmath>
 
 namespace charts {
 
@@ -15,8 +16,10 @@ namespace charts {
 // as a gap rather than as a jump to some substitute value.
 class Decimator {
 public:
-    void clear();
-    void add(double px, double py);
+    // With align set, vertices are drawn rounded to whole pixels (as on screen), and
+    // the columns are those of the rounded positions.
+    void clear(bool align = false);
+    inline void add(double px, double py);
     void breakLine();
     // Closes the open column and line; call before reading the result.
     void finish();
@@ -27,17 +30,48 @@ public:
 
 private:
     struct Kept {
-        QPointF p;
+        double x, y;
         qint64 seq;
     };
+    static double column(double v) {
+        // floor() without a library call; huge values are whole numbers already.
+        if (!(std::abs(v) < 1e15)) {
+            return v;
+        }
+        const double t = static_cast<double>(static_cast<qint64>(v));
+        return t > v ? t - 1.0 : t;
+    }
+    void openColumn(double column, double px, double py);
     void closeColumn();
 
     QVector<QPointF> m_points;
     QVector<int> m_lineEnds;
+    double m_shift = 0.0;  // 0.5 when aligning: the column of the rounded position
+    bool m_align = false;
     qint64 m_seq = 0;
     bool m_open = false;
     double m_column = 0;
     Kept m_first{}, m_min{}, m_max{}, m_last{};
 };
+
+// Called once per point of a full redraw, so kept inline.
+inline void Decimator::add(double px, double py) {
+    if (!(std::isfinite(px) && std::isfinite(py))) {
+        breakLine();
+        return;
+    }
+    const qint64 seq = m_seq++;
+    const double c = column(px + m_shift);
+    if (m_open && c == m_column) {
+        if (py < m_min.y) {
+            m_min = {px, py, seq};
+        } else if (py > m_max.y) {
+            m_max = {px, py, seq};
+        }
+        m_last = {px, py, seq};
+        return;
+    }
+    openColumn(c, px, py);
+}
 
 }  // namespace charts

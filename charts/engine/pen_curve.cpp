@@ -65,19 +65,27 @@ void PenCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtS
         return;
     }
 
-    // Screen painting is pixel-aligned; rounding before the column test keeps the
-    // columns the same as those the rounded line is drawn in.
-    const bool align = QwtPainter::roundingAlignment(painter);
+    // Screen painting is pixel-aligned: the decimator then works on the columns of
+    // the rounded positions, the ones the line is drawn in.
     const double offset = m_series->offsetX();
-    m_decimator.clear();
-    for (int i = from; i <= to; ++i) {
-        double px = xMap.transform(buf.x(i) + offset);
-        double py = yMap.transform(buf.y(i));
-        if (align) {
-            px = std::round(px);
-            py = std::round(py);
-        }
-        m_decimator.add(px, py);
+    m_decimator.clear(QwtPainter::roundingAlignment(painter));
+    if (!xMap.transformation() && !yMap.transformation()) {
+        // Linear scales (all the chart uses): the same arithmetic as
+        // QwtScaleMap::transform, with the factors held in registers.
+        const double xp1 = xMap.p1(), xs1 = xMap.s1() - offset;
+        const double xk =
+            xMap.sDist() > 0.0 ? (xMap.p2() - xMap.p1()) / (xMap.s2() - xMap.s1()) : 0.0;
+        const double yp1 = yMap.p1(), ys1 = yMap.s1();
+        const double yk =
+            yMap.sDist() > 0.0 ? (yMap.p2() - yMap.p1()) / (yMap.s2() - yMap.s1()) : 0.0;
+        Decimator& d = m_decimator;
+        buf.forEach(from, to, [&d, xp1, xs1, xk, yp1, ys1, yk](float x, float y) {
+            d.add(xp1 + (x - xs1) * xk, yp1 + (y - ys1) * yk);
+        });
+    } else {
+        buf.forEach(from, to, [&](float x, float y) {
+            m_decimator.add(xMap.transform(x + offset), yMap.transform(y));
+        });
     }
     m_decimator.finish();
 

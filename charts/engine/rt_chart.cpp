@@ -73,7 +73,10 @@ public:
         if (std::abs(shown) < 0.5 * std::pow(10.0, -m_places)) {
             shown = 0.0;
         }
-        return QwtText(QLocale().toString(shown, 'f', m_places));
+        // Scale numbers carry no thousands separators.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return QwtText(locale.toString(shown, 'f', m_places));
     }
 
 private:
@@ -371,7 +374,8 @@ QPointF RtChart::toData(int window, const QPointF& twips) const {
     xm.setScaleInterval(m_xmin, m_xmin + saneSpan(m_xwidth));
     const Window& w = m_windows[window];
     ym.setScaleInterval(w.ymin, w.ymin + saneSpan(w.height));
-    return {xm.invTransform(twips.x() / kTwipsPerPixel), ym.invTransform(twips.y() / kTwipsPerPixel)};
+    return {xm.invTransform(twips.x() / kTwipsPerPixel),
+            ym.invTransform(twips.y() / kTwipsPerPixel)};
 }
 
 // ---- scales ----------------------------------------------------------------------
@@ -885,8 +889,8 @@ RtHit RtChart::hitScale(const QPoint& pixel) const {
         int scale;
         int position;
     };
-    const AxisHit axes[] = {{QwtPlot::xBottom, 1, 0}, {QwtPlot::yLeft, 1, 1},
-                            {QwtPlot::yRight, 2, 1}};
+    const AxisHit axes[] = {
+        {QwtPlot::xBottom, 1, 0}, {QwtPlot::yLeft, 1, 1}, {QwtPlot::yRight, 2, 1}};
     for (const AxisHit& a : axes) {
         if (!m_plot->axisEnabled(a.axis)) {
             continue;
@@ -904,8 +908,8 @@ RtHit RtChart::hitScale(const QPoint& pixel) const {
         } else if (a.axis == QwtPlot::yRight) {
             depth = local.x();
         }
-        const double scaleDepth =
-            widget->margin() + widget->scaleDraw()->extent(widget->font()) + widget->spacing() / 2.0;
+        const double scaleDepth = widget->margin() + widget->scaleDraw()->extent(widget->font()) +
+                                  widget->spacing() / 2.0;
         const bool onLabel = !widget->title().isEmpty() && depth > scaleDepth;
         return {onLabel ? kObjScaleLabel : kObjScale, a.scale, a.position};
     }

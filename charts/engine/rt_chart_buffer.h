@@ -2,7 +2,7 @@
 
 #include <QRectF>
 #include <QtGlobal>
-
+#include <algorithm>
 #include <vector>
 
 namespace charts {
@@ -50,6 +50,24 @@ public:
     bool isEmpty() const { return m_size == 0; }
     float x(int i) const { return m_x[physical(i)]; }
     float y(int i) const { return m_y[physical(i)]; }
+
+    // Calls f(x, y) for the points from..to in order, walking the ring in at most two
+    // contiguous pieces (the per-point index arithmetic shows in full redraws).
+    template <class F>
+    void forEach(int from, int to, F&& f) const {
+        int i = std::max(from, 0);
+        to = std::min(to, m_size - 1);
+        while (i <= to) {
+            const int p = physical(i);
+            const int run = std::min(to - i + 1, m_capacity - p);
+            const float* xs = m_x.data() + p;
+            const float* ys = m_y.data() + p;
+            for (int k = 0; k < run; ++k) {
+                f(xs[k], ys[k]);
+            }
+            i += run;
+        }
+    }
 
     qint64 beginSerial() const { return m_firstSerial; }
     qint64 endSerial() const { return m_firstSerial + m_size; }

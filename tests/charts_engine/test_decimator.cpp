@@ -65,8 +65,8 @@ std::vector<QPointF> makeInput(const Case& c, unsigned seed) {
     std::vector<QPointF> pts;
     double y = 200.0;
     for (int i = 0; i < c.count; ++i) {
-        const double x = c.monotonic ? c.pixelsWide * i / std::max(1, c.count - 1)
-                                     : c.pixelsWide * unit(rng);
+        const double x =
+            c.monotonic ? c.pixelsWide * i / std::max(1, c.count - 1) : c.pixelsWide * unit(rng);
         y += step(rng);
         double shown = y;
         if (unit(rng) < c.spikeChance) {

@@ -139,15 +139,16 @@ TEST_P(RtChartSpike, OneSampleSpikeShowsInItsPixelColumn) {
     EXPECT_NEAR(extreme.x(), column, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RtChartSpike,
-    ::testing::Values(SpikeCase{"NearStart", 1, 1.0f, false},
-                      SpikeCase{"Middle", 14400, 1.0f, false},
-                      SpikeCase{"DipOffGrid", 20123, -0.9f, false},
-                      SpikeCase{"NearEnd", 28799, 1.0f, false},
-                      SpikeCase{"RendererMiddle", 14400, 1.0f, true},
-                      SpikeCase{"RendererDip", 777, -0.9f, true}),
-    [](const ::testing::TestParamInfo<SpikeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, RtChartSpike,
+                         ::testing::Values(SpikeCase{"NearStart", 1, 1.0f, false},
+                                           SpikeCase{"Middle", 14400, 1.0f, false},
+                                           SpikeCase{"DipOffGrid", 20123, -0.9f, false},
+                                           SpikeCase{"NearEnd", 28799, 1.0f, false},
+                                           SpikeCase{"RendererMiddle", 14400, 1.0f, true},
+                                           SpikeCase{"RendererDip", 777, -0.9f, true}),
+                         [](const ::testing::TestParamInfo<SpikeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- coordinates -----------------------------------------------------------------
 
@@ -165,11 +166,9 @@ TEST_F(RtChartTest, MousePositionsConvertToDataOfTheSelectedWindow) {
         float x, y;
     };
     const Case cases[] = {
-        {1, 0.0, 0.0, 10.0f, 0.0f},
-        {1, 0.25, 0.5, 15.0f, 50.0f},
-        {1, 1.0, 1.0, 30.0f, 100.0f},
-        {2, 0.5, 0.1, 20.0f, -4.0f},
-        {2, -0.1, 1.2, 8.0f, 7.0f},  // outside the plot area: extrapolated
+        {1, 0.0, 0.0, 10.0f, 0.0f},  {1, 0.25, 0.5, 15.0f, 50.0f}, {1, 1.0, 1.0, 30.0f, 100.0f},
+        {2, 0.5, 0.1, 20.0f, -4.0f}, {2, -0.1, 1.2, 8.0f, 7.0f},  // outside the plot area:
+                                                                  // extrapolated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.window << " " << c.fx << " " << c.fy);
@@ -442,6 +441,24 @@ TEST_F(RtChartTest, EraseEmptiesTheSelectedChannelOnly) {
     chart.setChnDspAction(RtChart_ChnErase);
     EXPECT_EQ(chart.channelBuffer(1)->size(), 5);
     EXPECT_EQ(chart.channelBuffer(2)->size(), 0);
+}
+
+TEST(RtChartHidden, WhatArrivesWhileHiddenShowsWhenShown) {
+    RtChart chart;
+    chart.resize(400, 300);
+    chart.setBackColor(0xFFFFFF);
+    chart.setPenColorAt(2, kRed);
+    chart.setChn_Select(1);
+    chart.setChnDspPen(2);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.replotNow();
+    chart.hide();
+    sendLine(chart, 1, 50, 0.0f, 0.5f, 1.0f, 0.5f);
+    chart.flush();
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    EXPECT_FALSE(redPixels(chart.plot()->canvas()->grab().toImage()).empty());
 }
 
 TEST_F(RtChartTest, CopyToClipboardPutsTheChartImageThere) {

@@ -1,0 +1,228 @@
+// Cost of the chart control on its hot paths: the per-row append to every pen of
+// every chart, the paint of new points, and a full replot of a chart with full
+// buffers, against a plain QwtPlotCurve holding the same data.
+
+#include <benchmark/benchmark.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "charts/engine/decimator.h"
+#include "charts/engine/rt_chart.h"
+
+namespace {
+
+using charts::RtChart;
+
+constexpr int kCharts = 24;
+constexpr int kPens = 4;
+constexpr int kRows = 28801;
+
+// Rows of a long measurement: minutes on x, a slow signal with noise and the odd
+// spike on y.
+struct Rows {
+    std::vector<float> time;
+    std::vector<std::vector<float>> pen;
+};
+
+const Rows& rows() {
+    static const Rows data = [] {
+        Rows r;
+        std::mt19937 rng(7);
+        std::normal_distribution<float> noise(0.0f, 0.02f);
+        r.time.resize(kRows);
+        r.pen.assign(kPens, std::vector<float>(kRows));
+        for (int i = 0; i < kRows; ++i) {
+            r.time[i] = i / 60.0f;
+            for (int p = 0; p < kPens; ++p) {
+                float v = std::sin(i / (1500.0f + 300.0f * p)) + noise(rng);
+                if (i % (701 + p) == 0) {
+                    v += 1.5f;
+                }
+                r.pen[p][i] = v;
+            }
+        }
+        return r;
+    }();
+    return data;
+}
+
+void setUpChart(RtChart& chart, double xWindowFraction) {
+    chart.resize(800, 500);
+    chart.setWindowRange(1, 0.0, (kRows - 1) / 60.0 * xWindowFraction, -2.0, 5.0);
+    chart.setWindowRange(2, 0.0, (kRows - 1) / 60.0 * xWindowFraction, -2.0, 5.0);
+    for (int c = 1; c <= kPens; ++c) {
+        chart.setChn_Select(c);
+        chart.setChnDspPen(c + 1);
+        chart.setChnDspWindow(c <= 2 ? 1 : 2);
+    }
+}
+
+void fill(RtChart& chart, int count) {
+    const Rows& r = rows();
+    for (int c = 1; c <= kPens; ++c) {
+        chart.ChartData(c, count, r.pen[c - 1], 0, r.time, 0);
+    }
+}
+
+// The per-row step: one new point for each of the 4 pens of each of 24 charts.
+void BM_AppendOneRowToEveryChart(benchmark::State& state) {
+    const int held = static_cast<int>(state.range(0));
+    const Rows& r = rows();
+    std::vector<std::unique_ptr<RtChart>> charts;
+    for (int k = 0; k < kCharts; ++k) {
+        charts.push_back(std::make_unique<RtChart>());
+        setUpChart(*charts.back(), 1.0);
+        fill(*charts.back(), held);
+    }
+    int row = held;
+    for (auto _ : state) {
+        for (auto& chart : charts) {
+            for (int c = 1; c <= kPens; ++c) {
+                benchmark::DoNotOptimize(chart->ChartData(c, 1, r.pen[c - 1], row, r.time, row));
+            }
+        }
+        if (++row == kRows) {
+            row = held;  // the buffers are full by then and keep dropping the oldest
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCharts * kPens);
+    state.counters["s/point"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCharts * kPens,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AppendOneRowToEveryChart)->Arg(0)->Arg(28000)->Unit(benchmark::kMicrosecond);
+
+// What a timer tick paints when one row has arrived: the new piece of each pen of a
+// shown chart with full buffers, through the direct painter.
+void BM_PaintNewRowOfShownChart(benchmark::State& state) {
+    const Rows& r = rows();
+    RtChart chart;
+    setUpChart(chart, 1.0);
+    const int held = 28000;
+    fill(chart, held);
+    chart.show();
+    if (!QTest::qWaitForWindowExposed(&chart)) {
+        state.SkipWithError("chart window not exposed");
+        return;
+    }
+    chart.replotNow();
+    int row = held;
+    const qint64 fullBefore = chart.stats().fullReplots;
+    for (auto _ : state) {
+        for (int c = 1; c <= kPens; ++c) {
+            chart.ChartData(c, 1, r.pen[c - 1], row, r.time, row);
+        }
+        chart.flush();
+        if (++row == kRows - 1) {
+            state.PauseTiming();
+            for (int c = 1; c <= kPens; ++c) {
+                chart.setChn_Select(c);
+                chart.setChnDspAction(charts::RtChart_ChnErase);
+            }
+            fill(chart, held);
+            chart.replotNow();
+            row = held;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["fullReplots"] = static_cast<double>(chart.stats().fullReplots - fullBefore);
+}
+BENCHMARK(BM_PaintNewRowOfShownChart)->Unit(benchmark::kMicrosecond);
+
+// A full replot of one shown chart whose four pens hold 28,801 points each;
+// range(0): 0 the control (PenCurve), 1 a QwtPlot with plain QwtPlotCurves;
+// range(1): the share of the data the X window shows, in percent.
+void BM_FullReplot(benchmark::State& state) {
+    const bool plain = state.range(0) == 1;
+    const double fraction = state.range(1) / 100.0;
+    const Rows& r = rows();
+    if (!plain) {
+        RtChart chart;
+        setUpChart(chart, fraction);
+        fill(chart, kRows);
+        chart.show();
+        if (!QTest::qWaitForWindowExposed(&chart)) {
+            state.SkipWithError("chart window not exposed");
+            return;
+        }
+        for (auto _ : state) {
+            chart.replotNow();
+        }
+        return;
+    }
+    QwtPlot plot;
+    plot.resize(800, 500);
+    plot.setAutoReplot(false);
+    auto* canvas = new QwtPlotCanvas();
+    canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
+    plot.setCanvas(canvas);
+    plot.enableAxis(QwtPlot::yRight, true);
+    plot.setAxisScale(QwtPlot::xBottom, 0.0, (kRows - 1) / 60.0 * fraction);
+    plot.setAxisScale(QwtPlot::yLeft, -2.0, 3.0);
+    plot.setAxisScale(QwtPlot::yRight, -2.0, 3.0);
+    auto* grid = new QwtPlotGrid();
+    grid->attach(&plot);
+    for (int p = 0; p < kPens; ++p) {
+        QVector<QPointF> points(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            points[i] = QPointF(r.time[i], r.pen[p][i]);
+        }
+        auto* curve = new QwtPlotCurve();
+        curve->setSamples(points);
+        curve->setAxes(QwtPlot::xBottom, p < 2 ? QwtPlot::yLeft : QwtPlot::yRight);
+        curve->attach(&plot);
+    }
+    plot.show();
+    if (!QTest::qWaitForWindowExposed(&plot)) {
+        state.SkipWithError("plot window not exposed");
+        return;
+    }
+    for (auto _ : state) {
+        plot.replot();
+    }
+}
+BENCHMARK(BM_FullReplot)
+    ->ArgNames({"plain", "window%"})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMicrosecond);
+
+// The per-column walk alone: 28,801 points onto 700 pixel columns.
+void BM_DecimateFullBuffer(benchmark::State& state) {
+    const Rows& r = rows();
+    charts::Decimator d;
+    for (auto _ : state) {
+        d.clear();
+        for (int i = 0; i < kRows; ++i) {
+            d.add(r.time[i] * 700.0 / 480.0, 200.0 - 50.0 * r.pen[0][i]);
+        }
+        d.finish();
+        benchmark::DoNotOptimize(d.points().size());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_DecimateFullBuffer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
