@@ -116,7 +116,7 @@ void BM_PaintNewRowOfShownChart(benchmark::State& state) {
     }
     chart.replotNow();
     int row = held;
-    const qint64 fullBefore = chart.stats().fullReplots;
+    const charts::RtChartStats before = chart.stats();
     for (auto _ : state) {
         for (int c = 1; c <= kPens; ++c) {
             chart.ChartData(c, 1, r.pen[c - 1], row, r.time, row);
@@ -134,7 +134,9 @@ void BM_PaintNewRowOfShownChart(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["fullReplots"] = static_cast<double>(chart.stats().fullReplots - fullBefore);
+    // 4 direct paints and no full replot per tick shows the cheap path ran.
+    state.counters["direct/tick"] =
+        static_cast<double>(chart.stats().directPaints - before.directPaints) / state.iterations();
 }
 BENCHMARK(BM_PaintNewRowOfShownChart)->Unit(benchmark::kMicrosecond);
 
