@@ -1,0 +1,155 @@
+#include "comm/data_client_launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace comm {
+
+struct LocalServerLauncher::Wait {
+    QString serverName;
+    QString program;
+    quint16 port = 0;
+    bool programStarted = false;
+    QElapsedTimer clock;
+    QTimer* poll = nullptr;
+    QTcpSocket* probe = nullptr;
+};
+
+namespace {
+
+const QString kExe = QStringLiteral(".exe");
+
+void dropSocket(QTcpSocket* socket, QObject* receiver) {
+    if (!socket) return;
+    QObject::disconnect(socket, nullptr, receiver, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+bool isExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+}  // namespace
+
+LocalServerLauncher::LocalServerLauncher(QObject* parent)
+    : QObject(parent), m_programFolder(QCoreApplication::applicationDirPath()) {}
+
+LocalServerLauncher::~LocalServerLauncher() {
+    for (Wait* w : qAsConst(m_waits)) {
+        dropSocket(w->probe, this);
+        delete w;
+    }
+}
+
+bool LocalServerLauncher::isAcceptableName(const QString& serverName) {
+    if (serverName.isEmpty()) return false;
+    if (serverName.contains(QLatin1Char('/')) || serverName.contains(QLatin1Char('\\'))) {
+        return false;
+    }
+    if (serverName.contains(QLatin1String(".."))) return false;
+    for (const QChar c : serverName) {
+        if (c.unicode() < 0x20) return false;
+    }
+    return true;
+}
+
+QString LocalServerLauncher::plainName(const QString& serverName) {
+    if (serverName.endsWith(kExe, Qt::CaseInsensitive)) return serverName.chopped(kExe.size());
+    return serverName;
+}
+
+QString LocalServerLauncher::programFile(const QString& serverName) const {
+    const QString name = plainName(serverName);
+    if (!isAcceptableName(name)) return QString();
+    const QDir folder(m_programFolder);
+    const QString plain = folder.absoluteFilePath(QStringLiteral("tcp") + name);
+    if (isExecutableFile(plain)) return plain;
+    if (isExecutableFile(plain + kExe)) return plain + kExe;
+    return QString();
+}
+
+bool LocalServerLauncher::isWaiting(const QString& serverName) const {
+    const QString program = programFile(serverName);
+    return !program.isEmpty() && m_waits.contains(program);
+}
+
+void LocalServerLauncher::launch(const QString& serverName, quint16 port) {
+    if (serverName.isEmpty() || serverName == QLatin1String("none")) {
+        emit finished(serverName, Outcome::NoServer);
+        return;
+    }
+    if (!isAcceptableName(plainName(serverName)) || port == 0) {
+        emit finished(serverName, Outcome::Refused);
+        return;
+    }
+    const QString program = programFile(serverName);
+    if (program.isEmpty()) {
+        emit finished(serverName, Outcome::Missing);
+        return;
+    }
+    if (m_waits.contains(program)) return;  // it is coming up already
+
+    auto* w = new Wait;
+    w->serverName = serverName;
+    w->program = program;
+    w->port = port;
+    w->clock.start();
+    w->poll = new QTimer(this);
+    w->poll->setInterval(m_pollMs);
+    connect(w->poll, &QTimer::timeout, this, [this, w] { onPollTick(w); });
+    m_waits.insert(program, w);
+    // A server that runs already is only reached, not started again.
+    probe(w);
+}
+
+void LocalServerLauncher::probe(Wait* w) {
+    if (w->probe) return;
+    w->probe = new QTcpSocket(this);
+    connect(w->probe, &QTcpSocket::connected, this, [this, w] { finish(w, Outcome::Ready); });
+    connect(w->probe, &QTcpSocket::errorOccurred, this, [this, w] { onProbeFailed(w); });
+    w->probe->connectToHost(QHostAddress(QHostAddress::LocalHost), w->port);
+}
+
+void LocalServerLauncher::onProbeFailed(Wait* w) {
+    dropSocket(w->probe, this);
+    w->probe = nullptr;
+    if (w->programStarted) return;  // the next poll tick tries again
+
+    w->programStarted = true;
+    const QString folder = QFileInfo(w->program).absolutePath();
+    if (!QProcess::startDetached(w->program, QStringList(), folder)) {
+        finish(w, Outcome::StartFailed);
+        return;
+    }
+    emit starting(w->serverName, w->program);
+    w->poll->start();
+}
+
+void LocalServerLauncher::onPollTick(Wait* w) {
+    if (w->clock.elapsed() >= m_waitLimitMs) {
+        finish(w, Outcome::TimedOut);
+        return;
+    }
+    probe(w);
+}
+
+void LocalServerLauncher::finish(Wait* w, Outcome outcome) {
+    m_waits.remove(w->program);
+    dropSocket(w->probe, this);
+    w->poll->stop();
+    w->poll->disconnect(this);
+    w->poll->deleteLater();
+    const QString name = w->serverName;
+    delete w;
+    emit finished(name, outcome);
+}
+
+}  // namespace comm

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+namespace comm {
+
+// Starts a local data-server program and waits, without blocking, until it
+// accepts connections on its TCP port: that is the sign that the program is
+// ready. The program is started at most once per wait, and a second request
+// for the same program while it is coming up joins the wait under way.
+//
+// A local data server is the executable "tcp" + its server name in the program
+// folder ("tcp" + name + ".exe" is found as well, and a ".exe" behind the name
+// is dropped). A name with a path separator or ".." is refused, so that no
+// name from the settings or the command line points outside that folder.
+class LocalServerLauncher : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        Ready,        // the port accepts connections
+        NoServer,     // the name is "none" or empty: nothing to start
+        Refused,      // the name or the port is not acceptable
+        Missing,      // no such program in the program folder
+        StartFailed,  // the program could not be started
+        TimedOut,     // the port stayed closed for the whole wait
+    };
+
+    static constexpr int kDefaultPollMs = 500;
+    static constexpr int kDefaultWaitLimitMs = 50000;
+
+    explicit LocalServerLauncher(QObject* parent = nullptr);
+    ~LocalServerLauncher() override;
+
+    // The folder that holds the server programs; the program's own folder
+    // unless set.
+    QString programFolder() const { return m_programFolder; }
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    void setPollInterval(int ms) { m_pollMs = ms; }
+    void setWaitLimit(int ms) { m_waitLimitMs = ms; }
+
+    static bool isAcceptableName(const QString& serverName);
+    // The server name without a ".exe" behind it.
+    static QString plainName(const QString& serverName);
+    // The program file of a local data server; "" when the name is refused or
+    // no such executable exists.
+    QString programFile(const QString& serverName) const;
+
+    // Begins the wait for the server `serverName` on 127.0.0.1:`port`, or joins
+    // the wait for the same program under way. `finished` follows in any case,
+    // at once (before this returns) when there is nothing to wait for.
+    void launch(const QString& serverName, quint16 port);
+    bool isWaiting(const QString& serverName) const;
+
+signals:
+    // The program was started and the wait for its port begins.
+    void starting(const QString& serverName, const QString& programFile);
+    void finished(const QString& serverName, LocalServerLauncher::Outcome outcome);
+
+private:
+    struct Wait;
+
+    void probe(Wait* wait);
+    void onProbeFailed(Wait* wait);
+    void onPollTick(Wait* wait);
+    void finish(Wait* wait, Outcome outcome);
+
+    QString m_programFolder;
+    int m_pollMs = kDefaultPollMs;
+    int m_waitLimitMs = kDefaultWaitLimitMs;
+    QHash<QString, Wait*> m_waits;  // by program file
+};
+
+}  // namespace comm
