@@ -85,7 +85,7 @@ frmDataClient::frmDataClient(shell::AppContext& app, ServerInfo& info,
             &frmDataClient::tcp3_ConnectStateChanged);
 
     connect(&m_launcher, &LocalServerLauncher::starting, this,
-            [this](const QString& name, const QString&) {
+            [this](const QString& name, const QString&, qint64) {
                 m_host.showServerStatus(QStringLiteral("Starting data server tcp%1 ...")
                                             .arg(LocalServerLauncher::plainName(name)));
             });
@@ -185,14 +185,16 @@ void frmDataClient::Form_Load() {
     }
 
     namespace opt = shell::keys::options;
-    m_tcpServer.setPortNr(
+    const bool portValid = m_tcpServer.setPortNr(
         m_app.store.read(shell::keys::kOptions, opt::kServerPort.key(), opt::kServerPort.def()));
     if (m_remoteHandler) m_remoteHandler->attachListener(m_tcpServer, m_tmrReconnectServer);
     if (m_app.store.read(shell::keys::kOptions, opt::kOpenPort.key(), opt::kOpenPort.def()) ==
         QLatin1String("0")) {
         return;
     }
-    m_tcpServer.Connect(true);
+    // A port setting that is no port number opens nothing rather than some
+    // other program's port.
+    if (portValid) m_tcpServer.Connect(true);
 }
 
 bool frmDataClient::Form_Unload() {

@@ -125,11 +125,12 @@ void LocalServerLauncher::onProbeFailed(Wait* w) {
 
     w->programStarted = true;
     const QString folder = QFileInfo(w->program).absolutePath();
-    if (!QProcess::startDetached(w->program, QStringList(), folder)) {
+    qint64 pid = 0;
+    if (!QProcess::startDetached(w->program, QStringList(), folder, &pid)) {
         finish(w, Outcome::StartFailed);
         return;
     }
-    emit starting(w->serverName, w->program);
+    emit starting(w->serverName, w->program, pid);
     w->poll->start();
 }
 

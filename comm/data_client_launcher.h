@@ -55,8 +55,8 @@ public:
     bool isWaiting(const QString& serverName) const;
 
 signals:
-    // The program was started and the wait for its port begins.
-    void starting(const QString& serverName, const QString& programFile);
+    // The program was started (as process `pid`) and the wait for its port begins.
+    void starting(const QString& serverName, const QString& programFile, qint64 pid);
     void finished(const QString& serverName, LocalServerLauncher::Outcome outcome);
 
 private:

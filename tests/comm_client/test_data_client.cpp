@@ -347,16 +347,27 @@ public:
 TEST_F(DataClientTest, RemoteControlPortOpensOnlyWhenTheOptionsSaySo) {
     namespace opt = shell::keys::options;
     app->servers.PrimaryPort = QString::number(clienttest::freePort());
-    app->store.write(shell::keys::kOptions, opt::kServerPort.key(), "0");
-    for (const char* open : {"0", "1", "yes"}) {
-        SCOPED_TRACE(open);
-        app->store.write(shell::keys::kOptions, opt::kOpenPort.key(), open);
+    struct Case {
+        const char* openPort;
+        const char* serverPort;  // "0": any free port
+        bool listening;
+    };
+    const Case cases[] = {
+        {"0", "0", false},
+        {"1", "0", true},
+        {"yes", "0", true},
+        {"1", "not a port", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.openPort) + " / " + k.serverPort);
+        app->store.write(shell::keys::kOptions, opt::kOpenPort.key(), k.openPort);
+        app->store.write(shell::keys::kOptions, opt::kServerPort.key(), k.serverPort);
         Listener listener;
         frmDataClient& c = makeClient();
         c.setRemoteControlHandler(&listener);
         c.Form_Load();
         EXPECT_EQ(listener.attached, &c.TCPServer());
-        EXPECT_EQ(c.TCPServer().ConnectState(), QString(open) == "0" ? "Closed" : "Listening");
+        EXPECT_EQ(c.TCPServer().ConnectState(), k.listening ? "Listening" : "Closed");
         client.reset();
     }
 }
