@@ -1,13 +1,17 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "platform/dialogs.h"
 #include "platform/unix_signals.h"
 #include "shell/app_context.h"
+#include "shell/shell_windows.h"
 #include "shell/start_procedure.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    // The program ends through its main window's unload, never because the
+    // splash window happened to be the last one open.
+    QApplication::setQuitOnLastWindowClosed(false);
     // Before anything is written, so that SIGINT/SIGTERM always end the program
     // through its close path.
     platform::TerminationSignals termination;
@@ -15,10 +19,12 @@ int main(int argc, char** argv) {
     shell::AppContext context;
     shell::Main(context, shell::commandLineFromArguments(QCoreApplication::arguments()));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvane"));
-    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &window,
-                     &QMainWindow::close);
-    window.show();
+    platform::Dialogs dialogs;
+    shell::ShellWindows windows(context, shell::MainWindowServices{}, dialogs);
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &windows,
+                     &shell::ShellWindows::requestTermination);
+    QObject::connect(&windows, &shell::ShellWindows::programEnded, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    windows.start();
     return app.exec();
 }

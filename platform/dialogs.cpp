@@ -1,0 +1,199 @@
+#include "platform/dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+struct ButtonOfAnswer {
+    Answer answer;
+    QMessageBox::StandardButton button;
+};
+
+const ButtonOfAnswer kButtons[] = {
+    {Answer::Ok, QMessageBox::Ok},       {Answer::Cancel, QMessageBox::Cancel},
+    {Answer::Yes, QMessageBox::Yes},     {Answer::No, QMessageBox::No},
+    {Answer::Retry, QMessageBox::Retry}, {Answer::Abort, QMessageBox::Abort},
+    {Answer::Ignore, QMessageBox::Ignore},
+};
+
+std::vector<Answer> answersOf(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::Ok: return {Answer::Ok};
+        case MessageButtons::OkCancel: return {Answer::Ok, Answer::Cancel};
+        case MessageButtons::YesNo: return {Answer::Yes, Answer::No};
+        case MessageButtons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+        case MessageButtons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+        case MessageButtons::AbortRetryIgnore:
+            return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    }
+    return {Answer::Ok};
+}
+
+QMessageBox::StandardButton buttonOf(Answer a) {
+    for (const auto& b : kButtons) {
+        if (b.answer == a) return b.button;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon iconOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None: return QMessageBox::NoIcon;
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::Exclamation: return QMessageBox::Warning;
+        case MessageIcon::Critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? Dialogs::programTitle() : title;
+}
+
+}  // namespace
+
+QStringList nameFilters(const QString& oldFilter) {
+    QStringList out;
+    const QStringList parts = oldFilter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out;
+}
+
+Answer dismissAnswer(MessageButtons buttons) {
+    const std::vector<Answer> answers = answersOf(buttons);
+    for (const Answer a : {Answer::Cancel, Answer::No, Answer::Ignore}) {
+        if (std::find(answers.begin(), answers.end(), a) != answers.end()) return a;
+    }
+    return answers.front();
+}
+
+Dialogs::~Dialogs() = default;
+
+int Dialogs::runTracked(QDialog& dialog) {
+    m_open.emplace_back(&dialog);
+    const int result = dialog.exec();
+    m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                [&](const QPointer<QObject>& d) {
+                                    return d.isNull() || d == &dialog;
+                                }),
+                 m_open.end());
+    return result;
+}
+
+QString Dialogs::programTitle() { return QStringLiteral("Orvane"); }
+
+Answer Dialogs::message(QWidget* parent, const MessageRequest& request) {
+    QMessageBox box(iconOf(request.icon), titleOr(request.title), request.text,
+                    QMessageBox::NoButton, parent);
+    const std::vector<Answer> answers = answersOf(request.buttons);
+    for (const Answer a : answers) box.addButton(buttonOf(a));
+    box.setDefaultButton(buttonOf(answers.front()));
+    runTracked(box);
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked) {
+        const QMessageBox::StandardButton b = box.standardButton(clicked);
+        for (const auto& entry : kButtons) {
+            if (entry.button == b) return entry.answer;
+        }
+    }
+    return dismissAnswer(request.buttons);
+}
+
+std::optional<QString> Dialogs::input(QWidget* parent, const InputRequest& request) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(titleOr(request.title));
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.defaultText);
+    if (runTracked(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
+    QString folder = request.startPath;
+    const QFileInfo start(folder);
+    if (!folder.isEmpty() && !start.isDir()) folder = start.absolutePath();
+    QFileDialog dialog(parent, request.title, folder);
+    const QStringList filters = nameFilters(request.filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (request.kind == FileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (runTracked(dialog) != QDialog::Accepted) return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
+}
+
+void Dialogs::dismissOpenDialogs() {
+    // Newest first: a box opened from a dialog ends before the dialog.
+    const std::vector<QPointer<QObject>> open = m_open;
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (auto* dialog = qobject_cast<QDialog*>(it->data())) dialog->reject();
+    }
+}
+
+void Dialogs::inform(QWidget* parent, const QString& text, const QString& title) {
+    message(parent, {text, title, MessageButtons::Ok, MessageIcon::None});
+}
+
+Answer ScriptedDialogs::message(QWidget* parent, const MessageRequest& request) {
+    Asked a{Asked::Message, request, {}, {}, parent};
+    if (a.message.title.isEmpty()) a.message.title = programTitle();
+    m_asked.push_back(a);
+    if (m_hook) m_hook(a.message);
+    if (m_answers.empty()) {
+        ++unanswered;
+        return dismissAnswer(request.buttons);
+    }
+    const Answer answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::input(QWidget* parent, const InputRequest& request) {
+    m_asked.push_back({Asked::Input, {}, request, {}, parent});
+    if (m_inputs.empty()) {
+        ++unanswered;
+        return std::nullopt;
+    }
+    auto text = m_inputs.front();
+    m_inputs.pop_front();
+    return text;
+}
+
+QString ScriptedDialogs::fileName(QWidget* parent, const FileRequest& request) {
+    m_asked.push_back({Asked::File, {}, {}, request, parent});
+    if (m_files.empty()) {
+        ++unanswered;
+        return QString();
+    }
+    const QString path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+QStringList ScriptedDialogs::messageTexts() const {
+    QStringList out;
+    for (const auto& a : m_asked) {
+        if (a.kind == Asked::Message) out << a.message.text;
+    }
+    return out;
+}
+
+}  // namespace platform

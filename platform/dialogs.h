@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+// Every message box, input box and file dialog of the program goes through one
+// `Dialogs` object, handed to the windows by reference. The program uses the
+// real dialogs; a test (or an unattended run) hands in `ScriptedDialogs`, which
+// answers from a script and records what was asked.
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MessageIcon { None, Information, Question, Exclamation, Critical };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageRequest {
+    QString text;
+    // Empty: the program's title.
+    QString title;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+};
+
+struct InputRequest {
+    QString prompt;
+    QString title;  // empty: the program's title
+    QString defaultText;
+};
+
+enum class FileDialogKind { Open, Save };
+
+struct FileRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString title;
+    // Filters in the old form, description and pattern alternating:
+    // "Text files (*.TXT)|*.txt|All files|*.*".
+    QString filter;
+    // Folder to start in, or a path whose folder is taken.
+    QString startPath;
+    // The save dialog asks nothing itself before replacing a file: the
+    // callers ask "Replace file - ...?" themselves.
+    bool confirmOverwrite = false;
+};
+
+// The old filter form as a Qt name filter list ("Text files (*.TXT) (*.txt)").
+QStringList nameFilters(const QString& oldFilter);
+
+// The answer a box gives when it is closed without a button (Escape, the
+// window's close box, a program ending): Cancel when it has one, else No, else
+// the single button there is.
+Answer dismissAnswer(MessageButtons buttons);
+
+class Dialogs {
+public:
+    virtual ~Dialogs();
+
+    virtual Answer message(QWidget* parent, const MessageRequest& request);
+    // Nothing when the user cancelled; an empty text when the answer was empty.
+    virtual std::optional<QString> input(QWidget* parent, const InputRequest& request);
+    // The chosen path; "" when the dialog was cancelled.
+    virtual QString fileName(QWidget* parent, const FileRequest& request);
+
+    // Closes whatever box or dialog of this object is open, each with its
+    // dismiss answer, so that the code waiting on it goes on. Used when the
+    // program is told to end while it asks something.
+    virtual void dismissOpenDialogs();
+
+    // Message box shorthand: a box with one OK button.
+    void inform(QWidget* parent, const QString& text, const QString& title = QString());
+
+    // The program's title, the caption of boxes that name none.
+    static QString programTitle();
+
+private:
+    // Runs a dialog modally while it is listed as open.
+    int runTracked(QDialog& dialog);
+    std::vector<QPointer<QObject>> m_open;
+};
+
+// Answers from a script, in order; records every request. A request that finds
+// no scripted answer left gets the dismiss answer (message), a cancel (input)
+// or "" (file), and is counted in `unanswered`.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Asked {
+        enum Kind { Message, Input, File } kind;
+        MessageRequest message;
+        InputRequest input;
+        FileRequest file;
+        QWidget* parent = nullptr;
+    };
+
+    Answer message(QWidget* parent, const MessageRequest& request) override;
+    std::optional<QString> input(QWidget* parent, const InputRequest& request) override;
+    QString fileName(QWidget* parent, const FileRequest& request) override;
+    void dismissOpenDialogs() override {}
+
+    void answer(Answer a) { m_answers.push_back(a); }
+    void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+    void answerFile(const QString& path) { m_files.push_back(path); }
+    // Runs while a message box would be open (before its answer is taken), to
+    // look at the program in that moment.
+    void onMessage(std::function<void(const MessageRequest&)> hook) { m_hook = std::move(hook); }
+
+    const std::vector<Asked>& asked() const { return m_asked; }
+    // The texts of the message boxes asked so far.
+    QStringList messageTexts() const;
+    int unanswered = 0;
+
+private:
+    std::deque<Answer> m_answers;
+    std::deque<std::optional<QString>> m_inputs;
+    std::deque<QString> m_files;
+    std::vector<Asked> m_asked;
+    std::function<void(const MessageRequest&)> m_hook;
+};
+
+}  // namespace platform

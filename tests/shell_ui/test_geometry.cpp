@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "shell/window_geometry.h"
+#include "tests/shell_ui/shell_fixture.h"
+
+using shelltest::ShellFixture;
+using ::testing::ElementsAre;
+
+namespace {
+
+TEST(WindowGeometry, TwipsAndPixels) {
+    EXPECT_EQ(shell::twipsToPixels(6000), 400);
+    EXPECT_EQ(shell::twipsToPixels(1000), 67);
+    EXPECT_EQ(shell::twipsToPixels(-1000), -67);
+    EXPECT_EQ(shell::pixelsToTwips(400), 6000);
+    // Wider than a 16-bit twips value can hold.
+    EXPECT_EQ(shell::pixelsToTwips(3840), 57600);
+    EXPECT_EQ(shell::twipsToPixels(57600), 3840);
+    EXPECT_EQ(shell::pixelRect({1000, 1500, 8000, 6000}), QRect(100, 67, 400, 533));
+    EXPECT_THAT(shell::twipsGeometry(QRect(100, 67, 400, 533)), ElementsAre(1005, 1500, 7995, 6000));
+}
+
+TEST(WindowGeometry, FitsOntoTheScreenItOverlapsMost) {
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        const char* name;
+        QRect wanted;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside stays", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {"off to the right moves back", QRect(5000, 100, 800, 600), QRect(2400, 100, 800, 600)},
+        {"above the top", QRect(100, -500, 800, 600), QRect(100, 0, 800, 600)},
+        {"left of everything", QRect(-3000, -3000, 400, 300), QRect(0, 0, 400, 300)},
+        {"larger than its screen shrinks", QRect(2000, 10, 4000, 3000), QRect(1920, 0, 1280, 1024)},
+        {"mostly on the second screen", QRect(1800, 200, 600, 400), QRect(1920, 200, 600, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shell::fitOntoScreens(c.wanted, screens), c.expected);
+    }
+    EXPECT_EQ(shell::fitOntoScreens(QRect(1, 2, 3, 4), {}), QRect(1, 2, 3, 4));
+}
+
+TEST(WindowGeometry, TilesCoverTheAreaWithoutOverlap) {
+    const QRect area(10, 20, 1003, 701);
+    for (auto orientation : {shell::TileOrientation::Horizontal, shell::TileOrientation::Vertical}) {
+        for (int n = 1; n <= 24; ++n) {
+            SCOPED_TRACE(n);
+            const std::vector<QRect> rects = shell::tileRects(n, area, orientation);
+            ASSERT_EQ(int(rects.size()), n);
+            qint64 covered = 0;
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                EXPECT_TRUE(area.contains(rects[i]));
+                covered += qint64(rects[i].width()) * rects[i].height();
+                for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                    EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " " << j;
+                }
+            }
+            EXPECT_EQ(covered, qint64(area.width()) * area.height());
+        }
+    }
+    // Up to three: horizontal stacks full-width windows, vertical sets full-height ones side by side.
+    for (const QRect& r : shell::tileRects(3, area, shell::TileOrientation::Horizontal)) {
+        EXPECT_EQ(r.width(), area.width());
+    }
+    for (const QRect& r : shell::tileRects(3, area, shell::TileOrientation::Vertical)) {
+        EXPECT_EQ(r.height(), area.height());
+    }
+    EXPECT_TRUE(shell::tileRects(0, area, shell::TileOrientation::Vertical).empty());
+}
+
+class MainWindowLayout : public ShellFixture {
+protected:
+    void SetUp() override {
+        start(1);
+        ASSERT_TRUE(waitLoaded());
+        ASSERT_TRUE(waitSecondStage());
+    }
+};
+
+TEST_F(MainWindowLayout, NormalWindowKeepsItsMinimumSize) {
+    shell::frmTerminal& w = main();
+    w.resize(shell::twipsToPixels(5000), shell::twipsToPixels(3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.width() == 400; }));
+    EXPECT_GE(w.height(), 267);
+    EXPECT_EQ(w.MainWindowGeometry[shell::kWidth], 6000);
+    EXPECT_GE(w.MainWindowGeometry[shell::kHeight], 4000);
+}
+
+TEST_F(MainWindowLayout, MaximizingKeepsTheNormalGeometry) {
+    shell::frmTerminal& w = main();
+    w.setNormalGeometryTwips({1500, 1200, 6000, 7500});
+    const auto normal = w.MainWindowGeometry;
+    EXPECT_THAT(normal, ElementsAre(1500, 1200, 6000, 7500));
+    w.showMaximized();
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.isMaximized(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.MainWindowGeometry, normal);
+    w.showNormal();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !w.isMaximized(); }));
+    w.resize(w.width() + 30, w.height());
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return w.MainWindowGeometry[shell::kWidth] == shell::pixelsToTwips(w.width()); }));
+}
+
+TEST_F(MainWindowLayout, GeometryOffTheScreenIsBroughtBack) {
+    shell::frmTerminal& w = main();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Left and top far beyond the screen, width beyond a 16-bit twips value.
+    w.setNormalGeometryTwips({90000, 120000, 6000, 70000});
+    const QRect placed(w.pos(), w.frameGeometry().size());
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width()
+                                         << "x" << placed.height();
+    EXPECT_EQ(w.MainWindowGeometry[shell::kLeft], shell::pixelsToTwips(w.x()));
+    EXPECT_EQ(w.MainWindowGeometry[shell::kTop], shell::pixelsToTwips(w.y()));
+    EXPECT_EQ(w.MainWindowGeometry[shell::kWidth], shell::pixelsToTwips(w.width()));
+}
+
+}  // namespace
