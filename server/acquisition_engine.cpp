@@ -12,6 +12,21 @@ const QString kNoPort = QStringLiteral("X");
 constexpr int kMaxPlaces = 15;
 }  // namespace
 
+double calibratedValue(const ChannelTables& tables, const std::array<double, 9>& raw, int n,
+                       int c) {
+    if (n < 1 || n > ChannelTables::kDevices || c < 1 || c > 7) return 0;
+    const int tempIndex = ChannelTables::index(n, 7);
+    const double temperature = (raw[7] - tables.chnOffset[tempIndex]) * tables.chnGain[tempIndex];
+    const int i = ChannelTables::index(n, c);
+    double v = raw[c];
+    const int sub = tables.chnSubtract[i];
+    if (c <= 6 && sub >= 1 && sub <= 7) v = raw[c] - tables.chnWeight[i] * raw[sub];
+    v = (v - tables.chnOffset[i]) * tables.chnGain[i];
+    if (tables.chnTC[i] != 0)
+        v *= std::exp(tables.chnTC[i] / 100.0 * (tables.normTemp() - temperature));
+    return v;
+}
+
 AcquisitionEngine::AcquisitionEngine(ChannelTables& tables, shell::SettingsStore& settings,
                                      const AcquisitionClock& clock, PortFactory ports,
                                      shell::DecimalChars dc, QObject* parent)
@@ -102,6 +117,7 @@ void AcquisitionEngine::portPass(int n) {
 void AcquisitionEngine::onFrame(int n, const QByteArray& buffer, int length) {
     DeviceState& d = dev(n);
     frameStatistics(n);
+    d.hasReading = true;
     if (decodeDeviceMessage(buffer, length, d.readings) == MessageKind::Uninterpretable) {
         for (const QString& line : puzzledLines(buffer, length)) emit deviceLog(n, line);
     }
@@ -147,9 +163,6 @@ void AcquisitionEngine::refreshDisplay(int n) {
     DeviceState& d = dev(n);
     d.markBorderSolid = !d.markBorderSolid;
     const auto& raw = d.readings.chnRaw;
-    const int tempIndex = ChannelTables::index(n, 7);
-    const double temperature =
-        (raw[7] - m_tables.chnOffset[tempIndex]) * m_tables.chnGain[tempIndex];
     int places = 0;  // a gain without logarithm keeps the count last computed
     for (int c = 1; c <= 7; ++c) {
         const int i = ChannelTables::index(n, c);
@@ -159,15 +172,17 @@ void AcquisitionEngine::refreshDisplay(int n) {
             if (places < 0) places = 0;
             if (places > kMaxPlaces) places = kMaxPlaces;
         }
-        double v = raw[c];
-        const int sub = m_tables.chnSubtract[i];
-        if (c <= 6 && sub >= 1 && sub <= 7) v = raw[c] - m_tables.chnWeight[i] * raw[sub];
-        v = (v - m_tables.chnOffset[i]) * gain;
-        if (m_tables.chnTC[i] != 0)
-            v *= std::exp(m_tables.chnTC[i] / 100.0 * (m_tables.normTemp() - temperature));
+        const double v = calibratedValue(m_tables, raw, n, c);
         d.labels[c] = fixedText(v, places) + QLatin1Char(' ') + UnitText(m_tables.chnUnit[i]);
     }
     d.labels[8] = d.readings.status;
+}
+
+std::optional<double> AcquisitionEngine::shownValue(int n, int c) const {
+    if (n < 1 || n > kDevices || c < 1 || c > 7) return std::nullopt;
+    const DeviceState& d = device(n);
+    if (!d.hasReading) return std::nullopt;
+    return calibratedValue(m_tables, d.readings.chnRaw, n, c);
 }
 
 void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
@@ -175,6 +190,7 @@ void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
     DeviceState& d = dev(n);
     DevicePort& port = *m_ports[n];
     d.portChoice = choice;
+    d.hasReading = false;
     d.labels.fill(QStringLiteral("-"));
     d.barToolTip.clear();
     port.close();

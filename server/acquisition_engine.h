@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "server/acquisition_clock.h"
 #include "server/channel_tables.h"
@@ -19,6 +20,11 @@ class SettingsStore;
 }
 
 namespace server {
+
+// The calibrated value of channel c (1..7) of device n from its raw values:
+// subtraction, offset, gain and temperature compensation.
+double calibratedValue(const ChannelTables& tables, const std::array<double, 9>& raw, int device,
+                       int channel);
 
 // Colour of a device's port mark.
 enum class PortMark {
@@ -39,6 +45,9 @@ struct DeviceState {
     QString barToolTip;
     DeviceReadings readings;  // chnRaw[1..7] and the status text
     qint32 frameCount = 0;
+    // A frame arrived since the port was last chosen: the values are current,
+    // whether or not the window shows them.
+    bool hasReading = false;
     double firstFrameTime = 0;  // counter seconds of the frame that turned the mark green
     FrameSearch frames;         // rxBuffer and the frame search
 
@@ -84,6 +93,12 @@ public:
     void setDeviceTimeoutMs(int ms);
 
     const DeviceState& device(int n) const { return m_devices[static_cast<size_t>(n)]; }
+
+    // The calibrated value of channel c (1..7) of device n as the window shows
+    // it (subtraction, offset, gain, temperature compensation), computed from
+    // the newest frame; nothing when the device has no reading since its port
+    // was chosen, or for a device or channel out of range.
+    std::optional<double> shownValue(int device, int channel) const;
 
     // While false (window minimized) the display values are not refreshed;
     // frames are still parsed and summed.

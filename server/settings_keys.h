@@ -20,6 +20,9 @@ inline constexpr Key kAutoUnload{"AutoUnload", "False"};
 inline constexpr Key kPriority{"Priority", "4"};
 inline constexpr Key kTopmost{"Topmost", "-1"};
 inline constexpr Key kTcpPort{"TCPPort", "6850"};
+// Address the server listens on: loopback unless another computer is to be
+// served ("0.0.0.0" for every interface, or one address of this computer).
+inline constexpr Key kListenAddress{"ListenAddress", "127.0.0.1"};
 // Folder of links COM<n> that stand for serial port n; empty means the
 // default folder Ryx_Server/ports in the user's config folder.
 inline constexpr Key kPortFolder{"PortFolder", ""};
