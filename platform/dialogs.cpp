@@ -17,19 +17,24 @@ struct ButtonOfAnswer {
 };
 
 const ButtonOfAnswer kButtons[] = {
-    {Answer::Ok, QMessageBox::Ok},       {Answer::Cancel, QMessageBox::Cancel},
-    {Answer::Yes, QMessageBox::Yes},     {Answer::No, QMessageBox::No},
-    {Answer::Retry, QMessageBox::Retry}, {Answer::Abort, QMessageBox::Abort},
+    {Answer::Ok, QMessageBox::Ok},         {Answer::Cancel, QMessageBox::Cancel},
+    {Answer::Yes, QMessageBox::Yes},       {Answer::No, QMessageBox::No},
+    {Answer::Retry, QMessageBox::Retry},   {Answer::Abort, QMessageBox::Abort},
     {Answer::Ignore, QMessageBox::Ignore},
 };
 
 std::vector<Answer> answersOf(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return {Answer::Ok};
-        case MessageButtons::OkCancel: return {Answer::Ok, Answer::Cancel};
-        case MessageButtons::YesNo: return {Answer::Yes, Answer::No};
-        case MessageButtons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
-        case MessageButtons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+        case MessageButtons::Ok:
+            return {Answer::Ok};
+        case MessageButtons::OkCancel:
+            return {Answer::Ok, Answer::Cancel};
+        case MessageButtons::YesNo:
+            return {Answer::Yes, Answer::No};
+        case MessageButtons::YesNoCancel:
+            return {Answer::Yes, Answer::No, Answer::Cancel};
+        case MessageButtons::RetryCancel:
+            return {Answer::Retry, Answer::Cancel};
         case MessageButtons::AbortRetryIgnore:
             return {Answer::Abort, Answer::Retry, Answer::Ignore};
     }
@@ -45,18 +50,21 @@ QMessageBox::StandardButton buttonOf(Answer a) {
 
 QMessageBox::Icon iconOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return QMessageBox::NoIcon;
-        case MessageIcon::Information: return QMessageBox::Information;
-        case MessageIcon::Question: return QMessageBox::Question;
-        case MessageIcon::Exclamation: return QMessageBox::Warning;
-        case MessageIcon::Critical: return QMessageBox::Critical;
+        case MessageIcon::None:
+            return QMessageBox::NoIcon;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Critical:
+            return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }
 
-QString titleOr(const QString& title) {
-    return title.isEmpty() ? Dialogs::programTitle() : title;
-}
+QString titleOr(const QString& title) { return title.isEmpty() ? Dialogs::programTitle() : title; }
 
 }  // namespace
 
@@ -84,11 +92,10 @@ Dialogs::~Dialogs() = default;
 int Dialogs::runTracked(QDialog& dialog) {
     m_open.emplace_back(&dialog);
     const int result = dialog.exec();
-    m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
-                                [&](const QPointer<QObject>& d) {
-                                    return d.isNull() || d == &dialog;
-                                }),
-                 m_open.end());
+    m_open.erase(
+        std::remove_if(m_open.begin(), m_open.end(),
+                       [&](const QPointer<QObject>& d) { return d.isNull() || d == &dialog; }),
+        m_open.end());
     return result;
 }
 

@@ -22,7 +22,7 @@ namespace shell {
 namespace {
 
 const QString kTitle = QStringLiteral("Orvane");
-const QString kLegalNotice = QStringLiteral("Copyright \u00A9 the Orvane authors");
+const QString kLegalNotice = QStringLiteral("Copyright \u00A9 Orvane");
 // Right-aligned labels sized to their text keep their right edge here.
 constexpr int kRightEdgeTwips = 7330;
 
@@ -115,8 +115,7 @@ frmSplash::frmSplash(ShellWindows& windows)
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblPlatform->setText(QStringLiteral("for Windows"));
     lblPlatform->adjustSize();
-    lblPlatform->move(twipsToPixels(kRightEdgeTwips) - lblPlatform->width(),
-                      twipsToPixels(2235));
+    lblPlatform->move(twipsToPixels(kRightEdgeTwips) - lblPlatform->width(), twipsToPixels(2235));
 
     lblVersion = label(this, "lblVersion", platformFont(12, true));
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -232,22 +231,21 @@ void frmSplash::go() {
                 sv.logReading->OpenLog_open(st.LogFileName);
             }
         } else if (main) {
-            const int option =
-                frmTerminal::wholeNumber(ctx.store.read(keys::kOptions,
-                                                        keys::options::kLogFile.key(),
-                                                        keys::options::kLogFile.def()))
-                    .value_or(-1);
+            const int option = frmTerminal::wholeNumber(
+                                   ctx.store.read(keys::kOptions, keys::options::kLogFile.key(),
+                                                  keys::options::kLogFile.def()))
+                                   .value_or(-1);
             if (option == 2 && main->mnuCloseLog->isEnabled()) {
                 hide();
                 if (sv.logFiles) sv.logFiles->mnuNewLog_Click();
                 if (self && !m_windows.ended()) show();
             } else if (option == 1 && main->mnuNewLog->isEnabled()) {
                 if (sv.logFiles) {
-                    const QString path = QDir(sv.logFiles->unnamedLogFolder())
-                                             .filePath(QStringLiteral("unnamed") +
-                                                       QString::number(
-                                                           sv.logFiles->NextFreeUnnamedFile()) +
-                                                       QStringLiteral(".txt"));
+                    const QString path =
+                        QDir(sv.logFiles->unnamedLogFolder())
+                            .filePath(QStringLiteral("unnamed") +
+                                      QString::number(sv.logFiles->NextFreeUnnamedFile()) +
+                                      QStringLiteral(".txt"));
                     sv.logFiles->setUnnamedLogFile(path);
                     sv.logFiles->makeNewLOGFile(path);
                 }

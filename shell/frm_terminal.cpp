@@ -39,7 +39,9 @@ constexpr int kMinHeightTwips = 4000;
 // left, height, width.
 constexpr TwipsGeometry kLoadGeometry{1000, 1500, 8000, 1200};
 
-QString checkText(const QAction* a) { return a->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString checkText(const QAction* a) {
+    return a->isChecked() ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
 QIcon paintedIcon(const QColor& color, bool circle) {
     QPixmap pm(32, 32);
@@ -228,10 +230,9 @@ void frmTerminal::loadAfterScriptWindow() {
 
     if (wholeNumber(store.read(keys::kOptions, keys::options::kAutostart.key(),
                                keys::options::kAutostart.def())) == std::optional<int>(1)) {
-        m_ctx.registry.WriteRegString(RegistryRoot::HKEY_LOCAL_MACHINE,
-                                      registry::kRunOnceKey + QLatin1Char('\\'),
-                                      registry::kAutostartValue,
-                                      autostartProgramPath(m_windows.programFolder()));
+        m_ctx.registry.WriteRegString(
+            RegistryRoot::HKEY_LOCAL_MACHINE, registry::kRunOnceKey + QLatin1Char('\\'),
+            registry::kAutostartValue, autostartProgramPath(m_windows.programFolder()));
     }
 
     checkServerPrograms();
@@ -265,8 +266,8 @@ void frmTerminal::loadAfterScriptWindow() {
     }
     st.LoadingForm = true;
     show();
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized |
-                                      Qt::WindowFullScreen));
+    setWindowState(windowState() &
+                   ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     MDIForm_Resize();
 
     if (m_services.settingsFile) {
@@ -468,8 +469,7 @@ void frmTerminal::setNormalGeometryTwips(const TwipsGeometry& twips) {
     QList<QRect> screens;
     for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
     // The frame (title bar, borders) must fit as well.
-    const QSize frameExtra =
-        isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    const QSize frameExtra = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
     QRect fitted = fitOntoScreens(QRect(wanted.topLeft(), wanted.size() + frameExtra), screens);
     fitted.setSize(fitted.size() - frameExtra);
     move(fitted.topLeft());

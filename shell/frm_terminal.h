@@ -228,7 +228,15 @@ private:
     void fillWindowList();
 
     // The load in its stages; each stage ends by scheduling the next.
-    enum class LoadStage { Idle, Begin, AfterScriptWindow, AfterYield, AfterSettings, Finish, Done };
+    enum class LoadStage {
+        Idle,
+        Begin,
+        AfterScriptWindow,
+        AfterYield,
+        AfterSettings,
+        Finish,
+        Done
+    };
     void runLoadStage();
     void scheduleLoadStage(LoadStage next, int delayMs = 0);
     void loadBegin();

@@ -37,11 +37,11 @@ bool served(const QAction* a) {
 }  // namespace
 
 const QStringList& frmTerminal::toolButtonKeys() {
-    static const QStringList keys{
-        QStringLiteral("NewLogFile"), QStringLiteral("OpenLogFile"), QStringLiteral("CloseLogFile"),
-        QStringLiteral("ReadINI"),    QStringLiteral("cTiming"),     QStringLiteral("cAdvanced"),
-        QStringLiteral("Record"),     QStringLiteral("Play"),        QStringLiteral("Pause"),
-        QStringLiteral("sstop")};
+    static const QStringList keys{QStringLiteral("NewLogFile"),   QStringLiteral("OpenLogFile"),
+                                  QStringLiteral("CloseLogFile"), QStringLiteral("ReadINI"),
+                                  QStringLiteral("cTiming"),      QStringLiteral("cAdvanced"),
+                                  QStringLiteral("Record"),       QStringLiteral("Play"),
+                                  QStringLiteral("Pause"),        QStringLiteral("sstop")};
     return keys;
 }
 
@@ -54,8 +54,12 @@ QAction* frmTerminal::toolButton(const QString& key) const {
 }
 
 std::array<QAction*, 7> frmTerminal::menuBarEntries() const {
-    return {mnuFile->menuAction(),        mnuView->menuAction(),    mnuOptions->menuAction(),
-            mnuMeasurement->menuAction(), mnuGraph,                 mnuWindows->menuAction(),
+    return {mnuFile->menuAction(),
+            mnuView->menuAction(),
+            mnuOptions->menuAction(),
+            mnuMeasurement->menuAction(),
+            mnuGraph,
+            mnuWindows->menuAction(),
             mnuHelp->menuAction()};
 }
 
@@ -82,7 +86,8 @@ void frmTerminal::buildMenus() {
     auto history = [&](QMenu* m, std::array<QAction*, 10>& entries, const char* name,
                        bool firstVisible) {
         for (int k = 1; k <= 9; ++k) {
-            QAction* a = item(m, QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k), QString());
+            QAction* a =
+                item(m, QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k), QString());
             a->setVisible(firstVisible && k == 1);
             entries[std::size_t(k)] = a;
         }
@@ -100,7 +105,8 @@ void frmTerminal::buildMenus() {
     mnuShortCut = item(mnuFile, QStringLiteral("mnuShortCut"), QStringLiteral("Make Shortcut..."));
     mnuExportLog = item(mnuFile, QStringLiteral("mnuExportLog"), QStringLiteral("Export..."),
                         QKeySequence(Qt::CTRL + Qt::Key_E));
-    mnuPrintReport = item(mnuFile, QStringLiteral("mnuPrintReport"), QStringLiteral("Print report"));
+    mnuPrintReport =
+        item(mnuFile, QStringLiteral("mnuPrintReport"), QStringLiteral("Print report"));
     mnuPrinter = item(mnuFile, QStringLiteral("mnuPrinter"), QStringLiteral("Printer..."));
     separator(mnuFile, "m1");
     history(mnuFile, f, "f", false);
@@ -142,13 +148,16 @@ void frmTerminal::buildMenus() {
     // View
     mnuView = menu("mnuView", QStringLiteral("View"));
     mnuMenu = item(mnuView, QStringLiteral("mnuMenu"), QStringLiteral("Menu"));
-    mnuShowHardware = item(mnuView, QStringLiteral("mnuShowHardware"), QStringLiteral("Environment"));
+    mnuShowHardware =
+        item(mnuView, QStringLiteral("mnuShowHardware"), QStringLiteral("Environment"));
     mnuToolbar = item(mnuView, QStringLiteral("mnuToolbar"), QStringLiteral("Tool Bar"));
     mnuStatus = item(mnuView, QStringLiteral("mnuStatus"), QStringLiteral("Status Bar"));
     mnuComments = item(mnuView, QStringLiteral("mnuComments"), QStringLiteral("Comments Bar"));
     const std::pair<QAction*, ViewItem> views[] = {
-        {mnuMenu, ViewItem::Menu},           {mnuShowHardware, ViewItem::Environment},
-        {mnuToolbar, ViewItem::ToolBar},     {mnuStatus, ViewItem::StatusBar},
+        {mnuMenu, ViewItem::Menu},
+        {mnuShowHardware, ViewItem::Environment},
+        {mnuToolbar, ViewItem::ToolBar},
+        {mnuStatus, ViewItem::StatusBar},
         {mnuComments, ViewItem::CommentsBar},
     };
     for (const auto& [a, which] : views) {
@@ -160,18 +169,21 @@ void frmTerminal::buildMenus() {
 
     // Extras
     mnuOptions = menu("mnuOptions", QStringLiteral("Extras"));
-    mnuScheduler = item(mnuOptions, QStringLiteral("mnuScheduler"), QStringLiteral("Launch Scheduler"));
+    mnuScheduler =
+        item(mnuOptions, QStringLiteral("mnuScheduler"), QStringLiteral("Launch Scheduler"));
     m66 = separator(mnuOptions, "m66");
     m34 = item(mnuOptions, QStringLiteral("m34"), QStringLiteral("Open Server Window"));
     m0 = separator(mnuOptions, "m0");
     for (QAction* hidden : {mnuScheduler, m66, m34, m0}) hidden->setVisible(false);
     mnuReadINI = item(mnuOptions, QStringLiteral("mnuReadINI"), QStringLiteral("Load Settings..."));
-    mnuWriteINI = item(mnuOptions, QStringLiteral("mnuWriteINI"), QStringLiteral("Save Settings..."));
+    mnuWriteINI =
+        item(mnuOptions, QStringLiteral("mnuWriteINI"), QStringLiteral("Save Settings..."));
     mnuINI = mnuOptions->addMenu(QStringLiteral("Settings History"));
     mnuINI->setObjectName(QStringLiteral("mnuINI"));
     history(mnuINI, mi, "mi", true);
     separator(mnuOptions, "m23");
-    mnuLoadEVT = item(mnuOptions, QStringLiteral("mnuLoadEVT"), QStringLiteral("Load Script file..."));
+    mnuLoadEVT =
+        item(mnuOptions, QStringLiteral("mnuLoadEVT"), QStringLiteral("Load Script file..."));
     mnuTiming = item(mnuOptions, QStringLiteral("mnuTiming"), QStringLiteral("Edit Script..."));
     mnuScript = mnuOptions->addMenu(QStringLiteral("Script file History"));
     mnuScript->setObjectName(QStringLiteral("mnuScript"));
@@ -185,10 +197,11 @@ void frmTerminal::buildMenus() {
     mnuAdvanced->setObjectName(QStringLiteral("mnuAdvanced"));
     history(mnuAdvanced, ma, "ma", true);
     separator(mnuOptions, "m10");
-    mnuHWsearch = item(mnuOptions, QStringLiteral("mnuHWsearch"), QStringLiteral("&Hardware search"),
-                       QKeySequence(Qt::CTRL + Qt::Key_H));
+    mnuHWsearch = item(mnuOptions, QStringLiteral("mnuHWsearch"),
+                       QStringLiteral("&Hardware search"), QKeySequence(Qt::CTRL + Qt::Key_H));
     separator(mnuOptions, "m55");
-    mnuStartOptions = item(mnuOptions, QStringLiteral("mnuStartOptions"), QStringLiteral("Options..."));
+    mnuStartOptions =
+        item(mnuOptions, QStringLiteral("mnuStartOptions"), QStringLiteral("Options..."));
 
     connect(mnuScheduler, &QAction::triggered, this, &frmTerminal::mnuScheduler_Click);
     connect(m34, &QAction::triggered, this, [&sv] {
@@ -238,16 +251,16 @@ void frmTerminal::buildMenus() {
     mnuPause->setEnabled(false);
     mnuStop->setEnabled(false);
     separator(mnuMeasurement, "g");
-    mnuOversampling = item(mnuMeasurement, QStringLiteral("mnuOversampling"),
-                           QStringLiteral("Oversampling"));
+    mnuOversampling =
+        item(mnuMeasurement, QStringLiteral("mnuOversampling"), QStringLiteral("Oversampling"));
     mnuOversampling->setCheckable(true);
     mnuOversampling->setChecked(true);
     separator(mnuMeasurement, "j");
     mnuPriorityMain = mnuMeasurement->addMenu(QStringLiteral("Priority"));
     mnuPriorityMain->setObjectName(QStringLiteral("mnuPriorityMain"));
-    const QString levels[6] = {QStringLiteral("Idle"),         QStringLiteral("Below Normal"),
-                               QStringLiteral("Normal"),       QStringLiteral("Above Normal"),
-                               QStringLiteral("High"),         QStringLiteral("Real Time")};
+    const QString levels[6] = {QStringLiteral("Idle"),   QStringLiteral("Below Normal"),
+                               QStringLiteral("Normal"), QStringLiteral("Above Normal"),
+                               QStringLiteral("High"),   QStringLiteral("Real Time")};
     for (int i = 0; i < 6; ++i) {
         QAction* a = item(mnuPriorityMain, QStringLiteral("mnuPriority(%1)").arg(i), levels[i]);
         a->setCheckable(true);
@@ -301,7 +314,8 @@ void frmTerminal::buildMenus() {
 
     // ?
     mnuHelp = menu("mnuHelp", QStringLiteral("?"));
-    cHelp = item(mnuHelp, QStringLiteral("cHelp"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    cHelp =
+        item(mnuHelp, QStringLiteral("cHelp"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
     mnuSysInfo = item(mnuHelp, QStringLiteral("mnuSysInfo"), QStringLiteral("SysInfo"));
     m99 = item(mnuHelp, QStringLiteral("m99"), QStringLiteral("About"));
     m3 = separator(mnuHelp, "m3");
@@ -334,17 +348,25 @@ void frmTerminal::buildPopupMenus() {
     }
 
     mnuAutosize = popup("mnuAutosize");
-    const QString sizes[16] = {
-        QStringLiteral("Autosize X and Y"), QStringLiteral("Autosize X"),
-        QStringLiteral("Autosize Y"),       QStringLiteral("-"),
-        QStringLiteral("Zoom Out"),         QStringLiteral("Zoom Previous"),
-        QStringLiteral("-"),                QStringLiteral("Show values"),
-        QStringLiteral("Chart properties..."), QStringLiteral("Scroll"),
-        QStringLiteral("Legend"),           QStringLiteral("Grid"),
-        QStringLiteral("Toolbar"),          QStringLiteral("-"),
-        QStringLiteral("Minimize"),         QStringLiteral("Print")};
+    const QString sizes[16] = {QStringLiteral("Autosize X and Y"),
+                               QStringLiteral("Autosize X"),
+                               QStringLiteral("Autosize Y"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Zoom Out"),
+                               QStringLiteral("Zoom Previous"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Show values"),
+                               QStringLiteral("Chart properties..."),
+                               QStringLiteral("Scroll"),
+                               QStringLiteral("Legend"),
+                               QStringLiteral("Grid"),
+                               QStringLiteral("Toolbar"),
+                               QStringLiteral("-"),
+                               QStringLiteral("Minimize"),
+                               QStringLiteral("Print")};
     for (int i = 0; i < 16; ++i) {
-        Autosize[std::size_t(i)] = entry(mnuAutosize, QStringLiteral("Autosize(%1)").arg(i), sizes[i]);
+        Autosize[std::size_t(i)] =
+            entry(mnuAutosize, QStringLiteral("Autosize(%1)").arg(i), sizes[i]);
     }
     Autosize[0]->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_A));
     Autosize[4]->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_O));
@@ -465,9 +487,10 @@ void frmTerminal::applyServiceAvailability() {
                         toolButton(QStringLiteral("CloseLogFile"))});
     serve(sv.logReading, {mnuOpenLog, mnuExportLog, mnuPrintReport, mnuPrinter,
                           toolButton(QStringLiteral("OpenLogFile"))});
-    serve(sv.acquisition, {mnuRecord, mnuPlay, mnuPause, mnuStop, mnuOversampling,
-                           toolButton(QStringLiteral("Record")), toolButton(QStringLiteral("Play")),
-                           toolButton(QStringLiteral("Pause")), toolButton(QStringLiteral("sstop"))});
+    serve(sv.acquisition,
+          {mnuRecord, mnuPlay, mnuPause, mnuStop, mnuOversampling,
+           toolButton(QStringLiteral("Record")), toolButton(QStringLiteral("Play")),
+           toolButton(QStringLiteral("Pause")), toolButton(QStringLiteral("sstop"))});
     serve(sv.options, {mnuShortCut, mnuStartOptions});
     serve(sv.settingsFile, {mnuReadINI, mnuWriteINI, toolButton(QStringLiteral("ReadINI"))});
     serve(sv.scripts, {mnuLoadEVT, mnuTiming, mnuEditSCT, toolButton(QStringLiteral("cTiming"))});
@@ -510,11 +533,21 @@ void frmTerminal::mnuComments_Click() { viewToggle(ViewItem::CommentsBar, true);
 void frmTerminal::viewToggle(ViewItem which, bool invert) {
     QAction* mark = nullptr;
     switch (which) {
-        case ViewItem::Menu: mark = mnuMenu; break;
-        case ViewItem::Environment: mark = mnuShowHardware; break;
-        case ViewItem::ToolBar: mark = mnuToolbar; break;
-        case ViewItem::StatusBar: mark = mnuStatus; break;
-        case ViewItem::CommentsBar: mark = mnuComments; break;
+        case ViewItem::Menu:
+            mark = mnuMenu;
+            break;
+        case ViewItem::Environment:
+            mark = mnuShowHardware;
+            break;
+        case ViewItem::ToolBar:
+            mark = mnuToolbar;
+            break;
+        case ViewItem::StatusBar:
+            mark = mnuStatus;
+            break;
+        case ViewItem::CommentsBar:
+            mark = mnuComments;
+            break;
     }
     if (invert) mark->setChecked(!mark->isChecked());
     const bool on = mark->isChecked();
@@ -522,10 +555,18 @@ void frmTerminal::viewToggle(ViewItem which, bool invert) {
         case ViewItem::Menu:
             for (QAction* m : menuBarEntries()) m->setVisible(on);
             break;
-        case ViewItem::Environment: pbHW->setVisible(on); break;
-        case ViewItem::ToolBar: tbrToolBar->setVisible(on); break;
-        case ViewItem::StatusBar: sbrStatus->setVisible(on); break;
-        case ViewItem::CommentsBar: sbrComments->setVisible(on); break;
+        case ViewItem::Environment:
+            pbHW->setVisible(on);
+            break;
+        case ViewItem::ToolBar:
+            tbrToolBar->setVisible(on);
+            break;
+        case ViewItem::StatusBar:
+            sbrStatus->setVisible(on);
+            break;
+        case ViewItem::CommentsBar:
+            sbrComments->setVisible(on);
+            break;
     }
     const bool loading = m_ctx.state.LoadingSettings;
     if (which == ViewItem::Environment && on && !loading) MDIForm_Resize();
@@ -648,8 +689,7 @@ void frmTerminal::fillWindowList() {
 }
 
 void frmTerminal::cHelp_Click() {
-    const QString page =
-        m_ctx.store.read(keys::kOptions, kHelpPage.key(), kHelpPage.def());
+    const QString page = m_ctx.store.read(keys::kOptions, kHelpPage.key(), kHelpPage.def());
     m_dialogs.inform(this, QStringLiteral("Please visit") + QLatin1Char('\n') + page);
 }
 

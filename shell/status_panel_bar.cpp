@@ -26,9 +26,7 @@ void StatusPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit doubleClicked(m_key);
 }
 
-StatusPanelBar::StatusPanelBar(QWidget* parent) : QStatusBar(parent) {
-    setSizeGripEnabled(false);
-}
+StatusPanelBar::StatusPanelBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(false); }
 
 StatusPanel* StatusPanelBar::addPanel(const QString& key, const QString& text,
                                       const QString& toolTip, int stretch, int minimumWidth) {

@@ -7,8 +7,8 @@
 namespace shell {
 
 int twipsToPixels(qint64 twips) {
-    const qint64 px = (twips >= 0 ? twips + kTwipsPerPixel / 2 : twips - kTwipsPerPixel / 2) /
-                      kTwipsPerPixel;
+    const qint64 px =
+        (twips >= 0 ? twips + kTwipsPerPixel / 2 : twips - kTwipsPerPixel / 2) / kTwipsPerPixel;
     return int(std::clamp<qint64>(px, std::numeric_limits<int>::min() / 2,
                                   std::numeric_limits<int>::max() / 2));
 }

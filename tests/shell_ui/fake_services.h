@@ -75,7 +75,9 @@ struct FakeLogFiles : shell::LogFileService {
 struct FakeLogReading : shell::LogReadingService {
     explicit FakeLogReading(CallLog& l) : log(l) {}
     CallLog& log;
-    void OpenLog_open(const QString& path) override { log.record("logReading.OpenLog_open", path, true); }
+    void OpenLog_open(const QString& path) override {
+        log.record("logReading.OpenLog_open", path, true);
+    }
     void mnuOpenLog_Click() override { log.record("logReading.mnuOpenLog_Click"); }
     void mnuExportLog_Click() override { log.record("logReading.mnuExportLog_Click"); }
     void mnuPrintReport_Click() override { log.record("logReading.mnuPrintReport_Click"); }
@@ -103,7 +105,9 @@ struct FakeAcquisition : shell::AcquisitionService {
 struct FakeDataServers : shell::DataServerService {
     explicit FakeDataServers(CallLog& l) : log(l) {}
     CallLog& log;
-    void OpenServer(const QString& name) override { log.record("dataServers.OpenServer", name, true); }
+    void OpenServer(const QString& name) override {
+        log.record("dataServers.OpenServer", name, true);
+    }
     void showDataClientWindow() override { log.record("dataServers.showDataClientWindow"); }
     void disconnectDataLinks() override { log.record("dataServers.disconnectDataLinks"); }
     void unloadDataClient() override { log.record("dataServers.unloadDataClient"); }
@@ -150,8 +154,12 @@ struct FakeScripts : shell::ScriptService {
     void hideEditor() override { log.record("scripts.hideEditor"); }
     void editScript() override { log.record("scripts.editScript"); }
     void ReadEvents() override { log.record("scripts.ReadEvents"); }
-    void OpenEventFile(const QString& path) override { log.record("scripts.OpenEventFile", path, true); }
-    void setScriptList(const QString& path) override { log.record("scripts.setScriptList", path, true); }
+    void OpenEventFile(const QString& path) override {
+        log.record("scripts.OpenEventFile", path, true);
+    }
+    void setScriptList(const QString& path) override {
+        log.record("scripts.setScriptList", path, true);
+    }
     bool scriptChanged() const override { return changed; }
     void WriteEventsToFile(const QString& path) override {
         log.record("scripts.WriteEventsToFile", path, true);
@@ -169,8 +177,12 @@ struct FakeAdvanced : shell::AdvancedService {
     CallLog& log;
     void showEditor() override { log.record("advanced.showEditor"); }
     void ReadAdvanced() override { log.record("advanced.ReadAdvanced"); }
-    void OpenAdvancedFile(const QString& path) override { log.record("advanced.OpenAdvancedFile", path, true); }
-    void setAdvancedList(const QString& path) override { log.record("advanced.setAdvancedList", path, true); }
+    void OpenAdvancedFile(const QString& path) override {
+        log.record("advanced.OpenAdvancedFile", path, true);
+    }
+    void setAdvancedList(const QString& path) override {
+        log.record("advanced.setAdvancedList", path, true);
+    }
     void showAdvancedIcons() override { log.record("advanced.showAdvancedIcons"); }
     void ShowFitWindow() override { log.record("advanced.ShowFitWindow"); }
     void hideFitWindow() override { log.record("advanced.hideFitWindow"); }

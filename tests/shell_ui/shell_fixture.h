@@ -60,9 +60,8 @@ protected:
 
     // Starts the windows; `secondStageMs` < 0 keeps the second stage from running.
     void start(int secondStageMs = -1, const shell::MainWindowServices* services = nullptr) {
-        windows = std::make_unique<shell::ShellWindows>(*context,
-                                                        services ? *services : fakes->all(),
-                                                        dialogs, programFolder());
+        windows = std::make_unique<shell::ShellWindows>(
+            *context, services ? *services : fakes->all(), dialogs, programFolder());
         ended = std::make_unique<QSignalSpy>(windows.get(), &shell::ShellWindows::programEnded);
         windows->start();
         shell::frmSplash& splash = windows->splash();
@@ -75,7 +74,9 @@ protected:
 
     bool waitLoaded() {
         return testsupport::waitFor(
-            [&] { return windows->terminalIfCreated() && windows->terminalIfCreated()->isLoaded(); },
+            [&] {
+                return windows->terminalIfCreated() && windows->terminalIfCreated()->isLoaded();
+            },
             20000);
     }
     // The second stage has run and the splash window is gone.

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -17,8 +17,10 @@ TEST(Dialogs, DismissAnswerIsCancelThenNoThenTheOnlyButton) {
     using platform::Answer;
     using platform::MessageButtons;
     const std::pair<MessageButtons, Answer> cases[] = {
-        {MessageButtons::Ok, Answer::Ok},           {MessageButtons::OkCancel, Answer::Cancel},
-        {MessageButtons::YesNo, Answer::No},        {MessageButtons::YesNoCancel, Answer::Cancel},
+        {MessageButtons::Ok, Answer::Ok},
+        {MessageButtons::OkCancel, Answer::Cancel},
+        {MessageButtons::YesNo, Answer::No},
+        {MessageButtons::YesNoCancel, Answer::Cancel},
         {MessageButtons::RetryCancel, Answer::Cancel},
         {MessageButtons::AbortRetryIgnore, Answer::Ignore},
     };
@@ -49,9 +51,9 @@ TEST(Dialogs, RealBoxAnswersWithTheClickedButtonAndDismissesOnRequest) {
 
     // An ending program dismisses the open box: its dismiss answer comes back.
     QTimer::singleShot(0, [&] { dialogs.dismissOpenDialogs(); });
-    EXPECT_EQ(dialogs.message(nullptr, {"Save changed Script ?", "x.sct",
-                                        platform::MessageButtons::YesNoCancel,
-                                        platform::MessageIcon::Question}),
+    EXPECT_EQ(dialogs.message(
+                  nullptr, {"Save changed Script ?", "x.sct", platform::MessageButtons::YesNoCancel,
+                            platform::MessageIcon::Question}),
               platform::Answer::Cancel);
     QTimer::singleShot(0, [&] { dialogs.dismissOpenDialogs(); });
     EXPECT_EQ(dialogs.input(nullptr, {"Name", "", "abc"}), std::nullopt);

@@ -21,7 +21,8 @@ TEST(WindowGeometry, TwipsAndPixels) {
     EXPECT_EQ(shell::pixelsToTwips(3840), 57600);
     EXPECT_EQ(shell::twipsToPixels(57600), 3840);
     EXPECT_EQ(shell::pixelRect({1000, 1500, 8000, 6000}), QRect(100, 67, 400, 533));
-    EXPECT_THAT(shell::twipsGeometry(QRect(100, 67, 400, 533)), ElementsAre(1005, 1500, 7995, 6000));
+    EXPECT_THAT(shell::twipsGeometry(QRect(100, 67, 400, 533)),
+                ElementsAre(1005, 1500, 7995, 6000));
 }
 
 TEST(WindowGeometry, FitsOntoTheScreenItOverlapsMost) {
@@ -48,7 +49,8 @@ TEST(WindowGeometry, FitsOntoTheScreenItOverlapsMost) {
 
 TEST(WindowGeometry, TilesCoverTheAreaWithoutOverlap) {
     const QRect area(10, 20, 1003, 701);
-    for (auto orientation : {shell::TileOrientation::Horizontal, shell::TileOrientation::Vertical}) {
+    for (auto orientation :
+         {shell::TileOrientation::Horizontal, shell::TileOrientation::Vertical}) {
         for (int n = 1; n <= 24; ++n) {
             SCOPED_TRACE(n);
             const std::vector<QRect> rects = shell::tileRects(n, area, orientation);
@@ -64,7 +66,8 @@ TEST(WindowGeometry, TilesCoverTheAreaWithoutOverlap) {
             EXPECT_EQ(covered, qint64(area.width()) * area.height());
         }
     }
-    // Up to three: horizontal stacks full-width windows, vertical sets full-height ones side by side.
+    // Up to three: horizontal stacks full-width windows, vertical sets full-height ones side by
+    // side.
     for (const QRect& r : shell::tileRects(3, area, shell::TileOrientation::Horizontal)) {
         EXPECT_EQ(r.width(), area.width());
     }
@@ -114,8 +117,8 @@ TEST_F(MainWindowLayout, GeometryOffTheScreenIsBroughtBack) {
     // Left and top far beyond the screen, width beyond a 16-bit twips value.
     w.setNormalGeometryTwips({90000, 120000, 6000, 70000});
     const QRect placed(w.pos(), w.frameGeometry().size());
-    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width()
-                                         << "x" << placed.height();
+    EXPECT_TRUE(screen.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
     EXPECT_EQ(w.MainWindowGeometry[shell::kLeft], shell::pixelsToTwips(w.x()));
     EXPECT_EQ(w.MainWindowGeometry[shell::kTop], shell::pixelsToTwips(w.y()));
     EXPECT_EQ(w.MainWindowGeometry[shell::kWidth], shell::pixelsToTwips(w.width()));

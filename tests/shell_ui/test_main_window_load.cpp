@@ -17,12 +17,12 @@ using MainWindowLoad = ShellFixture;
 TEST_F(MainWindowLoad, CallsItsNeighboursInTheOrderOfTheLoad) {
     start();
     ASSERT_TRUE(waitLoaded());
-    EXPECT_THAT(fakes->log.calls,
-                ElementsAre("environment.loadTreeImages", "acquisition.set_dtget",
-                            "scripts.showEditor", "scripts.hideEditor",
-                            "dataServers.OpenServer(Ryx_Server)", "settingsFile.ReadINI",
-                            "environment.loadHost", "settingsFile.unloadChartProperties",
-                            "environment.requestTreeUpdate"));
+    EXPECT_THAT(
+        fakes->log.calls,
+        ElementsAre("environment.loadTreeImages", "acquisition.set_dtget", "scripts.showEditor",
+                    "scripts.hideEditor", "dataServers.OpenServer(Ryx_Server)",
+                    "settingsFile.ReadINI", "environment.loadHost",
+                    "settingsFile.unloadChartProperties", "environment.requestTreeUpdate"));
     EXPECT_TRUE(context->state.StartupDone);
     EXPECT_FALSE(context->state.LoadingForm);
     EXPECT_EQ(dialogs.asked().size(), 0u);
@@ -75,9 +75,9 @@ TEST_F(MainWindowLoad, LeavesMenusToolbarAndPanelsInTheirStartStates) {
     // Fourteen toolbar places: separators around three groups of buttons.
     const QList<QAction*> items = w.tbrToolBar->actions();
     ASSERT_GE(items.size(), 14);
-    const char* const layout[14] = {"-",       "NewLogFile", "OpenLogFile", "CloseLogFile", "-",
-                                    "ReadINI", "cTiming",    "cAdvanced",   "-",            "Record",
-                                    "Play",    "Pause",      "sstop",       "-"};
+    const char* const layout[14] = {
+        "-",         "NewLogFile", "OpenLogFile", "CloseLogFile", "-",     "ReadINI", "cTiming",
+        "cAdvanced", "-",          "Record",      "Play",         "Pause", "sstop",   "-"};
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
         if (QLatin1String(layout[i]) == QLatin1String("-")) {
@@ -92,11 +92,16 @@ TEST_F(MainWindowLoad, LeavesMenusToolbarAndPanelsInTheirStartStates) {
         bool enabled;
     };
     const Button buttons[] = {
-        {"NewLogFile", "New Log-File...", true},  {"OpenLogFile", "Open Log-File...", true},
-        {"CloseLogFile", "Close Log-File", false}, {"ReadINI", "Load Settings...", true},
-        {"cTiming", "Script Editor", true},       {"cAdvanced", "Advanced Data Editor", true},
-        {"Record", "Record", true},               {"Play", "Resume recording", false},
-        {"Pause", "Pause", false},                {"sstop", "Stop", false},
+        {"NewLogFile", "New Log-File...", true},
+        {"OpenLogFile", "Open Log-File...", true},
+        {"CloseLogFile", "Close Log-File", false},
+        {"ReadINI", "Load Settings...", true},
+        {"cTiming", "Script Editor", true},
+        {"cAdvanced", "Advanced Data Editor", true},
+        {"Record", "Record", true},
+        {"Play", "Resume recording", false},
+        {"Pause", "Pause", false},
+        {"sstop", "Stop", false},
     };
     for (const Button& b : buttons) {
         SCOPED_TRACE(b.key);
@@ -116,10 +121,10 @@ TEST_F(MainWindowLoad, LeavesMenusToolbarAndPanelsInTheirStartStates) {
         const char* toolTip;
     };
     const Panel comments[] = {
-        {"Backward", "", "Back"},       {"Current", "0", "Comment Number"},
-        {"Forward", "", "Next"},        {"Time", "0 s", "Comment time"},
-        {"Text", "", "Comment"},        {"Add", "", "Add new Comment"},
-        {"Edit", "", "Edit Comment"},   {"Delete", "", "Delete Comment"},
+        {"Backward", "", "Back"},     {"Current", "0", "Comment Number"},
+        {"Forward", "", "Next"},      {"Time", "0 s", "Comment time"},
+        {"Text", "", "Comment"},      {"Add", "", "Add new Comment"},
+        {"Edit", "", "Edit Comment"}, {"Delete", "", "Delete Comment"},
     };
     ASSERT_EQ(w.sbrComments->panels().size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
@@ -215,20 +220,20 @@ TEST_F(MainWindowLoad, WithoutServicesTheirEntriesStayDisabledAndTheLoadEnds) {
     start(-1, &none);
     ASSERT_TRUE(waitLoaded());
     shell::frmTerminal& w = main();
-    for (QAction* a : {w.mnuNewLog, w.mnuOpenLog, w.mnuSaveAs, w.mnuCloseLog, w.mnuShortCut,
-                       w.mnuExportLog, w.mnuPrintReport, w.mnuPrinter, w.mnuReadINI,
-                       w.mnuWriteINI, w.mnuLoadEVT, w.mnuTiming, w.mnuLoadAdvanced,
-                       w.mnuEditAdvanced, w.mnuHWsearch, w.mnuStartOptions, w.mnuRecord,
-                       w.mnuPlay, w.mnuOversampling, w.mnuGraph, w.mnuShowFit, w.mnuEditSCT,
-                       w.mnuEditADF}) {
+    for (QAction* a :
+         {w.mnuNewLog,       w.mnuOpenLog,     w.mnuSaveAs,       w.mnuCloseLog,     w.mnuShortCut,
+          w.mnuExportLog,    w.mnuPrintReport, w.mnuPrinter,      w.mnuReadINI,      w.mnuWriteINI,
+          w.mnuLoadEVT,      w.mnuTiming,      w.mnuLoadAdvanced, w.mnuEditAdvanced, w.mnuHWsearch,
+          w.mnuStartOptions, w.mnuRecord,      w.mnuPlay,         w.mnuOversampling, w.mnuGraph,
+          w.mnuShowFit,      w.mnuEditSCT,     w.mnuEditADF}) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
     for (const QString& key : shell::frmTerminal::toolButtonKeys()) {
         EXPECT_FALSE(w.toolButton(key)->isEnabled()) << key.toStdString();
     }
     // Entries of the shell itself stay usable.
-    for (QAction* a : {w.mnuMenu, w.mnuTileHorizontal, w.cHelp, w.mnuSysInfo, w.m99,
-                       w.mnuFileExit, w.mnuPriority[0]}) {
+    for (QAction* a : {w.mnuMenu, w.mnuTileHorizontal, w.cHelp, w.mnuSysInfo, w.m99, w.mnuFileExit,
+                       w.mnuPriority[0]}) {
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     EXPECT_FALSE(context->state.ScriptWindowLoading);
@@ -257,23 +262,78 @@ TEST_F(MainWindowLoad, ChecksTheDataServerProgramsByName) {
     makeProgram("tcpPlain", false);
     makeProgram("xyzBar");
     const ServerCase cases[] = {
-        {"primary and additional found", "Ryx_Server", "Foo", "none",
-         {"dataServers.OpenServer(Ryx_Server)", "dataServers.OpenServer(Foo)"}, {}, "Foo", "none",
+        {"primary and additional found",
+         "Ryx_Server",
+         "Foo",
+         "none",
+         {"dataServers.OpenServer(Ryx_Server)", "dataServers.OpenServer(Foo)"},
+         {},
+         "Foo",
+         "none",
          true},
-        {"remote servers are neither looked for nor started", "Remote", "Remote", "Remote", {}, {},
-         "Remote", "Remote", true},
-        {"case of a letter differs", "ryx_Server", "none", "none", {},
-         {"Serverapplication  tcpryx_Server.exe"}, "none", "none", false},
-        {"missing additional is removed for good", "Remote", "Gone", "none", {},
-         {"Additional Serverapplication  tcpGone.exe"}, "none", "none", false},
-        {"missing third server has the additional prefix", "Remote", "", "Gone3", {},
-         {"Additional Serverapplication  tcpGone3.exe"}, "", "none", false},
-        {"not executable", "Plain", "none", "none", {}, {"Serverapplication  tcpPlain.exe"},
-         "none", "none", false},
-        {"other prefix than tcp", "Bar", "none", "none", {}, {"Serverapplication  tcpBar.exe"},
-         "none", "none", false},
-        {"path in the name is refused", "../tcpRyx_Server", "none", "none", {},
-         {"Serverapplication  tcp../tcpRyx_Server.exe"}, "none", "none", false},
+        {"remote servers are neither looked for nor started",
+         "Remote",
+         "Remote",
+         "Remote",
+         {},
+         {},
+         "Remote",
+         "Remote",
+         true},
+        {"case of a letter differs",
+         "ryx_Server",
+         "none",
+         "none",
+         {},
+         {"Serverapplication  tcpryx_Server.exe"},
+         "none",
+         "none",
+         false},
+        {"missing additional is removed for good",
+         "Remote",
+         "Gone",
+         "none",
+         {},
+         {"Additional Serverapplication  tcpGone.exe"},
+         "none",
+         "none",
+         false},
+        {"missing third server has the additional prefix",
+         "Remote",
+         "",
+         "Gone3",
+         {},
+         {"Additional Serverapplication  tcpGone3.exe"},
+         "",
+         "none",
+         false},
+        {"not executable",
+         "Plain",
+         "none",
+         "none",
+         {},
+         {"Serverapplication  tcpPlain.exe"},
+         "none",
+         "none",
+         false},
+        {"other prefix than tcp",
+         "Bar",
+         "none",
+         "none",
+         {},
+         {"Serverapplication  tcpBar.exe"},
+         "none",
+         "none",
+         false},
+        {"path in the name is refused",
+         "../tcpRyx_Server",
+         "none",
+         "none",
+         {},
+         {"Serverapplication  tcp../tcpRyx_Server.exe"},
+         "none",
+         "none",
+         false},
     };
     for (const ServerCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,9 +68,10 @@ TEST_F(Menus, ViewTogglesWhileASettingsFileLoadsMarkNothing) {
     shell::frmTerminal& w = main();
     context->state.LoadingSettings = true;
     const auto before = w.MainWindowGeometry;
-    for (auto toggle : {&shell::frmTerminal::mnuStatus_Click, &shell::frmTerminal::mnuComments_Click,
-                        &shell::frmTerminal::mnuToolbar_Click, &shell::frmTerminal::mnuShowHardware_Click,
-                        &shell::frmTerminal::mnuMenu_Click}) {
+    for (auto toggle :
+         {&shell::frmTerminal::mnuStatus_Click, &shell::frmTerminal::mnuComments_Click,
+          &shell::frmTerminal::mnuToolbar_Click, &shell::frmTerminal::mnuShowHardware_Click,
+          &shell::frmTerminal::mnuMenu_Click}) {
         (w.*toggle)();
         (w.*toggle)();
     }
@@ -142,8 +143,7 @@ TEST_F(Menus, MenuEntriesReachTheirOwners) {
         {w.mnuGraph, {"charts.mnuGraph_Click"}},
         {w.mnuExportLog, {"logReading.mnuExportLog_Click"}},
         {w.mnuOversampling, {"acquisition.mnuOversampling_Click"}},
-        {w.mnuShowFit,
-         {"advanced.ShowFitWindow", "advanced.setFitDisplay(1,1)"}},
+        {w.mnuShowFit, {"advanced.ShowFitWindow", "advanced.setFitDisplay(1,1)"}},
         {w.mnuShowFit, {"advanced.hideFitWindow", "advanced.setFitDisplay(0,0)"}},
     };
     for (const auto& [action, calls] : cases) {

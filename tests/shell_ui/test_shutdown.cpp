@@ -57,12 +57,12 @@ TEST_F(ShutDown, YesStopsClosesTheLogAndEnds) {
     EXPECT_EQ(dialogs.asked()[0].message.buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(dialogs.asked()[0].message.icon, platform::MessageIcon::Question);
     // The toggles changed the layout, so the settings file is offered first.
-    EXPECT_THAT(fakes->log.calls,
-                ElementsAre("settingsFile.SaveSettingsFile",
-                            "scripts.setTopLevelScript(/scripts/run.sct)", "acquisition.sstop_Click",
-                            "logFiles.mnuCloseLog_Click", "logFiles.deleteAutosaveFile",
-                            "dataServers.disconnectDataLinks", "advanced.unloadFitWindow",
-                            "dataServers.unloadDataClient"));
+    EXPECT_THAT(
+        fakes->log.calls,
+        ElementsAre("settingsFile.SaveSettingsFile", "scripts.setTopLevelScript(/scripts/run.sct)",
+                    "acquisition.sstop_Click", "logFiles.mnuCloseLog_Click",
+                    "logFiles.deleteAutosaveFile", "dataServers.disconnectDataLinks",
+                    "advanced.unloadFitWindow", "dataServers.unloadDataClient"));
     EXPECT_TRUE(context->state.UnloadingAll);
     EXPECT_EQ(ended->count(), 1);
     EXPECT_FALSE(QFileInfo::exists(launcher()));
@@ -104,7 +104,9 @@ TEST_F(ShutDown, ChangedScriptIsOfferedBeforeTheExitQuestion) {
     const Case cases[] = {
         {platform::Answer::Cancel, false, {"Save changed Script ?"}, {}},
         {platform::Answer::No, true, {"Save changed Script ?", "Exit Orvane ?"}, {}},
-        {platform::Answer::Yes, true, {"Save changed Script ?", "Exit Orvane ?"},
+        {platform::Answer::Yes,
+         true,
+         {"Save changed Script ?", "Exit Orvane ?"},
          {"scripts.WriteEventsToFile(/scripts/run.sct)"}},
     };
     for (const Case& c : cases) {

@@ -26,18 +26,57 @@ struct StageCase {
 TEST_F(SplashWindow, SecondStageOpensOrCreatesTheLogFileAsAsked) {
     const std::string unnamed = "/unnamed-folder/unnamed3.txt";
     const StageCase cases[] = {
-        {"no LOG file named, option absent: a new unnamed file", "", false, false, nullptr, false,
-         {"logFiles.setUnnamedLogFile(" + unnamed + ")", "logFiles.makeNewLOGFile(" + unnamed + ")"}},
-        {"option 1", "", false, false, "1", false,
-         {"logFiles.setUnnamedLogFile(" + unnamed + ")", "logFiles.makeNewLOGFile(" + unnamed + ")"}},
+        {"no LOG file named, option absent: a new unnamed file",
+         "",
+         false,
+         false,
+         nullptr,
+         false,
+         {"logFiles.setUnnamedLogFile(" + unnamed + ")",
+          "logFiles.makeNewLOGFile(" + unnamed + ")"}},
+        {"option 1",
+         "",
+         false,
+         false,
+         "1",
+         false,
+         {"logFiles.setUnnamedLogFile(" + unnamed + ")",
+          "logFiles.makeNewLOGFile(" + unnamed + ")"}},
         {"option 0: no LOG file", "", false, false, "0", false, {}},
-        {"option 2: the New command asks", "", false, false, "2", false, {"logFiles.mnuNewLog_Click"}},
-        {"named with /n: created new", "/d/run1.txt", true, false, "0", false,
+        {"option 2: the New command asks",
+         "",
+         false,
+         false,
+         "2",
+         false,
+         {"logFiles.mnuNewLog_Click"}},
+        {"named with /n: created new",
+         "/d/run1.txt",
+         true,
+         false,
+         "0",
+         false,
          {"logFiles.makeNewLOGFile(/d/run1.txt)"}},
-        {"named without /n: read back", "/d/run1.txt", false, false, "1", false,
+        {"named without /n: read back",
+         "/d/run1.txt",
+         false,
+         false,
+         "1",
+         false,
          {"logReading.OpenLog_open(/d/run1.txt)"}},
-        {"/s with option 0 still records", "", false, true, "0", false, {"acquisition.Record_Click"}},
-        {"/s after the unnamed file", "", false, true, nullptr, false,
+        {"/s with option 0 still records",
+         "",
+         false,
+         true,
+         "0",
+         false,
+         {"acquisition.Record_Click"}},
+        {"/s after the unnamed file",
+         "",
+         false,
+         true,
+         nullptr,
+         false,
          {"logFiles.setUnnamedLogFile(" + unnamed + ")", "logFiles.makeNewLOGFile(" + unnamed + ")",
           "acquisition.Record_Click"}},
         {"LOG file already open: nothing but the pane", "/d/run1.txt", true, true, "1", true, {}},
@@ -59,13 +98,15 @@ TEST_F(SplashWindow, SecondStageOpensOrCreatesTheLogFileAsAsked) {
         write("Settings", "Show Hardware", "0");
         bool splashHiddenDuringDialog = false;
         fakes->log.hooks["logFiles.mnuNewLog_Click"] = [&] {
-            splashHiddenDuringDialog = windows->splashIfLoaded() && !windows->splashIfLoaded()->isVisible();
+            splashHiddenDuringDialog =
+                windows->splashIfLoaded() && !windows->splashIfLoaded()->isVisible();
         };
 
         start(1);
         ASSERT_TRUE(waitLoaded());
         ASSERT_TRUE(waitSecondStage());
-        EXPECT_EQ(fakes->log.matching({"logFiles.", "logReading.", "acquisition.Record_Click"}), c.calls);
+        EXPECT_EQ(fakes->log.matching({"logFiles.", "logReading.", "acquisition.Record_Click"}),
+                  c.calls);
         EXPECT_FALSE(main().pbHW->isVisible());
         if (!c.logAlreadyOpen) {
             EXPECT_TRUE(main().isEnabled());
