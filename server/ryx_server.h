@@ -64,7 +64,9 @@ public:
     // The saved "TCPPort" (6850 when missing or not a port number).
     quint16 savedTcpPort() const;
     // The port the server listens on, or will listen on.
-    quint16 tcpPort() const { return m_tcp.port(); }
+    quint16 tcpPort() const {
+        return m_tcp.listeningPort() != 0 ? m_tcp.listeningPort() : m_tcp.port();
+    }
     // "ListenAddress": loopback unless set; an unusable text means loopback.
     QHostAddress listenAddressSetting() const;
     // Takes port and address from the settings (or the override) and listens.

@@ -1,0 +1,703 @@
+#include "server/frm_ryx.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "server/acquisition_engine.h"
+#include "server/device_icon.h"
+#include "server/frm_about.h"
+#include "server/frm_property_page.h"
+#include "server/ryx_server.h"
+#include "server/server_dialogs.h"
+#include "server/settings_file.h"
+#include "server/settings_keys.h"
+#include "server/tray_area.h"
+#include "shell/priority.h"
+#include "shell/settings_store.h"
+
+namespace server {
+
+namespace {
+
+constexpr int kColumnWidth = 93;
+constexpr int kFrameWidth = 89;
+constexpr int kLabelHeight = 16;
+// Below the window's height: the logs of frames the server cannot interpret.
+constexpr int kLogTop = 232;
+
+const char* const kPriorityCaptions[6] = {"idle", "below normal", "normal",
+                                          "above normal", "high", "real time"};
+const char* const kServiceLabels[4] = {"HW", "hw", "Ser", "Tcor"};
+const char* const kServiceDefaults[4] = {"3", "0", "1", "128"};
+
+QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// "True"/"False" as stored; a number counts as true when it is not 0.
+std::optional<bool> readBool(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (ok) return v != 0;
+    return std::nullopt;
+}
+
+std::optional<int> readInt(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || v < -2147483647.0 || v > 2147483647.0) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+QString markStyle(PortMark mark, bool solidBorder) {
+    const char* colour = mark == PortMark::Green ? "#00c000"
+                         : mark == PortMark::Yellow ? "#ffd800"
+                                                    : "#ff0000";
+    return QStringLiteral("background-color: %1; border-radius: 5px; border: %2;")
+        .arg(QLatin1String(colour),
+             solidBorder ? QStringLiteral("1px solid black") : QStringLiteral("1px solid transparent"));
+}
+
+QIcon serverIcon() {
+    QPixmap pm;
+    pm.loadFromData(deviceIconBitmap(), "BMP");
+    return QIcon(pm);
+}
+
+}  // namespace
+
+QString frmRyx::captionOf(const QString& programFile) {
+    QString name = programFile;
+    const int slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0) name = name.mid(slash + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) name.truncate(dot);
+    name = name.mid(3);
+    return name.isEmpty() ? QStringLiteral("Ryx_Server") : name;
+}
+
+frmRyx::frmRyx(RyxServer& server, ChannelTables& tables, shell::SettingsStore& settings,
+               ServerDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      m_server(server),
+      m_engine(server.engine()),
+      m_tables(tables),
+      m_settings(settings),
+      m_dialogs(dialogs),
+      m_dc(server.decimalChars()),
+      m_applyPriority([](int level) { shell::SetPriority(level); }) {
+    setObjectName(QStringLiteral("frmRyx"));
+    setWindowTitle(m_designCaption);
+    setWindowIcon(serverIcon());
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+    buildMenus();
+    buildDevices(central);
+    buildServicePanel(central);
+    buildInfoPanel(central);
+    setFixedSize(kDesignWidthTwips / kTwipsPerPixel, kLoadHeightTwips / kTwipsPerPixel);
+
+    m_tray = new TrayArea(this);
+    connect(m_tray, &TrayArea::MouseDown, this, [this](int button) {
+        if (button == TrayArea::kRight) m_mnuTop->popup(QCursor::pos());
+    });
+    connect(m_tray, &TrayArea::DblClick, this, &frmRyx::showNormalWindow);
+
+    m_tmrActive.setSingleShot(true);
+    m_tmrActive.setInterval(kActiveMs);
+    m_tmrIcon.setInterval(kIconMs);
+    connect(&m_tmrIcon, &QTimer::timeout, this, [this] {
+        if (m_tmrActive.isActive()) {
+            MakeTrayToolTipText();
+        } else {
+            m_tmrIcon.stop();
+        }
+    });
+
+    connect(&m_engine, &AcquisitionEngine::deviceChanged, this, &frmRyx::paintDevice);
+    connect(&m_engine, &AcquisitionEngine::deviceLog, this, [this](int n, const QString& line) {
+        if (n >= 1 && n <= kDevices) m_txtI[n - 1]->appendPlainText(line);
+    });
+    connect(&m_engine, &AcquisitionEngine::portListsChanged, this, &frmRyx::fillPortLists);
+    connect(&m_engine, &AcquisitionEngine::scanProgress, this, [this](const QString& text) {
+        m_lblInfo[1]->setText(text);
+        m_frInfo->show();
+        m_frInfo->raise();
+    });
+    connect(&m_engine, &AcquisitionEngine::scanFinished, this, [this] { m_frInfo->hide(); });
+    connect(&m_engine, &AcquisitionEngine::requestCountChanged, this, [this](int n) {
+        m_mnuNumRequests->setText(QStringLiteral("Requests: ") + QString::number(n));
+    });
+    connect(&m_engine, &AcquisitionEngine::activity, this, &frmRyx::onActivity);
+
+    connect(&m_server, &RyxServer::clientsMenuTextChanged, this,
+            [this](const QString& text) { m_mnuComm->setTitle(text); });
+    connect(&m_server, &RyxServer::clientsChanged, this, &frmRyx::onClientsChanged);
+    connect(&m_server, &RyxServer::showWindowRequested, this, &frmRyx::showNormalWindow);
+    connect(&m_server, &RyxServer::minimizeWindowRequested, this, &frmRyx::minimizeWindow);
+    connect(&m_server, &RyxServer::settingsDialogRequested, this, &frmRyx::ShowPropertyPage);
+    connect(&m_server, &RyxServer::aboutRequested, this, &frmRyx::showAbout);
+    connect(&m_server, &RyxServer::closeRequested, this, &QWidget::close);
+    connect(&m_server, &RyxServer::tcpPortChanged, this, [this](quint16 port) {
+        m_mnuTCPport->setText(QStringLiteral("TCP port: ") + QString::number(port));
+    });
+    connect(&m_dialogs, &ServerDialogs::allClosed, this, [this] {
+        if (m_closeWhenIdle && !m_unloaded) {
+            m_closeWhenIdle = false;
+            close();
+        }
+    });
+}
+
+frmRyx::~frmRyx() = default;
+
+// ---- Building -----------------------------------------------------------------
+
+void frmRyx::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    m_mnuComm = bar->addMenu(QStringLiteral("Clients: X"));
+    m_mnuComm->setObjectName(QStringLiteral("mnuComm"));
+    m_mnuTCPport = m_mnuComm->addAction(QStringLiteral("TCP port: 6850"));
+    m_mnuTCPport->setObjectName(QStringLiteral("mnuTCPport"));
+    connect(m_mnuTCPport, &QAction::triggered, this, &frmRyx::chooseTcpPort);
+    m_mnuNumRequests = m_mnuComm->addAction(QStringLiteral("Nr. requests: 0"));
+    m_mnuNumRequests->setObjectName(QStringLiteral("mnuNumRequests"));
+    m_mnuNumRequests->setEnabled(false);
+
+    QMenu* set = bar->addMenu(QStringLiteral("Extras"));
+    set->setObjectName(QStringLiteral("mnuSet"));
+    const auto prop = [this, set](int index, const QString& caption) {
+        QAction* a = caption == QLatin1String("-") ? set->addSeparator() : set->addAction(caption);
+        a->setObjectName(QStringLiteral("mnuProp_%1").arg(index));
+        m_mnuProp[index] = a;
+        return a;
+    };
+    connect(prop(0, QStringLiteral("Settings")), &QAction::triggered, this,
+            &frmRyx::ShowPropertyPage);
+    prop(1, QStringLiteral("-"));
+    QAction* minimize = prop(2, QStringLiteral("Minimze on connect"));
+    minimize->setCheckable(true);
+    connect(minimize, &QAction::triggered, this, &frmRyx::toggleMinimizeOnConnect);
+    QAction* autoClose = prop(3, QStringLiteral("Close if no connection"));
+    autoClose->setCheckable(true);
+    connect(autoClose, &QAction::triggered, this, &frmRyx::toggleAutoUnload);
+    QMenu* priority = set->addMenu(QStringLiteral("Priority"));
+    m_mnuProp[4] = priority->menuAction();
+    m_mnuProp[4]->setObjectName(QStringLiteral("mnuProp_4"));
+    for (int i = 0; i < 6; ++i) {
+        QAction* p = priority->addAction(QString::fromLatin1(kPriorityCaptions[i]));
+        p->setObjectName(QStringLiteral("mnuP_%1").arg(i));
+        p->setCheckable(true);
+        connect(p, &QAction::triggered, this, [this, i] { choosePriority(i); });
+        m_mnuP[i] = p;
+    }
+    m_mnuP[2]->setChecked(true);
+    prop(5, QStringLiteral("-"));
+    connect(prop(6, QStringLiteral("Update COM ports list")), &QAction::triggered, this,
+            [this] { m_engine.ScanComPorts(); });
+    prop(7, QStringLiteral("-"));
+    QAction* top = prop(8, QStringLiteral("Always on top"));
+    top->setCheckable(true);
+    top->setChecked(true);
+    connect(top, &QAction::triggered, this, &frmRyx::toggleTopmost);
+
+    QAction* about = bar->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("mnuAbout"));
+    connect(about, &QAction::triggered, this, &frmRyx::showAbout);
+
+    // The tray icon's pop-up menu.
+    m_mnuTop = new QMenu(this);
+    m_mnuTop->setObjectName(QStringLiteral("mnuTop"));
+    m_mnuShow = m_mnuTop->addAction(QStringLiteral("Show"));
+    m_mnuShow->setObjectName(QStringLiteral("mnuShow"));
+    connect(m_mnuShow, &QAction::triggered, this, &frmRyx::showNormalWindow);
+    QAction* props = m_mnuTop->addAction(QStringLiteral("Settings"));
+    props->setObjectName(QStringLiteral("mnuProps"));
+    connect(props, &QAction::triggered, this, &frmRyx::ShowPropertyPage);
+    m_mnuTop->addSeparator();
+    QAction* about2 = m_mnuTop->addAction(QStringLiteral("About"));
+    about2->setObjectName(QStringLiteral("mnuAbout2"));
+    connect(about2, &QAction::triggered, this, &frmRyx::showAbout);
+    m_mnuTop->addSeparator();
+    QAction* closeItem = m_mnuTop->addAction(QStringLiteral("Close"));
+    closeItem->setObjectName(QStringLiteral("mnuClose"));
+    connect(closeItem, &QAction::triggered, this, &QWidget::close);
+}
+
+void frmRyx::buildDevices(QWidget* central) {
+    for (int k = 0; k < kDevices; ++k) {
+        const int x = 4 + k * kColumnWidth;
+        auto* mark = new QLabel(central);
+        mark->setObjectName(QStringLiteral("shpCOMState_%1").arg(k));
+        mark->setGeometry(x + 2, 6, 11, 11);
+        mark->setStyleSheet(markStyle(PortMark::Red, false));
+        m_shpCOMState[k] = mark;
+        auto* com = new QLabel(QStringLiteral("COM"), central);
+        com->setGeometry(x + 16, 3, 28, 16);
+        auto* combo = new QComboBox(central);
+        combo->setObjectName(QStringLiteral("cmbCOM_%1").arg(k));
+        combo->setGeometry(x + 42, 1, kFrameWidth - 42, 20);
+        combo->addItem(QStringLiteral("X"));
+        const int n = k + 1;
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this,
+                [this, n, combo](int index) { m_engine.chooseComPort(n, combo->itemText(index)); });
+        m_cmbCOM[k] = combo;
+
+        auto* frame = new QGroupBox(QStringLiteral("Ryx %1").arg(n), central);
+        frame->setObjectName(QStringLiteral("fr_%1").arg(k));
+        frame->setGeometry(x, 24, kFrameWidth, 18 + 8 * kLabelHeight + 4);
+        for (int c = 1; c <= 8; ++c) {
+            auto* l = new QLabel(QStringLiteral("-"), frame);
+            const int index = 8 * k + c - 1;
+            l->setObjectName(QStringLiteral("chn_%1").arg(index));
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            l->setGeometry(4, 16 + (c - 1) * kLabelHeight, kFrameWidth - 8, kLabelHeight);
+            if (c <= 6) l->setToolTip(QStringLiteral("Channel ") + QString::number(c));
+            if (c == 7) l->setToolTip(QStringLiteral("Temperature"));
+            m_chn[index] = l;
+        }
+        m_fr[k] = frame;
+
+        auto* bar = new QProgressBar(central);
+        bar->setObjectName(QStringLiteral("ProgressBar1_%1").arg(k));
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setGeometry(x, frame->geometry().bottom() + 4, kFrameWidth, 10);
+        m_progress[k] = bar;
+
+        auto* log = new QPlainTextEdit(central);
+        log->setObjectName(QStringLiteral("txtI_%1").arg(k));
+        log->setReadOnly(true);
+        log->setGeometry(x, kLogTop, kFrameWidth, 120);
+        m_txtI[k] = log;
+    }
+}
+
+void frmRyx::buildInfoPanel(QWidget* central) {
+    m_frInfo = new QFrame(central);
+    m_frInfo->setObjectName(QStringLiteral("frInfo"));
+    m_frInfo->setFrameShape(QFrame::NoFrame);
+    m_frInfo->setAutoFillBackground(true);
+    m_frInfo->setGeometry(0, 0, kDesignWidthTwips / kTwipsPerPixel, kLogTop);
+    auto* title = new QLabel(QStringLiteral("updating COM ports  1-127"), m_frInfo);
+    title->setObjectName(QStringLiteral("lblInfo_0"));
+    QFont big = title->font();
+    big.setPointSize(36);
+    big.setBold(true);
+    title->setFont(big);
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Highlight));
+    title->setPalette(pal);
+    title->setGeometry(8, 8, m_frInfo->width() - 16, 70);
+    auto* running = new QLabel(QStringLiteral("..."), m_frInfo);
+    running->setObjectName(QStringLiteral("lblInfo_1"));
+    QFont medium = running->font();
+    medium.setPointSize(24);
+    medium.setBold(true);
+    running->setFont(medium);
+    running->setGeometry(8, 90, m_frInfo->width() - 16, 50);
+    m_lblInfo = {title, running};
+    m_frInfo->hide();
+}
+
+void frmRyx::buildServicePanel(QWidget* central) {
+    m_frWrite = new QFrame(central);
+    m_frWrite->setObjectName(QStringLiteral("frWrite"));
+    m_frWrite->setFrameShape(QFrame::Box);
+    m_frWrite->setAutoFillBackground(true);
+    m_frWrite->setGeometry(0, 0, 190, 80);
+    for (int k = 0; k < 4; ++k) {
+        auto* l = new QLabel(QString::fromLatin1(kServiceLabels[k]), m_frWrite);
+        l->setGeometry(6 + 45 * k, 4, 40, 16);
+        auto* e = new QLineEdit(QString::fromLatin1(kServiceDefaults[k]), m_frWrite);
+        e->setObjectName(QStringLiteral("txtDat_%1").arg(k));
+        e->setGeometry(6 + 45 * k, 22, 40, 20);
+        m_lastDatText[k] = e->text();
+        connect(e, &QLineEdit::textChanged, this, [this, k] { checkServiceField(k); });
+        m_txtDat[k] = e;
+    }
+    auto* write = new QPushButton(QStringLiteral("write!"), m_frWrite);
+    write->setObjectName(QStringLiteral("Command1"));
+    write->setGeometry(6, 48, 70, 24);
+    connect(write, &QPushButton::clicked, this, &frmRyx::writeServiceFrame);
+    m_frWrite->installEventFilter(this);
+    m_frWrite->hide();
+}
+
+// ---- Load ---------------------------------------------------------------------
+
+void frmRyx::place() {
+    const int designX = 150 / kTwipsPerPixel;
+    const int designY = 450 / kTwipsPerPixel;
+    const auto left = readInt(m_settings.read(keys::kSettings, keys::kLeft.key(), keys::kLeft.def()));
+    const auto top = readInt(m_settings.read(keys::kSettings, keys::kTop.key(), keys::kTop.def()));
+    int x = left ? *left / kTwipsPerPixel : designX;
+    int y = top ? *top / kTwipsPerPixel : designY;
+    QRect screen(0, 0, 1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x > screen.width() - width()) x = screen.width() - width();
+    if (y > screen.height() - height()) y = screen.height() - height();
+    move(x, y);
+}
+
+void frmRyx::load(const LoadOptions& options) {
+    place();
+
+    const auto minimize = readBool(
+        m_settings.read(keys::kSettings, keys::kMinimizeOnConnect.key(),
+                        keys::kMinimizeOnConnect.def()));
+    if (minimize) m_mnuProp[2]->setChecked(*minimize);
+    const auto autoUnload = readBool(
+        m_settings.read(keys::kSettings, keys::kAutoUnload.key(), keys::kAutoUnload.def()));
+    if (autoUnload) m_mnuProp[3]->setChecked(*autoUnload);
+    m_server.setAutoUnload(m_mnuProp[3]->isChecked());
+
+    m_mnuShow->setText(QStringLiteral("Show ") + windowTitle());
+    m_tray->setIcon(windowIcon());
+    m_tray->setVisible(true);
+
+    if (const auto p = readInt(
+            m_settings.read(keys::kSettings, keys::kPriority.key(), keys::kPriority.def()))) {
+        choosePriority(*p);
+    }
+
+    const QString defFile = m_server.paths().defaultSettingsFile();
+    const SettingsReadResult read = ReadSettingsFile(defFile, 0, m_tables, m_dc);
+
+    MakeTrayToolTipText();
+    setWindowTitle(options.caption);
+    m_server.setServerName(options.caption);
+
+    const auto topmostValue =
+        readInt(m_settings.read(keys::kSettings, keys::kTopmost.key(), keys::kTopmost.def()));
+    if (topmostValue && *topmostValue == -2) m_mnuProp[8]->setChecked(false);
+    // The z-order is fixed before the first show: changing it later shows the
+    // window anew.
+    setWindowFlag(Qt::WindowStaysOnTopHint, !topmostValue || *topmostValue == -1);
+
+    m_frInfo->show();
+    m_frInfo->raise();
+    if (options.minimized) {
+        showMinimized();
+    } else {
+        show();
+    }
+
+    m_server.startListening();
+    m_mnuTCPport->setText(QStringLiteral("TCP port: ") + QString::number(m_server.tcpPort()));
+    m_engine.ScanComPorts();
+    m_engine.start();
+    for (int k = 0; k < 4; ++k) checkServiceField(k);
+
+    // Asked once the server listens and reads its devices, so that the
+    // clients are served while the message is open.
+    if (!read.opened) {
+        const QString folder = m_server.paths().programFolder;
+        QTimer::singleShot(0, this, [this, folder] {
+            if (m_unloaded) return;
+            m_dialogs.inform(this, frmPropertyPage::notFoundMessage(folder));
+            if (!m_unloaded) ShowPropertyPage();
+        });
+    } else if (!read.message.isEmpty()) {
+        const QString message = read.message;
+        QTimer::singleShot(0, this, [this, message] {
+            if (!m_unloaded) m_dialogs.inform(this, message);
+        });
+    }
+}
+
+// ---- Window state and tray ------------------------------------------------------
+
+void frmRyx::MakeTrayToolTipText() {
+    m_tray->setToolTip(QStringLiteral("Ryx Server\n") +
+                       QString::number(m_server.connectedClients()) +
+                       QStringLiteral(" client(s) registered"));
+}
+
+void frmRyx::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) {
+        // Minimized, the labels stand still; frames are still read and summed.
+        m_engine.setDisplayActive(false);
+        // Only a tray icon can bring a hidden window back.
+        if (TrayArea::available()) {
+            m_tray->setVisible(true);
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized() && TrayArea::available()) hide();
+            });
+        }
+    } else {
+        m_tray->setVisible(false);
+        m_engine.setDisplayActive(true);
+    }
+}
+
+void frmRyx::showNormalWindow() {
+    if (m_unloaded) return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmRyx::minimizeWindow() {
+    if (m_unloaded) return;
+    showMinimized();
+}
+
+void frmRyx::onClientsChanged(int connected) {
+    MakeTrayToolTipText();
+    if (connected == 0 && isMinimized()) {
+        showNormalWindow();
+    } else if (connected > 0 && !isMinimized() && minimizeOnConnect()) {
+        minimizeWindow();
+    }
+}
+
+void frmRyx::onActivity() {
+    if (!m_tmrActive.isActive()) m_tmrActive.start();
+    if (!m_tmrIcon.isActive()) m_tmrIcon.start();
+}
+
+// ---- Menus ----------------------------------------------------------------------
+
+QAction* frmRyx::action(const QString& name) const { return findChild<QAction*>(name); }
+
+QString frmRyx::clientsMenuCaption() const { return m_mnuComm->title(); }
+QString frmRyx::requestsMenuCaption() const { return m_mnuNumRequests->text(); }
+QString frmRyx::tcpPortMenuCaption() const { return m_mnuTCPport->text(); }
+
+bool frmRyx::minimizeOnConnect() const { return m_mnuProp[2]->isChecked(); }
+bool frmRyx::topmost() const { return m_mnuProp[8]->isChecked(); }
+
+int frmRyx::priorityIndex() const {
+    for (int i = 0; i < 6; ++i) {
+        if (m_mnuP[i]->isChecked()) return i;
+    }
+    return -1;
+}
+
+void frmRyx::choosePriority(int index) {
+    if (index < 0 || index > 5) return;
+    for (QAction* p : m_mnuP) p->setChecked(false);
+    m_mnuP[index]->setChecked(true);
+    if (m_applyPriority) m_applyPriority(index);
+    m_settings.write(keys::kSettings, keys::kPriority.key(), QString::number(index));
+}
+
+void frmRyx::toggleMinimizeOnConnect() {
+    // The action has toggled its own tick; nothing else happens here.
+}
+
+void frmRyx::toggleAutoUnload() {
+    m_server.toggleAutoUnload();
+    const QSignalBlocker block(m_mnuProp[3]);
+    m_mnuProp[3]->setChecked(m_server.autoUnload());
+}
+
+void frmRyx::applyTopmost(bool on) {
+    m_mnuProp[8]->setChecked(on);
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (wasVisible) show();
+}
+
+void frmRyx::toggleTopmost() {
+    // The action's own toggle has set the new tick.
+    const bool on = m_mnuProp[8]->isChecked();
+    applyTopmost(on);
+    m_settings.write(keys::kSettings, keys::kTopmost.key(),
+                     on ? QStringLiteral("-1") : QStringLiteral("-2"));
+}
+
+void frmRyx::chooseTcpPort() {
+    while (!m_unloaded) {
+        platform::InputRequest ask;
+        ask.prompt = QStringLiteral("Enter TCP port to open");
+        ask.defaultText = QString::number(m_server.savedTcpPort());
+        const std::optional<QString> answer = m_dialogs.input(this, ask);
+        if (!answer || m_unloaded) return;
+        bool ok = false;
+        const int port = answer->trimmed().toInt(&ok);
+        if (ok && m_server.changeTcpPort(port)) return;
+    }
+}
+
+void frmRyx::ShowPropertyPage() {
+    if (m_unloaded) return;
+    if (!m_propertyPage) m_propertyPage = new frmPropertyPage(m_tables, m_server, m_dialogs, this);
+    m_propertyPage->ShowPropertyPage();
+}
+
+void frmRyx::showAbout() {
+    if (m_unloaded) return;
+    if (!m_about) {
+        m_about = new frmAbout(windowIcon(), this);
+        connect(m_about, &frmAbout::servicePanelRequested, this, [this] {
+            m_frWrite->show();
+            m_frWrite->raise();
+        });
+    }
+    // Opening the About box is the hand release of a waiting "Wait for RYX #1
+    // data".
+    m_engine.releaseAwaitingDevice1();
+    m_about->show();
+    m_about->raise();
+}
+
+// ---- Devices --------------------------------------------------------------------
+
+void frmRyx::paintDevice(int n) {
+    if (n < 1 || n > kDevices) return;
+    const int k = n - 1;
+    const DeviceState& d = m_engine.device(n);
+    for (int c = 1; c <= 8; ++c) m_chn[8 * k + c - 1]->setText(d.labels[c]);
+    m_shpCOMState[k]->setStyleSheet(markStyle(d.mark, d.markBorderSolid));
+    m_progress[k]->setValue(qBound(0, d.bar, 100));
+    m_progress[k]->setToolTip(d.barToolTip);
+    QComboBox* combo = m_cmbCOM[k];
+    if (combo->currentText() != d.portChoice) {
+        const QSignalBlocker block(combo);
+        const int index = combo->findText(d.portChoice);
+        if (index >= 0) combo->setCurrentIndex(index);
+    }
+}
+
+void frmRyx::fillPortLists() {
+    for (int n = 1; n <= kDevices; ++n) {
+        QComboBox* combo = m_cmbCOM[n - 1];
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(m_engine.device(n).portList);
+        const int index = combo->findText(m_engine.device(n).portChoice);
+        combo->setCurrentIndex(index >= 0 ? index : 0);
+    }
+}
+
+void frmRyx::checkServiceField(int k) {
+    if (k < 0 || k > 3) return;
+    QLineEdit* field = m_txtDat[k];
+    bool ok = false;
+    const double v = shell::readNumber(field->text(), m_dc, &ok);
+    if (!ok) {
+        if (field->text() != m_lastDatText[k]) field->setText(m_lastDatText[k]);
+        return;
+    }
+    m_lastDatText[k] = field->text();
+    const double limit = k < 2 ? 15 : 255;
+    if (v < 0) {
+        field->setText(QStringLiteral("0"));
+    } else if (v > limit) {
+        field->setText(QString::number(static_cast<int>(limit)));
+    }
+}
+
+void frmRyx::writeServiceFrame() {
+    double v[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) v[k] = shell::readNumber(m_txtDat[k]->text(), m_dc);
+    m_engine.writeServiceFrame(v[0], v[1], v[2], v[3]);
+}
+
+bool frmRyx::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_frWrite && event->type() == QEvent::MouseButtonDblClick) {
+        m_frWrite->hide();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Closing --------------------------------------------------------------------
+
+void frmRyx::requestTermination() {
+    m_server.setSkipExitQuestion();
+    if (m_dialogs.openCount() > 0) {
+        m_closeWhenIdle = true;
+        m_dialogs.dismissOpenDialogs();
+        return;
+    }
+    close();
+}
+
+void frmRyx::closeEvent(QCloseEvent* event) {
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    // Code that waits for a box's answer must get it before the windows go.
+    if (m_dialogs.openCount() > 0) {
+        m_closeWhenIdle = true;
+        event->ignore();
+        return;
+    }
+    if (m_server.connectedClients() > 0 && !m_server.skipExitQuestion()) {
+        platform::MessageRequest ask;
+        ask.text = QStringLiteral(
+            "Close Data Server Application ?\nRegistered Client(s) will be disconnected.");
+        ask.title = QStringLiteral("Exit");
+        ask.buttons = platform::MessageButtons::YesNo;
+        ask.icon = platform::MessageIcon::Critical;
+        const platform::Answer answer = m_dialogs.message(this, ask);
+        if (m_unloaded) {
+            event->accept();
+            return;
+        }
+        if (answer != platform::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    unload();
+    event->accept();
+}
+
+void frmRyx::unload() {
+    m_unloaded = true;
+    m_closeWhenIdle = false;
+    m_server.shutdown();
+    m_settings.write(keys::kSettings, keys::kLeft.key(), QString::number(x() * kTwipsPerPixel));
+    m_settings.write(keys::kSettings, keys::kTop.key(), QString::number(y() * kTwipsPerPixel));
+    m_settings.write(keys::kSettings, keys::kMinimizeOnConnect.key(),
+                     boolText(minimizeOnConnect()));
+    m_settings.write(keys::kSettings, keys::kAutoUnload.key(), boolText(m_server.autoUnload()));
+    m_tmrActive.stop();
+    m_tmrIcon.stop();
+    m_tray->setVisible(false);
+    // The settings dialog writes the hardware settings file as it closes.
+    if (m_propertyPage) m_propertyPage->close();
+    if (m_about) m_about->close();
+    emit unloadedSignal();
+}
+
+}  // namespace server
