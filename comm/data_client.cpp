@@ -85,9 +85,10 @@ frmDataClient::frmDataClient(shell::AppContext& app, ServerInfo& info,
             &frmDataClient::tcp3_ConnectStateChanged);
 
     connect(&m_launcher, &LocalServerLauncher::starting, this,
-            [this](const QString& name, const QString&, qint64) {
+            [this](const QString& name, const QString&, qint64 pid) {
                 m_host.showServerStatus(QStringLiteral("Starting data server tcp%1 ...")
                                             .arg(LocalServerLauncher::plainName(name)));
+                emit ServerProgramStarted(name, pid);
             });
     connect(&m_launcher, &LocalServerLauncher::finished, this, &frmDataClient::onLauncherFinished);
 

@@ -123,6 +123,8 @@ public:
 
 signals:
     void OpenServerFinished(const QString& Server, bool found);
+    // A local server program was started as process `pid`.
+    void ServerProgramStarted(const QString& Server, qint64 pid);
     void text1Changed(const QString& text);
 
 private:
