@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QMdiArea>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+#include "charts/engine/chart_context.h"
+#include "recording/row_consumers.h"
+#include "shell/main_window_services.h"
+#include "shell/pen_table.h"
+
+namespace charts {
+
+class frmChart;
+
+// The main window's chart windows (`GRFchilds`) in chart-number order: item n
+// is chart n, 1..`NrChilds` (at most 24). It creates charts into the main
+// window's MDI area ("New Graph"), keeps the order when one closes, and is what
+// the per-row step, the formula evaluator and the main window's menu reach the
+// charts through.
+class ChartCollection : public QObject,
+                        public recording::ChartCollection,
+                        public shell::PenTable,
+                        public shell::ChartService {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxCharts = ChartTables::kMaxCharts;
+
+    ChartCollection(ChartContext& context, QMdiArea* area, QObject* parent = nullptr);
+    ~ChartCollection() override;
+
+    ChartContext& context() { return m_ctx; }
+    QMdiArea* mdiArea() const { return m_area; }
+    void setMdiArea(QMdiArea* area) { m_area = area; }
+
+    int NrChilds() const override { return static_cast<int>(m_charts.size()); }
+    // Chart n (1..NrChilds); null outside.
+    frmChart* GRFchilds(int n) const;
+    recording::ChartWindow* chart(int n) override;
+
+    // "New Graph": a new chart window numbered NrChilds + 1, with the default
+    // rows unless a settings file is being loaded (its loader fills the rows).
+    // Null when 24 charts are open.
+    frmChart* newGraph();
+    void mnuGraph_Click() override { newGraph(); }
+    void pointerOverBackground() override {}
+
+    // Closes every chart from the last to the first while `UnloadingAll` is set
+    // (no fit guard). True when all closed.
+    bool unloadAll();
+
+    // Has every chart rebuild its legend, unless a settings file is being loaded
+    // or all charts are closing.
+    int showAdvancedIcons();
+
+    // shell::PenTable
+    int chartCount() const override { return NrChilds(); }
+    float penSetting(int chart, int pen, int slot) const override;
+    QString penName(int chart, int pen) const override;
+
+    // `getG` of chart `chart`; nothing when there is no such chart.
+    std::optional<double> getG(int chart, int pen, int position) const;
+
+signals:
+    // A chart closed; the later ones now have the numbers below.
+    void chartsRenumbered();
+
+private:
+    friend class frmChart;
+
+    // Load step: the window goes to the end; its number is the new count.
+    int add(frmChart* chart);
+    // Unload steps: the window leaves and every later chart moves down a number.
+    void removeAndRenumber(frmChart* chart);
+    // A window destroyed without its unload leaves the list (numbers unchanged).
+    void forget(frmChart* chart);
+
+    ChartContext& m_ctx;
+    QPointer<QMdiArea> m_area;
+    QList<frmChart*> m_charts;
+};
+
+}  // namespace charts

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "charts/config/chart_tables.h"
+#include "charts/engine/pen_transform.h"
+
+namespace comm {
+struct ServerInfo;
+}
+namespace platform {
+class Dialogs;
+}
+namespace recording {
+class AdvancedData;
+class CommentSource;
+class DataBuffer;
+}  // namespace recording
+namespace shell {
+struct ProgramState;
+}
+
+namespace charts {
+
+// The chart properties dialog `frmChartProps`, as the chart windows use it.
+class ChartPropertiesDialog {
+public:
+    virtual ~ChartPropertiesDialog() = default;
+    // Loads the dialog when needed and fills it with the settings of chart
+    // `CurrentChart` (which writes the chosen sources back into the pen
+    // settings and recalculates the pens concerned). The result is not used.
+    virtual double assignChart() = 0;
+    // Hides and unloads the dialog (nothing when it is not loaded).
+    virtual void unload() = 0;
+};
+
+// Everything a chart window reads and changes outside itself. One object for
+// the whole run, owned by the program (a test builds its own); the pointers may
+// stay null while their owner does not exist, and what needs them is skipped.
+struct ChartContext {
+    ChartContext(ChartTables& tables_, recording::DataBuffer& buffer_, shell::ProgramState& state_)
+        : tables(tables_), buffer(buffer_), state(state_) {
+        transform.buffer = &buffer_;
+    }
+
+    ChartTables& tables;             // chart and pen tables
+    recording::DataBuffer& buffer;   // `RawData`, `RowTime`, `Rows`, advanced-data points
+    shell::ProgramState& state;      // LoadingSettings, UnloadingAll, SettingsChanged, ...
+
+    // Temperature table, primary server name and `NormTemp` for the pen
+    // transform; `transform.buffer` is the data buffer above.
+    PenTransformEnv transform;
+
+    const comm::ServerInfo* serverInfo = nullptr;         // `InstalledUnits`
+    platform::Dialogs* dialogs = nullptr;                 // message boxes
+    ChartPropertiesDialog* chartProps = nullptr;          // `frmChartProps`
+    const recording::CommentSource* comments = nullptr;   // `CommentCount`
+    const recording::AdvancedData* advanced = nullptr;    // `AdvData`, `AdvCount`
+
+    // The values window shows the pens of chart `ValuesChart`.
+    bool ValuesShown = false;
+    int ValuesChart = 0;
+};
+
+}  // namespace charts

@@ -1,0 +1,355 @@
+#include "charts/engine/frm_chart.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+#include "charts/engine/chart_collection.h"
+#include "charts/engine/rt_chart.h"
+#include "charts/engine/rt_chart_color.h"
+#include "charts/interaction/color_palette.h"
+#include "platform/dialogs.h"
+#include "recording/row_consumers.h"
+#include "shell/program_state.h"
+
+namespace charts {
+
+namespace {
+
+constexpr int kMaxCommentMarks = 1000;
+
+int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+}  // namespace
+
+frmChart::frmChart(ChartContext& context, ChartCollection& collection, QWidget* parent)
+    : QWidget(parent), m_ctx(context), m_collection(&collection) {
+    setWindowTitle(QStringLiteral("chart 1"));
+    resize(px(4770), px(3915));
+    ZoomHistory.resize(1000);
+    yBounds = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+    createControls();
+}
+
+frmChart::~frmChart() {
+    if (m_collection) m_collection->forget(this);
+}
+
+void frmChart::createControls() {
+    m_rtChart = new RtChart(this);
+    m_rtChart->setGeometry(twipsRect(0, 360, 4725, 3495));
+
+    // The commands of the toolbar are added by the chart toolbar's own code;
+    // here it holds its place along the top edge.
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("tbrGraph"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setGeometry(0, 0, width(), px(360));
+
+    const std::array<QPoint, kFixBoxes> boxPlaces = {
+        QPoint(60, 690), QPoint(60, 2880), QPoint(4470, 690),
+        QPoint(4470, 2880), QPoint(900, 3570), QPoint(3840, 3570)};
+    const QString fixMax = QStringLiteral("fix max value");
+    const QString fixMin = QStringLiteral("fix min value");
+    const std::array<QString, kFixBoxes> tips = {fixMax, fixMin, fixMax, fixMin, fixMin, fixMax};
+    for (int i = 0; i < kFixBoxes; ++i) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("auto_XY(%1)").arg(i));
+        box->setGeometry(twipsRect(boxPlaces[i].x(), boxPlaces[i].y(), 195, 195));
+        box->setToolTip(tips[i]);
+        m_fixBoxes[i] = box;
+    }
+
+    m_legendFrame = new QFrame(this);
+    m_legendFrame->setObjectName(QStringLiteral("legendFrame"));
+    m_legendFrame->setFrameShape(QFrame::NoFrame);
+    m_legendFrame->setAutoFillBackground(true);
+    m_legendFrame->setGeometry(twipsRect(900, 390, 2955, 195));
+    m_legendFrame->hide();
+    for (int p = 0; p < kPens; ++p) {
+        auto* label = new QLabel(m_legendFrame);
+        label->setObjectName(QStringLiteral("PenDisp(%1)").arg(p));
+        label->hide();
+        m_penLabels[p] = label;
+    }
+
+    auto* mark = new QPushButton(this);
+    mark->setObjectName(QStringLiteral("c(0)"));
+    mark->setStyleSheet(QStringLiteral("background-color: #ff0000;"));
+    mark->setGeometry(twipsRect(0, 0, 135, 195));
+    mark->hide();
+    m_commentMarks.push_back(mark);
+
+    for (auto& band : m_rubberBand) {
+        band = new QFrame(this);
+        band->setFrameShape(QFrame::Box);
+        band->setStyleSheet(QStringLiteral("color: #808080;"));
+        band->hide();
+    }
+
+    for (QWidget* w : m_fixBoxes) w->raise();
+    m_legendFrame->raise();
+}
+
+QCheckBox* frmChart::auto_XY(int index) const {
+    return index >= 0 && index < kFixBoxes ? m_fixBoxes[index] : nullptr;
+}
+
+QLabel* frmChart::PenDisp(int index) const {
+    return index >= 0 && index < kPens ? m_penLabels[index] : nullptr;
+}
+
+QPushButton* frmChart::c(int index) const {
+    return index >= 0 && index < commentMarkCount() ? m_commentMarks[index] : nullptr;
+}
+
+QMdiSubWindow* frmChart::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+bool frmChart::minimizedNow() const {
+    const QMdiSubWindow* sub = subWindow();
+    return sub ? sub->isMinimized() : isMinimized();
+}
+
+bool frmChart::xyMode() const { return CS(chart_slot::kXYMode) != 0.0f; }
+
+QSize frmChart::windowTwips() const {
+    // The twips a window of this client size has: 120 across and 500 down are
+    // its borders and caption.
+    return QSize(width() * kTwipsPerPixel + 120, height() * kTwipsPerPixel + 500);
+}
+
+// ---- load ------------------------------------------------------------------------
+
+void frmChart::Form_Load() {
+    yBounds = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+    QMdiSubWindow* sub = subWindow();
+    QWidget* frame = sub ? static_cast<QWidget*>(sub) : this;
+    frame->hide();
+    m_ctx.ValuesShown = false;
+
+    if (m_collection) ChartNr = static_cast<qint16>(m_collection->add(this));
+
+    const ChartTables& t = m_ctx.tables;
+    int state = 0;
+    if (t.WindowGeometry(ChartNr, ChartTables::kWidth) != 0) {
+        frame->setGeometry(twipsRect(t.WindowGeometry(ChartNr, ChartTables::kLeft),
+                                     t.WindowGeometry(ChartNr, ChartTables::kTop),
+                                     t.WindowGeometry(ChartNr, ChartTables::kWidth),
+                                     t.WindowGeometry(ChartNr, ChartTables::kHeight)));
+        state = roundToInteger(CS(chart_slot::kWindowState)).value_or(0);
+    } else {
+        const int offset = kDefaultStepTwips * ChartNr;
+        frame->setGeometry(twipsRect(offset, offset, kDefaultSizeTwips, kDefaultSizeTwips));
+    }
+
+    const int comments =
+        m_ctx.comments ? std::clamp(m_ctx.comments->CommentCount(), 0, kMaxCommentMarks) : 0;
+    for (int k = 1; k <= comments; ++k) {
+        auto* mark = new QPushButton(this);
+        mark->setObjectName(QStringLiteral("c(%1)").arg(k));
+        mark->setStyleSheet(m_commentMarks[0]->styleSheet());
+        mark->setGeometry(m_commentMarks[0]->geometry());
+        mark->hide();
+        m_commentMarks.push_back(mark);
+    }
+
+    init_GRAPH();
+    m_ctx.state.LastActivityTime = QTime::currentTime();
+    m_loaded = true;
+    m_laidOut = false;
+    frame->show();
+    if (!m_laidOut) Form_Resize();
+    applyWindowState(state);
+
+    applyChartSettings();
+    init_GRAPHScales();
+    setCaptions();
+}
+
+void frmChart::applyWindowState(int state) {
+    QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
+    if (state == 1) {
+        if (!frame->isMinimized()) frame->showMinimized();
+    } else if (state == 2) {
+        if (!frame->isMaximized()) frame->showMaximized();
+    } else if (state == 0) {
+        if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+    }
+}
+
+void frmChart::applyChartSettings() {
+    RtChart& chart = *m_rtChart;
+    if (const auto back = colorValueOf(CS(chart_slot::kBackColor))) {
+        chart.setBackColor(*back);
+        QPalette pal = m_legendFrame->palette();
+        pal.setColor(QPalette::Window, colorFromWin(*back, palette()));
+        m_legendFrame->setPalette(pal);
+    }
+    if (const auto grid = colorValueOf(CS(chart_slot::kGridColor))) chart.setGridColor(*grid);
+
+    const auto scalePen = roundToInteger(CS(chart_slot::kScaleColor) + 1.0);
+    for (int w = 1; w <= 2; ++w) {
+        chart.setWnd_Select(w);
+        chart.setScale_Select(w);
+        for (int dim : {RtChart_Horz, RtChart_Vert}) {
+            chart.setScaleDimension(dim);
+            if (scalePen) {
+                chart.setScalePen(*scalePen);
+                chart.setLabelPen(*scalePen);
+            }
+            chart.setScaleAction(RtChart_ScaleChangePen);
+        }
+    }
+    if (const auto frameColor = colorValueOf(CS(chart_slot::kFrameColor))) {
+        chart.setFrameColor(*frameColor);
+    }
+
+    if (CS(chart_slot::kToolbar) == -1.0f) {
+        m_rtChart->move(0, px(330));
+        m_legendFrame->move(m_legendFrame->x(), px(430));
+    } else {
+        showTbr();
+    }
+
+    Scaling = CS(chart_slot::kGrid) != 0.0f;
+    scaling_do();
+    Scroll = CS(chart_slot::kScroll) != 0.0f;
+    if (Scroll) scroll_do();
+    Legend = CS(chart_slot::kLegend) != 0.0f;
+    if (Legend) Legend_do();
+
+    if (const auto state = roundToInteger(CS(chart_slot::kWindowState))) applyWindowState(*state);
+}
+
+void frmChart::ResetChart(int chrtNr) { m_ctx.tables.ResetChart(chrtNr); }
+
+// ---- layout ----------------------------------------------------------------------
+
+void frmChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_loaded && !m_unloaded) Form_Resize();
+}
+
+void frmChart::Form_Resize() {
+    m_laidOut = true;
+    if (!m_ctx.state.LoadingSettings) m_ctx.state.SettingsChanged = true;
+
+    const QWidget* top = window();
+    const bool minimised = minimizedNow() || (top && top->isMinimized());
+    if (!minimised) {
+        // A window shrunk below 3000 x 2400 twips snaps back to that size.
+        QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
+        const QSize outer = frame->size() * kTwipsPerPixel;
+        if (outer.width() < kMinWidthTwips || outer.height() < kMinHeightTwips) {
+            if (!frame->isMaximized()) {
+                frame->resize(std::max(frame->width(), px(kMinWidthTwips)),
+                              std::max(frame->height(), px(kMinHeightTwips)));
+            }
+        }
+
+        const QSize win = windowTwips();
+        const bool toolbar = !m_toolbar->isHidden();
+        m_toolbar->setGeometry(0, 0, width(), px(360));
+        m_rtChart->setGeometry(0, m_rtChart->y(), px(win.width() - 120),
+                               px(win.height() - 500 - (toolbar ? 330 : 0)));
+        for (int i : {1, 3}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(win.height() - 1320));
+        for (int i : {4, 5}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(win.height() - 820));
+        for (int i : {2, 3}) m_fixBoxes[i]->move(px(win.width() - 360), m_fixBoxes[i]->y());
+        m_rtChart->setScale_Select(2);
+        m_rtChart->setScaleDimension(RtChart_Vert);
+        const bool rightScale = m_rtChart->ScaleVisibility() != RtChart_Hidden;
+        m_fixBoxes[5]->move(px(win.width() - (rightScale ? 990 : 390)), m_fixBoxes[5]->y());
+        m_legendFrame->resize(std::max(0, px(win.width() - 1500)), m_legendFrame->height());
+    }
+
+    QPalette pal = m_legendFrame->palette();
+    pal.setColor(QPalette::Window, colorFromWin(m_rtChart->BackColor(), palette()));
+    m_legendFrame->setPalette(pal);
+    CreateLegend();
+    redraw_all();
+}
+
+// ---- toggles ---------------------------------------------------------------------
+
+void frmChart::Legend_do() {
+    m_ctx.tables.setChartSettings(ChartNr, chart_slot::kLegend, Legend ? -1.0f : 0.0f);
+    m_legendFrame->setVisible(Legend);
+    m_rtChart->setMarginTop(Legend ? 25 : 5);
+    m_rtChart->setWnd_Select(1);
+    m_rtChart->setScale_Select(1);
+    m_rtChart->setScaleDimension(RtChart_Horz);
+    m_rtChart->setScaleAction(RtChart_ScaleInitialize);
+}
+
+void frmChart::scaling_do() {
+    m_rtChart->setGridOn(Scaling);
+    m_ctx.tables.setChartSettings(ChartNr, chart_slot::kGrid, Scaling ? -1.0f : 0.0f);
+}
+
+void frmChart::showTbr() {
+    m_toolbar->setVisible(m_toolbar->isHidden());
+    const int t = m_toolbar->isHidden() ? 0 : 1;
+    m_rtChart->move(0, px(330 * t));
+    for (int i : {0, 2}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(330 * t + 360));
+    m_legendFrame->move(m_legendFrame->x(), px(330 * t + 60));
+    m_ctx.tables.setChartSettings(ChartNr, chart_slot::kToolbar, t ? -1.0f : 0.0f);
+    Form_Resize();
+}
+
+// ---- unload ----------------------------------------------------------------------
+
+void frmChart::closeEvent(QCloseEvent* event) {
+    if (!m_loaded || m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (!Form_Unload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Closed by itself rather than through its frame: the frame goes too.
+    if (QMdiSubWindow* sub = subWindow()) {
+        QTimer::singleShot(0, sub, [sub] { sub->close(); });
+    }
+}
+
+bool frmChart::Form_Unload() {
+    if (!m_ctx.state.UnloadingAll) {
+        for (QLabel* label : m_penLabels) {
+            if (!label->isHidden() && label->font().underline() && !label->text().isEmpty()) {
+                if (m_ctx.dialogs) {
+                    platform::MessageRequest box;
+                    box.text = QStringLiteral("Pen ") + label->text() +
+                               QStringLiteral(" is the data source for a Fit !") +
+                               QStringLiteral("\r\n") +
+                               QStringLiteral(
+                                   "To delete - first delete corresponding Fit in Advanced "
+                                   "Data Editor.");
+                    m_ctx.dialogs->message(this, box);
+                }
+                return false;
+            }
+        }
+    }
+
+    if (m_ctx.chartProps) m_ctx.chartProps->unload();
+    m_unloaded = true;
+    if (m_collection) m_collection->removeAndRenumber(this);
+    m_ctx.state.SettingsChanged = true;
+    if (m_collection) m_collection->showAdvancedIcons();
+    return true;
+}
+
+}  // namespace charts

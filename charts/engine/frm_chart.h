@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "charts/engine/chart_context.h"
+#include "charts/engine/pen_buffers.h"
+#include "recording/row_consumers.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class QPushButton;
+class QToolBar;
+
+namespace charts {
+
+class ChartCollection;
+class RtChart;
+
+// The chart window: one MDI child per chart, at most 24. It draws four pens
+// (0..3) in one real-time chart control, keeps the pens' point buffers, and
+// holds row `ChartNr` of the chart and pen tables, which is also its place in
+// the main window's collection (`GRFchilds`). Closing a chart gives the later
+// ones the number below, together with their table rows.
+//
+// Placements follow a window designed in twips (15 twips a pixel).
+class frmChart : public QWidget, public recording::ChartWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kMinWidthTwips = 3000;
+    static constexpr int kMinHeightTwips = 2400;
+    static constexpr int kDefaultSizeTwips = 6000;
+    static constexpr int kDefaultStepTwips = 300;
+    static constexpr int kFixBoxes = 6;
+    static constexpr int kPens = 4;
+
+    // A window is created by the collection (`ChartCollection::newGraph`), which
+    // then runs its load.
+    frmChart(ChartContext& context, ChartCollection& collection, QWidget* parent = nullptr);
+    ~frmChart() override;
+
+    // ---- public variables ----
+    float val1 = 0.0f;  // newest values of pens 0..3 (Get_Values_Now)
+    float val2 = 0.0f;
+    float val3 = 0.0f;
+    float val4 = 0.0f;
+    qint16 ChartNr = 0;  // 1..24: row in the chart tables and place in the collection
+    bool Scroll = false;
+    bool Legend = false;
+    bool Scaling = false;  // grid shown
+
+    // ---- controls ----
+    RtChart* rtChart() const { return m_rtChart; }
+    QToolBar* tbrGraph() const { return m_toolbar; }
+    QCheckBox* auto_XY(int index) const;
+    QFrame* legendFrame() const { return m_legendFrame; }
+    QLabel* PenDisp(int index) const;
+    // Comment marks `c`: element 0 is the hidden template.
+    int commentMarkCount() const { return static_cast<int>(m_commentMarks.size()); }
+    QPushButton* c(int index) const;
+    // The MDI sub-window that holds the chart; null when it stands on its own.
+    QMdiSubWindow* subWindow() const;
+
+    // ---- pen data ----
+    const PenBuffers& pens() const { return m_pens; }
+    const std::vector<float>& PenY(int pen) const { return m_pens.PenY[PenBuffers::validPen(pen) ? pen : 0]; }
+    const std::vector<float>& PenX(int pen) const { return m_pens.PenX[PenBuffers::validPen(pen) ? pen : 0]; }
+    const ChnPointerTable& ChnPointers() const { return m_pens.ChnPointers; }
+
+    // ---- load, settings, layout ----
+    // The load: number, geometry, comment marks, set-up, show, stored settings.
+    void Form_Load();
+    void applyChartSettings();
+    // Writes the defaults of chart chrtNr into the tables; touches no control.
+    void ResetChart(int chrtNr);
+    // Lays the controls out for the window's size.
+    void Form_Resize();
+
+    // ---- set-up and full redraw ----
+    void init_GRAPH() override;
+    void init_GRAPHScales();
+    void redraw_all() override;
+
+    // ---- sources and values ----
+    double SetChnPointers();
+    double assignChart();
+    double getG(int Channel, qint32 Position) const { return m_pens.getG(Channel, Position); }
+    std::optional<float> ChartValue(int Channel, int Index) const {
+        return m_pens.ChartValue(Channel, Index);
+    }
+    float Xform(float Yvalue, int ChtNr, int chnNr, float secondaryY = 0.0f,
+                qint32 tCounter = 0) const;
+
+    // ---- rows ----
+    // Rows offS .. offS + nrX - 1 of the data buffer into the pens and the chart.
+    // 1 after a full pass, 0 when the chart is minimised (the pens are filled, the
+    // chart control, values window and axes are left alone).
+    double drawIt(int nrX, int offS);
+    void drawIt(int nrX, float offS) override;
+    // Halves the pens fed from the data buffer and redraws; always true.
+    bool cutdown() override;
+    // Empties the pen buffers, `Rows`, `RowTime` and the advanced-data times.
+    void clean_up() override;
+    void recalc(int chn) override;
+    void drawFit(int FitNr, int i) override;
+
+    // ---- toggles ----
+    void Legend_do();
+    void scaling_do();
+    void showTbr();
+    void scroll_do();
+
+    // ---- captions, legend, values ----
+    void setCaptions();
+    void CreateLegend();
+    void CreateCaption();
+    bool Get_Values_Now();
+    void Show_Values_Now();
+    void ShowCommentMarks();
+
+    // ---- axes ----
+    void X_relabel();
+    void X_rescale();
+    void Y_rescale();
+    void setScalePlaces(int Axis);
+
+    bool minimizedNow() const;
+    bool xyMode() const;
+
+signals:
+    // Show_Values_Now has stored the newest values in val1..val4.
+    void valuesRefreshed(int chartNr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class ChartCollection;
+
+    // The unload; false when the chart must stay open.
+    bool Form_Unload();
+    void setAxisLabels();
+    void createControls();
+    void applyWindowState(int state);
+    // The window's outer size in twips (the sub-window's frame included).
+    QSize windowTwips() const;
+    float S(int pen, int slot) const { return m_ctx.tables.PenSettings(ChartNr, pen, slot); }
+    float CS(int slot) const { return m_ctx.tables.ChartSettings(ChartNr, slot); }
+    int installedUnits() const;
+
+    ChartContext& m_ctx;
+    QPointer<ChartCollection> m_collection;  // gone first when the program ends
+
+    RtChart* m_rtChart = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    std::array<QCheckBox*, kFixBoxes> m_fixBoxes{};
+    QFrame* m_legendFrame = nullptr;
+    std::array<QLabel*, kPens> m_penLabels{};
+    std::vector<QPushButton*> m_commentMarks;
+    std::array<QFrame*, 4> m_rubberBand{};  // `f`(0..3)
+
+    PenBuffers m_pens;
+    bool m_loaded = false;    // the load has shown the window: resizes lay it out
+    bool m_laidOut = false;   // a layout ran since the load showed the window
+    bool m_unloaded = false;  // the unload has run: the window is leaving
+
+    // ---- state of the window's own interaction ----
+    bool leftAxisChanged = false;  // a Y window was widened during the current scan
+    bool rightAxisChanged = false;
+    // Lowest bottom [axis][0] and highest top [axis][1] of Y windows 1 and 2.
+    std::array<std::array<float, 2>, 3> yBounds{};
+    std::vector<std::array<double, 6>> ZoomHistory;  // saved views 0..999
+    int zoomCount = 0;
+    int zoomTop = 0;
+    std::array<double, 4> downPoint{};  // press X, Y; release X, Y
+    QString hitText;
+    bool selectedYAxis = false;  // false left, true right
+};
+
+}  // namespace charts

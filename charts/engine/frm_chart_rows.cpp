@@ -1,0 +1,121 @@
+// The road of data rows into a chart: source addresses, the pen transform,
+// appending new rows, and keeping the pen buffers in step with the data buffer.
+
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+#include "charts/engine/frm_chart.h"
+#include "charts/engine/rt_chart.h"
+#include "comm/server_info.h"
+#include "recording/data_buffer.h"
+
+namespace charts {
+
+int frmChart::installedUnits() const {
+    return m_ctx.serverInfo ? m_ctx.serverInfo->InstalledUnits : 0;
+}
+
+double frmChart::SetChnPointers() {
+    return charts::SetChnPointers(m_pens.ChnPointers, m_ctx.tables, ChartNr, installedUnits());
+}
+
+double frmChart::assignChart() {
+    m_ctx.tables.setCurrentChart(ChartNr);
+    if (m_ctx.chartProps) {
+        m_ctx.chartProps->assignChart();
+        m_ctx.chartProps->unload();
+    }
+    SetChnPointers();
+    return 1;
+}
+
+float frmChart::Xform(float Yvalue, int ChtNr, int chnNr, float secondaryY,
+                      qint32 tCounter) const {
+    return charts::Xform(Yvalue, ChtNr, chnNr, secondaryY, tCounter, m_ctx.tables,
+                         m_ctx.transform);
+}
+
+void frmChart::drawIt(int nrX, float offS) {
+    if (!std::isfinite(offS)) return;
+    drawIt(nrX, static_cast<int>(std::lround(offS)));
+}
+
+double frmChart::drawIt(int nrX, int offS) {
+    const bool xy = xyMode();
+    const int first = std::max(offS, 0);
+    const int last = std::min(offS + nrX - 1, recording::kMaxRow);
+    const unsigned pens =
+        m_pens.transformRows(ChartNr, first, last, xy, m_ctx.tables, m_ctx.transform);
+
+    if (minimizedNow()) return 0;
+
+    if (first <= last) {
+        // By offset into the whole pen buffer and row times: nothing is copied.
+        const int n = last - first + 1;
+        const FloatSpan time(m_ctx.buffer.rowTimes(), recording::kRowCapacity);
+        if ((pens & 1u) && !xy) m_rtChart->ChartData(1, n, m_pens.PenY[0], first, time, first);
+        for (int p = 1; p < kPens; ++p) {
+            if (!(pens & (1u << p))) continue;
+            m_rtChart->ChartData(p + 1, n, m_pens.PenY[p], first,
+                                 xy ? FloatSpan(m_pens.PenY[0]) : time, first);
+        }
+    }
+
+    if (m_ctx.ValuesShown && m_ctx.ValuesChart == ChartNr) Show_Values_Now();
+    Y_rescale();
+    X_rescale();
+    return 1;
+}
+
+bool frmChart::cutdown() {
+    for (int p = 0; p < kPens; ++p) {
+        if (S(p, pen_slot::kDrawn) == 1.0f && S(p, pen_slot::kAdvRow) == 0.0f) m_pens.halve(p);
+    }
+    redraw_all();
+    return true;
+}
+
+void frmChart::clean_up() {
+    recording::DataBuffer& buffer = m_ctx.buffer;
+    buffer.setRows(0);
+    m_pens.clear();
+    for (int i = 0; i <= recording::kMaxRow; ++i) buffer.setRowTime(i, 0.0f);
+    for (int j = 0; j <= recording::kMaxAdvRows; ++j) {
+        if (float* times = buffer.advancedTimes(j)) std::fill(times, times + recording::kRowCapacity, 0.0f);
+    }
+    while (m_commentMarks.size() > 1) {
+        delete m_commentMarks.back();
+        m_commentMarks.pop_back();
+    }
+    m_commentMarks[0]->hide();
+}
+
+// ---- members whose full behaviour comes with the pen recalculation, the
+// advanced-data pens, the axis following and the comment marks; until then they
+// leave the chart as it is (the recalculation keeps its frame: addresses, redraw).
+
+void frmChart::recalc(int chn) {
+    Q_UNUSED(chn);
+    SetChnPointers();
+    redraw_all();
+}
+
+void frmChart::drawFit(int FitNr, int i) {
+    Q_UNUSED(FitNr);
+    Q_UNUSED(i);
+}
+
+void frmChart::scroll_do() {}
+
+void frmChart::X_relabel() {}
+
+void frmChart::X_rescale() {}
+
+void frmChart::Y_rescale() {}
+
+void frmChart::setScalePlaces(int Axis) { Q_UNUSED(Axis); }
+
+void frmChart::ShowCommentMarks() {}
+
+}  // namespace charts

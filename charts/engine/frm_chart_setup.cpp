@@ -1,0 +1,272 @@
+// Set-up of the chart control from the chart's settings, the full redraw, and
+// the captions, legend and values built from the pen settings.
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+
+#include "charts/engine/frm_chart.h"
+#include "charts/engine/rt_chart.h"
+#include "charts/engine/rt_chart_color.h"
+#include "charts/interaction/color_palette.h"
+#include "recording/data_buffer.h"
+#include "recording/row_consumers.h"
+#include "shell/units.h"
+
+namespace charts {
+
+namespace {
+
+constexpr WinColor kPenOneColor = 0x111111u;  // colour number 0 draws with this
+
+}  // namespace
+
+void frmChart::init_GRAPH() {
+    RtChart& chart = *m_rtChart;
+    chart.setPenColorAt(1, kPenOneColor);
+    for (int k = 1; k < kPaletteSize; ++k) {
+        if (const auto color = colorValueOf(GetPen(k))) chart.setPenColorAt(k + 1, *color);
+    }
+
+    const int mode = Scroll && !xyMode() ? RtChart_ScrollRight : RtChart_CRT;
+    for (int p = 0; p < kPens; ++p) {
+        chart.setChn_Select(p + 1);
+        if (const auto window = roundToInteger(S(p, pen_slot::kAxis) + 1.0)) {
+            chart.setChnDspWindow(*window);
+        }
+        if (const auto pen = roundToInteger(S(p, pen_slot::kColor) + 1.0)) {
+            chart.setChnDspPen(*pen);
+        }
+        chart.setChnDspMode(mode);
+        chart.setChnDspStyle(RtChart_Lines);
+        chart.setChnDspBufLen(RtChart::kMaxBufLen);
+        chart.setChnDspAction(RtChart_ChnInitialize);
+        chart.setChnDspAction(RtChart_ChnFlush);
+        if (p == 0 || p == 2) {
+            // A Y window needs a max above its min.
+            const float max = S(p, pen_slot::kYLimits);
+            const float min = S(p + 1, pen_slot::kYLimits);
+            if (!(max > min)) m_ctx.tables.setPenSettings(ChartNr, p, pen_slot::kYLimits, min + 1);
+        }
+        m_fixBoxes[p]->setChecked(S(p, pen_slot::kFixFlags) != 0.0f);
+    }
+    m_fixBoxes[4]->setChecked(S(0, pen_slot::kXAxis) != 0.0f);
+    m_fixBoxes[5]->setChecked(S(1, pen_slot::kXAxis) != 0.0f);
+
+    for (int w = 1; w <= 2; ++w) {
+        chart.setWnd_Select(w);
+        chart.setScale_Select(w);
+        chart.setScaleDimension(RtChart_Horz);
+        chart.setScaleAction(RtChart_ScaleInitialize);
+        chart.setAction(RtChart_Rescale);
+    }
+    chart.setHitTest(true);
+}
+
+void frmChart::init_GRAPHScales() {
+    RtChart& chart = *m_rtChart;
+    ChartTables& t = m_ctx.tables;
+    if (S(3, pen_slot::kXAxis) == 0.0f) t.setPenSettings(ChartNr, 3, pen_slot::kXAxis, 0.1f);
+    const bool xy = xyMode();
+    const int rows = m_ctx.buffer.Rows();
+
+    for (int w = 1; w <= 2; ++w) {
+        chart.setWnd_Select(w);
+        chart.setScale_Select(w);
+        chart.setScaleDimension(RtChart_Vert);
+        if (chart.ScaleVisibility() != RtChart_Hidden) {
+            const float min = S(2 * w - 1, pen_slot::kYLimits);
+            chart.setWndYmin(min);
+            chart.setWndHeight(S(2 * w - 2, pen_slot::kYLimits) - min);
+            setScalePlaces(w);
+            chart.setScaleAction(RtChart_ScaleInitialize);
+            chart.setAction(RtChart_Rescale);
+        }
+        chart.setScaleDimension(RtChart_Horz);
+        if (xy) {
+            chart.setScaleFactor(1);
+            chart.setLabelCaption(t.ChartNames(ChartNr, 0) + QStringLiteral(" [") +
+                                  shell::unitText(S(0, pen_slot::kUnitCode)) +
+                                  QStringLiteral("]"));
+        } else {
+            chart.setScaleFactor(60);  // the X data are minutes
+            chart.setLabelCaption(QStringLiteral("[s]"));
+        }
+
+        const float storedMin = S(2, pen_slot::kXAxis);
+        const float storedMax = S(3, pen_slot::kXAxis);
+        if (Scroll) {
+            chart.setWndXmin(0);
+            chart.setWndWidth(storedMax);
+        } else {
+            const bool minFixed = S(0, pen_slot::kXAxis) != 0.0f;
+            const bool maxFixed = S(1, pen_slot::kXAxis) != 0.0f;
+            chart.setWndXmin(minFixed || rows > 2 ? storedMin : 0.0f);
+            chart.setWndWidth(maxFixed || rows > 2 ? storedMax - storedMin
+                                                   : (xy ? 1.0f : 0.1f));
+        }
+        if (!(chart.WndWidth() > 0)) chart.setWndWidth(0.1f);
+        X_relabel();
+        X_rescale();
+    }
+
+    for (int channel = 1; channel <= RtChart::kChannels; ++channel) {
+        chart.setChn_Select(channel);
+        chart.setChnDspAction(RtChart_ChnInitialize);
+    }
+    setAxisLabels();
+}
+
+void frmChart::redraw_all() {
+    RtChart& chart = *m_rtChart;
+    const recording::DataBuffer& buffer = m_ctx.buffer;
+    const int rows = buffer.Rows();
+    for (int channel = 1; channel <= RtChart::kChannels; ++channel) {
+        chart.setChn_Select(channel);
+        chart.setAction(RtChart_DisablePaint);
+        chart.setAction(RtChart_Rescale);
+        if (rows > 0) chart.setChnDspAction(RtChart_ChnErase);
+        chart.setAction(RtChart_EnablePaint);
+    }
+
+    const FloatSpan time(buffer.rowTimes(), recording::kRowCapacity);
+    auto drawn = [&](int p) { return S(p, pen_slot::kDrawn) == 1.0f; };
+    // The advanced-data row feeding pen p: 0 for device data, nothing when the
+    // number lies outside the advanced-data table.
+    auto advRow = [&](int p) -> std::optional<int> {
+        const float k = S(p, pen_slot::kAdvRow);
+        if (k == 0.0f) return 0;
+        const auto r = roundToInteger(k);
+        if (!r || *r < 1 || !recording::DataBuffer::validAdvRow(*r)) return std::nullopt;
+        return r;
+    };
+    auto sendAdvanced = [&](int p, int r) {
+        const int points = buffer.AdvPoints(r);
+        if (points > 0) chart.ChartData(p + 1, points, m_pens.PenY[p], 1, m_pens.PenX[p], 1);
+    };
+
+    if (xyMode()) {
+        for (int p = 1; p < kPens; ++p) {
+            if (drawn(p) && advRow(p) == 0) {
+                chart.ChartData(p + 1, rows + 1, m_pens.PenY[p], 0, m_pens.PenY[0], 0);
+            }
+        }
+    } else {
+        for (int p = 0; p < kPens; ++p) {
+            const auto r = advRow(p);
+            if (!drawn(p) || !r || *r == 0) continue;
+            const int points = buffer.AdvPoints(*r);
+            std::vector<float>& x = m_pens.PenX[p];
+            for (int k = 0; k <= points; ++k) x[k] = buffer.AdvancedTime(*r, k);
+        }
+        for (int p = 0; p < kPens; ++p) {
+            if (drawn(p) && advRow(p) == 0) {
+                chart.ChartData(p + 1, rows + 1, m_pens.PenY[p], 0, time, 0);
+            }
+        }
+        if (drawn(0)) {
+            const auto r = advRow(0);
+            if (r && *r != 0) sendAdvanced(0, *r);
+        }
+    }
+    for (int p = 1; p < kPens; ++p) {
+        const auto r = advRow(p);
+        if (drawn(p) && r && *r != 0) sendAdvanced(p, *r);
+    }
+    ShowCommentMarks();
+}
+
+// ---- captions, legend and values -----------------------------------------------
+
+void frmChart::setCaptions() {
+    if (Legend) CreateLegend();
+    CreateCaption();
+    setAxisLabels();
+}
+
+void frmChart::CreateCaption() {
+    const QString name = m_ctx.tables.ChartNames(ChartNr, ChartTables::kChartNameEntry);
+    setWindowTitle(name.isEmpty() ? QStringLiteral("chart %1").arg(ChartNr) : name);
+}
+
+void frmChart::CreateLegend() {
+    const ChartTables& t = m_ctx.tables;
+    // Names of the pens that feed a fit: the sources named by the advanced-data rows.
+    QStringList fitSources;
+    if (const recording::AdvancedData* adv = m_ctx.advanced) {
+        const int rows = std::clamp(adv->AdvCount(), 0, recording::kMaxAdvRows);
+        for (int k = 1; k <= rows; ++k) {
+            const QString source = adv->AdvData(k, 6);
+            if (!source.isEmpty()) fitSources << source;
+        }
+    }
+    const int slotWidth = std::max(1, m_legendFrame->width() / kPens);
+    for (int p = 0; p < kPens; ++p) {
+        QLabel* label = m_penLabels[p];
+        const QString name = t.ChartNames(ChartNr, p);
+        label->setText(name);
+        QFont font = label->font();
+        font.setItalic(S(p, pen_slot::kAdvRow) != 0.0f);
+        font.setUnderline(!name.isEmpty() && fitSources.contains(name));
+        label->setFont(font);
+        if (const auto color = colorValueOf(S(p, pen_slot::kColor))) {
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, colorFromWin(*color, palette()));
+            label->setPalette(pal);
+        }
+        label->setGeometry(p * slotWidth, 0, slotWidth, m_legendFrame->height());
+        label->setVisible(S(p, pen_slot::kDrawn) == 1.0f);
+    }
+}
+
+void frmChart::setAxisLabels() {
+    RtChart& chart = *m_rtChart;
+    const bool xy = xyMode();
+    std::array<bool, 3> shown{};
+    for (int w = 1; w <= 2; ++w) {
+        QStringList parts;
+        for (int p = 0; p < kPens; ++p) {
+            if (xy && p == 0) continue;
+            if (S(p, pen_slot::kDrawn) != 1.0f || S(p, pen_slot::kAxis) != w - 1) continue;
+            const QString name = m_ctx.tables.ChartNames(ChartNr, p);
+            const QString unit = shell::unitText(S(p, pen_slot::kUnitCode));
+            parts << (unit.isEmpty() ? name : name + QStringLiteral(" [") + unit +
+                                                  QStringLiteral("]"));
+        }
+        const QString label = parts.join(QStringLiteral(", "));
+        shown[w] = !label.isEmpty();
+        chart.setWnd_Select(w);
+        chart.setScale_Select(w);
+        chart.setScaleDimension(RtChart_Vert);
+        chart.setScaleVisibility(shown[w] ? RtChart_ScaleAndLabel : RtChart_Hidden);
+        if (shown[w]) chart.setLabelCaption(label);
+        for (int box : {2 * w - 2, 2 * w - 1}) m_fixBoxes[box]->setVisible(shown[w]);
+    }
+    chart.setMarginLeft(shown[1] ? 50 : 10);
+    chart.setMarginRight(shown[2] ? 50 : 10);
+}
+
+bool frmChart::Get_Values_Now() {
+    const recording::DataBuffer& buffer = m_ctx.buffer;
+    std::array<float*, kPens> vals = {&val1, &val2, &val3, &val4};
+    for (int p = 0; p < kPens; ++p) {
+        const float k = S(p, pen_slot::kAdvRow);
+        int index = buffer.Rows();
+        if (k != 0.0f) {
+            const auto r = roundToInteger(k);
+            if (!r || *r < 1 || !recording::DataBuffer::validAdvRow(*r)) continue;
+            index = buffer.AdvPoints(*r);
+        }
+        *vals[p] = m_pens.PenY[p][index];
+    }
+    return true;
+}
+
+void frmChart::Show_Values_Now() {
+    Get_Values_Now();
+    emit valuesRefreshed(ChartNr);
+}
+
+}  // namespace charts

@@ -1,0 +1,83 @@
+#include "charts/engine/pen_buffers.h"
+
+#include <algorithm>
+
+#include "charts/config/chart_tables.h"
+#include "charts/engine/pen_transform.h"
+
+namespace charts {
+
+PenBuffers::PenBuffers() {
+    for (int p = 0; p < kPens; ++p) {
+        PenY[p].assign(kPoints, 0.0f);
+        PenX[p].assign(kPoints, 0.0f);
+    }
+}
+
+bool PenBuffers::takesPartInRows(const ChartTables& tables, int ChartNr, int p, bool xyMode) {
+    if (tables.PenSettings(ChartNr, p, pen_slot::kAdvRow) != 0.0f) return false;
+    const bool drawn = tables.PenSettings(ChartNr, p, pen_slot::kDrawn) == 1.0f;
+    return drawn || (p == 0 && xyMode);
+}
+
+unsigned PenBuffers::transformRows(int ChartNr, int first, int last, bool xyMode,
+                                   const ChartTables& tables, const PenTransformEnv& env) {
+    if (!ChartTables::validChart(ChartNr) || !env.buffer) return 0;
+    const recording::DataBuffer& buffer = *env.buffer;
+    first = std::max(first, 0);
+    last = std::min(last, recording::kMaxRow);
+    if (first > last) return 0;
+
+    unsigned computed = 0;
+    for (int p = 0; p < kPens; ++p) {
+        if (!takesPartInRows(tables, ChartNr, p, xyMode)) continue;
+        const float* primary = buffer.series(ChnPointers[p], ChnPointers[p + 4]);
+        if (!primary) continue;
+        float* out = PenY[p].data();
+
+        if (ChnPointers[p + 8] < 0) {
+            for (int t = first; t <= last; ++t) {
+                out[t] = Xform(primary[t], ChartNr, p, 0.0f, t, tables, env);
+            }
+            computed |= 1u << p;
+            continue;
+        }
+
+        const float* secondary = buffer.series(ChnPointers[p + 8], ChnPointers[p + 12]);
+        if (!secondary) continue;
+        const float advRow = tables.PenSettings(ChartNr, p, pen_slot::kSecAdvRow);
+        if (advRow != 0.0f) {
+            // The secondary value is the newest point of that advanced-data row,
+            // whatever row is drawn.
+            const auto m = roundToInteger(advRow);
+            if (!m || !recording::DataBuffer::validAdvRow(*m)) continue;
+            const float s = secondary[buffer.AdvPoints(*m)];
+            for (int t = first; t <= last; ++t) {
+                out[t] = Xform(primary[t], ChartNr, p, s, t, tables, env);
+            }
+        } else {
+            for (int t = first; t <= last; ++t) {
+                out[t] = Xform(primary[t], ChartNr, p, secondary[t], t, tables, env);
+            }
+        }
+        computed |= 1u << p;
+    }
+    return computed;
+}
+
+void PenBuffers::halve(int pen) {
+    if (!validPen(pen)) return;
+    float* y = PenY[pen].data();
+    for (int a = 0; a < kHalf; ++a) {
+        y[a] = (y[2 * a + 1] + y[2 * a]) / 2.0f;
+    }
+}
+
+void PenBuffers::clear() {
+    for (int p = 0; p < kPens; ++p) {
+        std::fill(PenY[p].begin(), PenY[p].end(), 0.0f);
+        std::fill(PenX[p].begin(), PenX[p].end(), 0.0f);
+    }
+}
+
+}  // namespace charts

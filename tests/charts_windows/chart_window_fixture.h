@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <memory>
+
+#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_collection.h"
+#include "charts/engine/chart_context.h"
+#include "charts/engine/frm_chart.h"
+#include "charts/engine/rt_chart.h"
+#include "comm/server_info.h"
+#include "platform/dialogs.h"
+#include "recording/data_buffer.h"
+#include "recording/row_consumers.h"
+#include "shell/program_state.h"
+
+namespace chartstest {
+
+namespace slot = charts::pen_slot;
+namespace cslot = charts::chart_slot;
+
+// Advanced-data rows naming the pens that feed a fit (field 6).
+class FakeAdvanced : public recording::AdvancedData {
+public:
+    int AdvCount() const override { return static_cast<int>(fitSources.size()); }
+    QString AdvData(int row, int field) const override {
+        return field == 6 && row >= 1 && row <= AdvCount() ? fitSources[row - 1] : QString();
+    }
+    void setAdvData(int, int, const QString&) override {}
+    double fitIt(int, int, const QString&, float, int, int, float, const QString&) override {
+        return 1;
+    }
+    QStringList fitSources;
+};
+
+class FakeComments : public recording::CommentSource {
+public:
+    int CommentCount() const override { return count; }
+    QString Comment(int, int) const override { return QString(); }
+    int count = 0;
+};
+
+class FakeChartProps : public charts::ChartPropertiesDialog {
+public:
+    double assignChart() override {
+        ++assigned;
+        return 1;
+    }
+    void unload() override { ++unloaded; }
+    int assigned = 0;
+    int unloaded = 0;
+};
+
+// A main window's MDI area with the chart collection and the shared tables.
+class ChartWindowFixture : public ::testing::Test {
+protected:
+    ChartWindowFixture() {
+        ctx.serverInfo = &serverInfo;
+        ctx.dialogs = &dialogs;
+        ctx.chartProps = &props;
+        ctx.comments = &comments;
+        ctx.advanced = &advanced;
+        serverInfo.InstalledUnits = 1;
+        area.resize(1600, 1200);
+        area.show();
+    }
+
+    charts::frmChart* open() { return charts.newGraph(); }
+    // Closes chart n through its MDI frame, as the user would.
+    bool closeChart(int n) { return charts.GRFchilds(n)->subWindow()->close(); }
+    charts::RtChart& rt(charts::frmChart* chart) { return *chart->rtChart(); }
+    int points(charts::frmChart* chart, int channel) {
+        return chart->rtChart()->channelBuffer(channel)->size();
+    }
+    void drawPen(int chart, int pen, int unit, int channel, int axis = 0) {
+        tables.setPenSettings(chart, pen, slot::kDrawn, 1);
+        tables.setPenSettings(chart, pen, slot::kUnit, static_cast<float>(unit));
+        tables.setPenSettings(chart, pen, slot::kChannel, static_cast<float>(channel));
+        tables.setPenSettings(chart, pen, slot::kAxis, static_cast<float>(axis));
+    }
+
+    charts::ChartTables tables;
+    std::unique_ptr<recording::DataBuffer> buffer = std::make_unique<recording::DataBuffer>();
+    shell::ProgramState state;
+    comm::ServerInfo serverInfo;
+    platform::ScriptedDialogs dialogs;
+    FakeChartProps props;
+    FakeComments comments;
+    FakeAdvanced advanced;
+    charts::ChartContext ctx{tables, *buffer, state};
+    QMdiArea area;
+    charts::ChartCollection charts{ctx, &area};
+};
+
+}  // namespace chartstest

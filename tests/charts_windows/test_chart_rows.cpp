@@ -1,0 +1,238 @@
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "chart_window_fixture.h"
+#include "charts/engine/chart_formula_sources.h"
+#include "recording/acquisition_state.h"
+#include "recording/log_writer.h"
+#include "recording/row_step.h"
+#include "shell/settings_store.h"
+
+namespace chartstest {
+namespace {
+
+using charts::frmChart;
+
+class FixedClock : public recording::Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); }
+};
+
+class OneUnit : public recording::HardwareLayout {
+public:
+    int InstalledUnits() const override { return 1; }
+    bool additionalServerConfigured() const override { return false; }
+};
+
+// Charts fed row by row through the per-row step of the recording.
+class ChartRows : public ChartWindowFixture {
+protected:
+    ChartRows() {
+        recording::RowStepServices services;
+        services.charts = &charts;
+        services.hardware = &hardware;
+        step.setServices(services);
+    }
+    // Stores row r as the intake does: channel c of unit 1 holds 10·r + c.
+    void storeRow(int r) {
+        for (int c = 1; c <= 16; ++c) {
+            buffer->setRawData(recording::channelColumn(1, c), recording::channelSubIndex(c), r,
+                               10.0f * r + c);
+        }
+        buffer->setRowTime(r, r / 60.0f);
+        buffer->setRows(r);
+    }
+
+    QTemporaryDir dir;
+    OneUnit hardware;
+    recording::AcquisitionState acquisition;
+    FixedClock clock;
+    shell::DecimalChars dc;
+    recording::LogWriter log{clock, dc};
+    shell::SettingsStore settings{dir.filePath(QStringLiteral("Orvane.conf"))};
+    recording::RowStep step{*buffer, acquisition, log, settings, clock, dc, {},
+                            dir.filePath(QStringLiteral("data"))};
+};
+
+TEST_F(ChartRows, EveryRowOfThePerRowStepReachesTheChartControl) {
+    frmChart* first = open();
+    frmChart* second = open();
+    drawPen(1, 0, 1, 1);
+    drawPen(1, 2, 1, 7, 1);
+    tables.setPenSettings(1, 2, slot::kConversion, 1);  // baseline shift by 7
+    tables.setPenSettings(1, 2, slot::kOffset, 7);
+    drawPen(2, 1, 1, 16);
+    first->SetChnPointers();
+    second->SetChnPointers();
+
+    for (int r = 0; r <= 4; ++r) {
+        storeRow(r);
+        step.dotherest(r);
+    }
+
+    const charts::RtChartBuffer* pen0 = first->rtChart()->channelBuffer(1);
+    const charts::RtChartBuffer* pen2 = first->rtChart()->channelBuffer(3);
+    ASSERT_EQ(pen0->size(), 5);
+    ASSERT_EQ(pen2->size(), 5);
+    EXPECT_EQ(points(first, 2), 0);
+    EXPECT_EQ(points(second, 2), 5);
+    for (int r = 0; r <= 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(pen0->x(r), r / 60.0f);
+        EXPECT_EQ(pen0->y(r), 10.0f * r + 1);
+        EXPECT_EQ(pen2->y(r), 10.0f * r);
+        EXPECT_EQ(first->PenY(2)[r], 10.0f * r);
+        EXPECT_EQ(second->rtChart()->channelBuffer(2)->y(r), 10.0f * r + 16);
+    }
+    EXPECT_EQ(first->getG(2, 4), 40.0);
+    EXPECT_EQ(charts.getG(2, 1, 3), 46.0);
+    EXPECT_EQ(charts.getG(3, 1, 3), std::nullopt);
+}
+
+TEST_F(ChartRows, AMinimisedChartFillsItsPensButLeavesTheChartAndValuesAlone) {
+    frmChart* chart = open();
+    drawPen(1, 0, 1, 3);
+    chart->SetChnPointers();
+    ctx.ValuesShown = true;
+    ctx.ValuesChart = 1;
+    QSignalSpy refreshed(chart, &frmChart::valuesRefreshed);
+
+    storeRow(0);
+    EXPECT_EQ(chart->drawIt(1, 0), 1.0);
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(chart->val1, 3.0f);
+
+    chart->subWindow()->showMinimized();
+    storeRow(1);
+    EXPECT_EQ(chart->drawIt(1, 1), 0.0);
+    EXPECT_EQ(chart->PenY(0)[1], 13.0f);
+    EXPECT_EQ(points(chart, 1), 1);
+    EXPECT_EQ(refreshed.count(), 1);
+}
+
+TEST_F(ChartRows, XYModeDrawsPensAgainstPenZero) {
+    frmChart* chart = open();
+    tables.setChartSettings(1, cslot::kXYMode, 1);
+    drawPen(1, 0, 1, 2);
+    tables.setPenSettings(1, 0, slot::kDrawn, 0);  // computed anyway: it is the X
+    drawPen(1, 1, 1, 5);
+    chart->SetChnPointers();
+    for (int r = 0; r <= 2; ++r) storeRow(r);
+    EXPECT_EQ(chart->drawIt(3, 0), 1.0);
+    EXPECT_EQ(points(chart, 1), 0);
+    const charts::RtChartBuffer* pen1 = chart->rtChart()->channelBuffer(2);
+    ASSERT_EQ(pen1->size(), 3);
+    EXPECT_EQ(pen1->x(2), 22.0f);
+    EXPECT_EQ(pen1->y(2), 25.0f);
+
+    chart->redraw_all();
+    EXPECT_EQ(points(chart, 1), 0);
+    EXPECT_EQ(points(chart, 2), 3);
+}
+
+TEST_F(ChartRows, APenWhoseSourceLiesOutsideTheBufferIsSkipped) {
+    frmChart* chart = open();
+    drawPen(1, 0, 30, 1);  // unit 30: column 117
+    drawPen(1, 1, 1, 1);
+    tables.setPenSettings(1, 1, slot::kSecUnit, 1);
+    tables.setPenSettings(1, 1, slot::kSecChannel, 2);
+    tables.setPenSettings(1, 1, slot::kSecAdvRow, 99);  // no such advanced-data row
+    drawPen(1, 2, 1, 4);
+    chart->SetChnPointers();
+    storeRow(0);
+    EXPECT_EQ(chart->drawIt(1, 0), 1.0);
+    EXPECT_EQ(points(chart, 1), 0);
+    EXPECT_EQ(points(chart, 2), 0);
+    EXPECT_EQ(points(chart, 3), 1);
+}
+
+TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
+    frmChart* chart = open();
+    drawPen(1, 0, 1, 1);
+    drawPen(1, 1, 1, 2);
+    tables.setPenSettings(1, 1, slot::kDrawn, 0);  // not drawn: not halved
+    drawPen(1, 3, 1, 3);
+    tables.setPenSettings(1, 3, slot::kAdvRow, 2);  // fed by an advanced row: not halved
+    chart->SetChnPointers();
+    const int newest = recording::kHalvingLimit + 1;
+    for (int r = 0; r <= newest; ++r) storeRow(r);
+    chart->drawIt(newest + 1, 0);
+    const std::vector<float> before3 = chart->PenY(3);
+
+    step.dotherest(newest);  // past 95 %: the buffer is halved, the charts follow
+
+    const int rows = buffer->Rows();
+    ASSERT_EQ(rows, newest / 2);
+    for (int r : {0, 1, 500, rows - 1, rows}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(chart->PenY(0)[r], buffer->RawData(1, 1, r));
+        EXPECT_EQ(chart->PenY(0)[r], 10.0f * (2 * r + 0.5f) + 1);
+    }
+    EXPECT_EQ(chart->PenY(3), before3);
+    // The redraw sent the halved rows again.
+    const charts::RtChartBuffer* pen0 = chart->rtChart()->channelBuffer(1);
+    ASSERT_EQ(pen0->size(), rows + 1);
+    EXPECT_EQ(pen0->y(rows), chart->PenY(0)[rows]);
+    EXPECT_EQ(pen0->x(rows), buffer->RowTime(rows));
+}
+
+TEST_F(ChartRows, CleanUpEmptiesPensTimesAndCommentMarks) {
+    comments.count = 3;
+    frmChart* chart = open();
+    EXPECT_EQ(chart->commentMarkCount(), 4);
+    drawPen(1, 0, 1, 1);
+    chart->SetChnPointers();
+    for (int r = 0; r <= 5; ++r) storeRow(r);
+    chart->drawIt(6, 0);
+    buffer->setAdvancedTime(4, 2, 3.0f);
+
+    chart->clean_up();
+
+    EXPECT_EQ(buffer->Rows(), 0);
+    EXPECT_EQ(chart->PenY(0)[5], 0.0f);
+    EXPECT_EQ(buffer->RowTime(5), 0.0f);
+    EXPECT_EQ(buffer->AdvancedTime(4, 2), 0.0f);
+    EXPECT_EQ(buffer->RawData(1, 1, 5), 51.0f);  // the data stay
+    EXPECT_EQ(chart->commentMarkCount(), 1);
+    EXPECT_TRUE(chart->c(0)->isHidden());
+}
+
+TEST_F(ChartRows, AssignChartRunsTheDialogThenWorksTheAddressesOut) {
+    open();
+    frmChart* chart = open();
+    drawPen(2, 0, 1, 7);
+    EXPECT_EQ(chart->assignChart(), 1.0);
+    EXPECT_EQ(tables.CurrentChart(), 2);
+    EXPECT_EQ(props.assigned, 1);
+    EXPECT_EQ(props.unloaded, 1);
+    EXPECT_EQ(chart->ChnPointers()[0], 2);
+    EXPECT_EQ(chart->ChnPointers()[4], 3);
+}
+
+TEST_F(ChartRows, FormulaSourcesReadThePensOfTheOpenCharts) {
+    frmChart* chart = open();
+    drawPen(1, 3, 1, 1);
+    tables.setChartNames(1, 3, QStringLiteral("U"));
+    chart->SetChnPointers();
+    for (int r = 0; r <= 2; ++r) storeRow(r);
+    chart->drawIt(3, 0);
+    buffer->setAdvPoints(5, 9);
+
+    charts::ChartFormulaSources sources(
+        charts, *buffer, [](int i) { return i == 0 ? QStringLiteral("1.5") : QString(); });
+    EXPECT_EQ(sources.chartCount(), 1);
+    EXPECT_EQ(sources.penName(1, 3), QStringLiteral("U"));
+    EXPECT_EQ(sources.penSetting(1, 3, slot::kDrawn), 1.0f);
+    EXPECT_EQ(sources.rows(), 2);
+    EXPECT_EQ(sources.advPoints(5), 9);
+    EXPECT_EQ(sources.advPoints(65), std::nullopt);
+    EXPECT_EQ(sources.getG(1, 3, 2), 21.0);
+    EXPECT_EQ(sources.getG(2, 3, 2), std::nullopt);
+    EXPECT_EQ(sources.scriptVar(0), QStringLiteral("1.5"));
+    EXPECT_EQ(shell::EvaluateFormula(QStringLiteral("U*2"), sources, dc), QStringLiteral("42"));
+}
+
+}  // namespace
+}  // namespace chartstest
