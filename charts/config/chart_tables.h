@@ -15,10 +15,10 @@ namespace charts {
 class ChartTables {
 public:
     static constexpr int kMaxCharts = 24;
-    static constexpr int kPens = 4;           // pens 0..3
-    static constexpr int kPenSlots = 32;      // slots 0..31
-    static constexpr int kChartSlots = 13;    // slots 0..12
-    static constexpr int kNameEntries = 5;    // 0..3 the pen names, 4 the chart name
+    static constexpr int kPens = 4;         // pens 0..3
+    static constexpr int kPenSlots = 32;    // slots 0..31
+    static constexpr int kChartSlots = 13;  // slots 0..12
+    static constexpr int kNameEntries = 5;  // 0..3 the pen names, 4 the chart name
     static constexpr int kChartNameEntry = 4;
     static constexpr int kGeometryRows = 25;  // 1..24 the charts, 25 the fit window
     static constexpr int kGeometryEntries = 4;
@@ -36,9 +36,8 @@ public:
     // `PenSettings`(chart, pen, slot). In the run-time axis slots 12, 16 and 18
     // the pen index names an axis entry, not a pen.
     float PenSettings(int chart, int pen, int slot) const {
-        return validChart(chart) && validPen(pen) && validPenSlot(slot)
-                   ? m_pen[chart][pen][slot]
-                   : 0.0f;
+        return validChart(chart) && validPen(pen) && validPenSlot(slot) ? m_pen[chart][pen][slot]
+                                                                        : 0.0f;
     }
     bool setPenSettings(int chart, int pen, int slot, float value);
 
@@ -82,26 +81,26 @@ private:
 
 // Slots of `PenSettings` read by the chart engine.
 namespace pen_slot {
-constexpr int kDrawn = 0;           // 1: the pen is drawn
-constexpr int kColor = 1;           // colour number
-constexpr int kUnit = 2;            // source unit, or the advanced-data row
-constexpr int kChannel = 3;         // source channel, or the result of the row
-constexpr int kSecUnit = 4;         // secondary unit; -1 none
+constexpr int kDrawn = 0;    // 1: the pen is drawn
+constexpr int kColor = 1;    // colour number
+constexpr int kUnit = 2;     // source unit, or the advanced-data row
+constexpr int kChannel = 3;  // source channel, or the result of the row
+constexpr int kSecUnit = 4;  // secondary unit; -1 none
 constexpr int kSecChannel = 5;
-constexpr int kWeight = 6;          // weight of the secondary value
-constexpr int kConversion = 7;      // 1 baseline shift, 2 two-point
+constexpr int kWeight = 6;      // weight of the secondary value
+constexpr int kConversion = 7;  // 1 baseline shift, 2 two-point
 constexpr int kOffset = 8;
 constexpr int kGain = 9;
 constexpr int kUnitCode = 10;
-constexpr int kAxis = 11;           // 0 left, 1 right
-constexpr int kFixFlags = 12;       // run-time axis entries (by axis entry 0..3)
-constexpr int kTempCoeff = 13;      // % per kelvin
-constexpr int kAdvRow = 14;         // advanced-data row feeding the pen; 0 device data
-constexpr int kSecAdvRow = 15;      // the same for the secondary source
-constexpr int kYLimits = 16;        // run-time axis entries: left max, left min, right max, right min
-constexpr int kOperator = 17;       // 0 subtract, 1 add, 2 multiply, 3 divide, 4 exponent
-constexpr int kXAxis = 18;          // run-time X entries: min fixed, max fixed, min, max (width)
-constexpr int kTempCorrection = 19; // not 0: on
+constexpr int kAxis = 11;       // 0 left, 1 right
+constexpr int kFixFlags = 12;   // run-time axis entries (by axis entry 0..3)
+constexpr int kTempCoeff = 13;  // % per kelvin
+constexpr int kAdvRow = 14;     // advanced-data row feeding the pen; 0 device data
+constexpr int kSecAdvRow = 15;  // the same for the secondary source
+constexpr int kYLimits = 16;    // run-time axis entries: left max, left min, right max, right min
+constexpr int kOperator = 17;   // 0 subtract, 1 add, 2 multiply, 3 divide, 4 exponent
+constexpr int kXAxis = 18;      // run-time X entries: min fixed, max fixed, min, max (width)
+constexpr int kTempCorrection = 19;  // not 0: on
 }  // namespace pen_slot
 
 // Slots of `ChartSettings`.

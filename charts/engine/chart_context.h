@@ -41,19 +41,19 @@ struct ChartContext {
         transform.buffer = &buffer_;
     }
 
-    ChartTables& tables;             // chart and pen tables
-    recording::DataBuffer& buffer;   // `RawData`, `RowTime`, `Rows`, advanced-data points
-    shell::ProgramState& state;      // LoadingSettings, UnloadingAll, SettingsChanged, ...
+    ChartTables& tables;            // chart and pen tables
+    recording::DataBuffer& buffer;  // `RawData`, `RowTime`, `Rows`, advanced-data points
+    shell::ProgramState& state;     // LoadingSettings, UnloadingAll, SettingsChanged, ...
 
     // Temperature table, primary server name and `NormTemp` for the pen
     // transform; `transform.buffer` is the data buffer above.
     PenTransformEnv transform;
 
-    const comm::ServerInfo* serverInfo = nullptr;         // `InstalledUnits`
-    platform::Dialogs* dialogs = nullptr;                 // message boxes
-    ChartPropertiesDialog* chartProps = nullptr;          // `frmChartProps`
-    const recording::CommentSource* comments = nullptr;   // `CommentCount`
-    const recording::AdvancedData* advanced = nullptr;    // `AdvData`, `AdvCount`
+    const comm::ServerInfo* serverInfo = nullptr;        // `InstalledUnits`
+    platform::Dialogs* dialogs = nullptr;                // message boxes
+    ChartPropertiesDialog* chartProps = nullptr;         // `frmChartProps`
+    const recording::CommentSource* comments = nullptr;  // `CommentCount`
+    const recording::AdvancedData* advanced = nullptr;   // `AdvData`, `AdvCount`
 
     // The values window shows the pens of chart `ValuesChart`.
     bool ValuesShown = false;

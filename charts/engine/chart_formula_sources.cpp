@@ -6,8 +6,7 @@
 namespace charts {
 
 ChartFormulaSources::ChartFormulaSources(const ChartCollection& charts,
-                                         const recording::DataBuffer& buffer,
-                                         ScriptVars scriptVars)
+                                         const recording::DataBuffer& buffer, ScriptVars scriptVars)
     : m_charts(charts), m_buffer(buffer), m_scriptVars(std::move(scriptVars)) {}
 
 int ChartFormulaSources::chartCount() const { return m_charts.chartCount(); }

@@ -57,9 +57,9 @@ void frmChart::createControls() {
     m_toolbar->setMovable(false);
     m_toolbar->setGeometry(0, 0, width(), px(360));
 
-    const std::array<QPoint, kFixBoxes> boxPlaces = {
-        QPoint(60, 690), QPoint(60, 2880), QPoint(4470, 690),
-        QPoint(4470, 2880), QPoint(900, 3570), QPoint(3840, 3570)};
+    const std::array<QPoint, kFixBoxes> boxPlaces = {QPoint(60, 690),   QPoint(60, 2880),
+                                                     QPoint(4470, 690), QPoint(4470, 2880),
+                                                     QPoint(900, 3570), QPoint(3840, 3570)};
     const QString fixMax = QStringLiteral("fix max value");
     const QString fixMin = QStringLiteral("fix min value");
     const std::array<QString, kFixBoxes> tips = {fixMax, fixMin, fixMax, fixMin, fixMin, fixMax};

@@ -30,10 +30,8 @@ double frmChart::assignChart() {
     return 1;
 }
 
-float frmChart::Xform(float Yvalue, int ChtNr, int chnNr, float secondaryY,
-                      qint32 tCounter) const {
-    return charts::Xform(Yvalue, ChtNr, chnNr, secondaryY, tCounter, m_ctx.tables,
-                         m_ctx.transform);
+float frmChart::Xform(float Yvalue, int ChtNr, int chnNr, float secondaryY, qint32 tCounter) const {
+    return charts::Xform(Yvalue, ChtNr, chnNr, secondaryY, tCounter, m_ctx.tables, m_ctx.transform);
 }
 
 void frmChart::drawIt(int nrX, float offS) {
@@ -82,7 +80,8 @@ void frmChart::clean_up() {
     m_pens.clear();
     for (int i = 0; i <= recording::kMaxRow; ++i) buffer.setRowTime(i, 0.0f);
     for (int j = 0; j <= recording::kMaxAdvRows; ++j) {
-        if (float* times = buffer.advancedTimes(j)) std::fill(times, times + recording::kRowCapacity, 0.0f);
+        if (float* times = buffer.advancedTimes(j))
+            std::fill(times, times + recording::kRowCapacity, 0.0f);
     }
     while (m_commentMarks.size() > 1) {
         delete m_commentMarks.back();

@@ -88,8 +88,7 @@ void frmChart::init_GRAPHScales() {
         if (xy) {
             chart.setScaleFactor(1);
             chart.setLabelCaption(t.ChartNames(ChartNr, 0) + QStringLiteral(" [") +
-                                  shell::unitText(S(0, pen_slot::kUnitCode)) +
-                                  QStringLiteral("]"));
+                                  shell::unitText(S(0, pen_slot::kUnitCode)) + QStringLiteral("]"));
         } else {
             chart.setScaleFactor(60);  // the X data are minutes
             chart.setLabelCaption(QStringLiteral("[s]"));
@@ -104,8 +103,7 @@ void frmChart::init_GRAPHScales() {
             const bool minFixed = S(0, pen_slot::kXAxis) != 0.0f;
             const bool maxFixed = S(1, pen_slot::kXAxis) != 0.0f;
             chart.setWndXmin(minFixed || rows > 2 ? storedMin : 0.0f);
-            chart.setWndWidth(maxFixed || rows > 2 ? storedMax - storedMin
-                                                   : (xy ? 1.0f : 0.1f));
+            chart.setWndWidth(maxFixed || rows > 2 ? storedMax - storedMin : (xy ? 1.0f : 0.1f));
         }
         if (!(chart.WndWidth() > 0)) chart.setWndWidth(0.1f);
         X_relabel();
@@ -232,8 +230,8 @@ void frmChart::setAxisLabels() {
             if (S(p, pen_slot::kDrawn) != 1.0f || S(p, pen_slot::kAxis) != w - 1) continue;
             const QString name = m_ctx.tables.ChartNames(ChartNr, p);
             const QString unit = shell::unitText(S(p, pen_slot::kUnitCode));
-            parts << (unit.isEmpty() ? name : name + QStringLiteral(" [") + unit +
-                                                  QStringLiteral("]"));
+            parts << (unit.isEmpty() ? name
+                                     : name + QStringLiteral(" [") + unit + QStringLiteral("]"));
         }
         const QString label = parts.join(QStringLiteral(", "));
         shown[w] = !label.isEmpty();

@@ -52,8 +52,8 @@ protected:
     shell::DecimalChars dc;
     recording::LogWriter log{clock, dc};
     shell::SettingsStore settings{dir.filePath(QStringLiteral("Orvane.conf"))};
-    recording::RowStep step{*buffer, acquisition, log, settings, clock, dc, {},
-                            dir.filePath(QStringLiteral("data"))};
+    recording::RowStep step{*buffer, acquisition, log, settings,
+                            clock,   dc,          {},  dir.filePath(QStringLiteral("data"))};
 };
 
 TEST_F(ChartRows, EveryRowOfThePerRowStepReachesTheChartControl) {

@@ -23,8 +23,8 @@ TEST(ChartTables, ResetChartWritesTheDefaultsOfANewChart) {
         int slot;
         float value;
     };
-    const PenDefault pens[] = {{0, 0}, {1, 4}, {2, 0}, {3, 1}, {4, -1}, {5, 1},
-                               {6, 1}, {7, 0}, {8, 0}, {9, 1}, {10, 3}, {11, 0},
+    const PenDefault pens[] = {{0, 0},  {1, 4},  {2, 0},  {3, 1},  {4, -1}, {5, 1},
+                               {6, 1},  {7, 0},  {8, 0},  {9, 1},  {10, 3}, {11, 0},
                                {13, 0}, {14, 0}, {15, 0}, {17, 0}, {19, 0}, {31, 0}};
     for (int p = 0; p < 4; ++p) {
         for (const auto& d : pens) {

@@ -9,9 +9,18 @@ TEST(ColorPalette, GetPenMapsNumbers0To15AndPassesEverythingElse) {
         double nr;
         double value;
     };
-    const Case cases[] = {{0, 0x000000},    {1, 0x0000FF}, {4, 0xFF0000},   {7, 0xFFFFFF},
-                          {9, 0x000077},    {12, 0x770000}, {15, 0xAAAAAA}, {3.0, 0x00FFFF},
-                          {3.5, 3.5},       {16, 16},       {255, 255},     {-1, -1},
+    const Case cases[] = {{0, 0x000000},
+                          {1, 0x0000FF},
+                          {4, 0xFF0000},
+                          {7, 0xFFFFFF},
+                          {9, 0x000077},
+                          {12, 0x770000},
+                          {15, 0xAAAAAA},
+                          {3.0, 0x00FFFF},
+                          {3.5, 3.5},
+                          {16, 16},
+                          {255, 255},
+                          {-1, -1},
                           {-2147483648.0, -2147483648.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nr);

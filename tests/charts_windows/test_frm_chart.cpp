@@ -169,7 +169,7 @@ TEST_F(ChartWindow, ANewChartHasTheResetDefaults) {
         EXPECT_EQ(range.xmin, 0.0f);
         EXPECT_FLOAT_EQ(range.width, 0.1f);
     }
-    EXPECT_EQ(c.BackColor(), 0xFFFFFFu);  // colour 7
+    EXPECT_EQ(c.BackColor(), 0xFFFFFFu);    // colour 7
     EXPECT_EQ(c.GridColor(), 0x80000000u);  // a desktop colour
     EXPECT_TRUE(c.GridOn());
     EXPECT_TRUE(chart->Scaling);

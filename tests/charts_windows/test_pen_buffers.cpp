@@ -100,7 +100,7 @@ TEST_F(TransformRows, SecondaryOnAnAdvancedRowTakesItsNewestPoint) {
 TEST_F(TransformRows, WhichPensTakePart) {
     for (int p = 0; p < 4; ++p) source(p, p + 1);
     tables.setPenSettings(1, 0, slot::kDrawn, 0);
-    tables.setPenSettings(1, 1, slot::kDrawn, 2);  // only 1 means drawn
+    tables.setPenSettings(1, 1, slot::kDrawn, 2);   // only 1 means drawn
     tables.setPenSettings(1, 2, slot::kAdvRow, 3);  // fed by an advanced-data row
     EXPECT_EQ(pens.transformRows(1, 1, 1, false, tables, env), 0x8u);
     // In the X-Y mode pen 0 gives the X values and is computed anyway.

@@ -45,17 +45,17 @@ TEST_F(PenTransform, SecondaryStage) {
         float secUnit, op, weight, y, secondary, result;
     };
     const Case cases[] = {
-        {-1, 0, 1, 5, 2, 5},    // no secondary source, whatever the operator
+        {-1, 0, 1, 5, 2, 5},  // no secondary source, whatever the operator
         {-1, 3, 0, 5, 0, 5},
-        {2, 0, 1, 5, 2, 3},     // subtract
-        {2, 1, 2, 5, 2, 9},     // add B·w
-        {2, 2, 3, 5, 2, 30},    // multiply
-        {2, 3, 1, 5, 2, 2.5f},  // divide
-        {2, 3, 1, 5, 0, 5},     // division by zero: stage left out
-        {2, 4, 1, 5, 2, 25},    // exponent
-        {2, 4, 1, -8, 0.5f, -8},  // no real power: left out
+        {2, 0, 1, 5, 2, 3},              // subtract
+        {2, 1, 2, 5, 2, 9},              // add B·w
+        {2, 2, 3, 5, 2, 30},             // multiply
+        {2, 3, 1, 5, 2, 2.5f},           // divide
+        {2, 3, 1, 5, 0, 5},              // division by zero: stage left out
+        {2, 4, 1, 5, 2, 25},             // exponent
+        {2, 4, 1, -8, 0.5f, -8},         // no real power: left out
         {2, 2, 1, 1e30f, 1e30f, 1e30f},  // overflow: left out
-        {2, 5, 1, 5, 2, 5},     // unknown operators leave y
+        {2, 5, 1, 5, 2, 5},              // unknown operators leave y
         {2, 2.5f, 1, 5, 2, 5},
     };
     for (const auto& c : cases) {
@@ -69,8 +69,11 @@ TEST_F(PenTransform, Conversion) {
     struct Case {
         float mode, offset, gain, y, result;
     };
-    const Case cases[] = {{2, 1, 10, 1.5f, 5}, {1, 1, 10, 1.5f, 0.5f}, {3, 1, 10, 1.5f, 1.5f},
-                          {0, 1, 10, 1.5f, 1.5f}, {2, 0, 1e30f, 1e30f, 1e30f}};
+    const Case cases[] = {{2, 1, 10, 1.5f, 5},
+                          {1, 1, 10, 1.5f, 0.5f},
+                          {3, 1, 10, 1.5f, 1.5f},
+                          {0, 1, 10, 1.5f, 1.5f},
+                          {2, 0, 1e30f, 1e30f, 1e30f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         set({{slot::kConversion, c.mode}, {slot::kOffset, c.offset}, {slot::kGain, c.gain}});
@@ -81,9 +84,15 @@ TEST_F(PenTransform, Conversion) {
 TEST_F(PenTransform, StagesRunInOrderSecondaryConversionTemperature) {
     tempColumn[1] = {4, 2};
     buffer->setRawData(4, 2, 7, 30.0f);
-    set({{slot::kSecUnit, 1}, {slot::kOperator, 1}, {slot::kWeight, 1},  // + 2
-         {slot::kConversion, 2}, {slot::kOffset, 2}, {slot::kGain, 20},   // (y - 2) * 20
-         {slot::kTempCorrection, 1}, {slot::kTempCoeff, 2}, {slot::kUnit, 1}});
+    set({{slot::kSecUnit, 1},
+         {slot::kOperator, 1},
+         {slot::kWeight, 1},  // + 2
+         {slot::kConversion, 2},
+         {slot::kOffset, 2},
+         {slot::kGain, 20},  // (y - 2) * 20
+         {slot::kTempCorrection, 1},
+         {slot::kTempCoeff, 2},
+         {slot::kUnit, 1}});
     EXPECT_NEAR(xform(5, 2, 7), 100.0 * std::exp(-0.1), 1e-4);
 }
 
@@ -123,8 +132,11 @@ TEST_F(PenTransform, TemperatureCorrection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         primaryServer = c.server;
-        set({{slot::kTempCorrection, 1}, {slot::kTempCoeff, c.coeff}, {slot::kUnit, c.unit},
-             {slot::kAdvRow, c.advRow}, {slot::kChannel, c.channel}});
+        set({{slot::kTempCorrection, 1},
+             {slot::kTempCoeff, c.coeff},
+             {slot::kUnit, c.unit},
+             {slot::kAdvRow, c.advRow},
+             {slot::kChannel, c.channel}});
         EXPECT_NEAR(xform(100, 0, c.row), c.result, 1e-4);
     }
 }
