@@ -77,13 +77,25 @@ public:
     // arrived before the marker's answer: the replies to `bytes` alone.
     // `ownPings` is the number of ping answers that `bytes` itself asks for.
     std::vector<QByteArray> exchange(const QByteArray& bytes, int ownPings = 0, int ms = 10000) {
-        messages.clear();
+        const size_t start = messages.size();
         send(bytes);
         send(comm::wire::keyedMessage(QStringLiteral("Ping:"), QStringLiteral("0")));
-        const bool answered = testsupport::waitFor(
-            [this, ownPings] { return count(QStringLiteral("Ping:")) == ownPings + 1; }, ms);
+        const auto pingsSinceStart = [this, start] {
+            int n = 0;
+            for (size_t k = start; k < messages.size(); ++k) {
+                n += keyOf(messages[k]) == QLatin1String("Ping:") ? 1 : 0;
+            }
+            return n;
+        };
+        const bool answered =
+            testsupport::waitFor([&] { return pingsSinceStart() == ownPings + 1; }, ms);
         if (!answered) return {QByteArray("<no marker>")};
-        return std::vector<QByteArray>(messages.begin(), messages.end() - 1);
+        // Everything before the marker's answer; later arrivals are not the
+        // replies asked for.
+        size_t marker = messages.size() - 1;
+        while (keyOf(messages[marker]) != QLatin1String("Ping:")) --marker;
+        return std::vector<QByteArray>(messages.begin() + static_cast<long>(start),
+                                       messages.begin() + static_cast<long>(marker));
     }
 
     comm::TCPControl& tcp() { return m_tcp; }

@@ -153,7 +153,7 @@ TEST_F(Protocol, DataLinesGoToTheRequesterAlone) {
     EXPECT_EQ(fields[6], QStringLiteral("60"));
     EXPECT_EQ(fields[7], QStringLiteral("25"));
     EXPECT_EQ(fields[65], QStringLiteral("1"));
-    b.exchange(keyed("Ping:", "0"));
+    ASSERT_TRUE(b.exchange(keyed("Hello:")).empty());
     EXPECT_EQ(b.count("data:"), 0);
 }
 
@@ -181,7 +181,7 @@ TEST_F(Protocol, AClientThatLeavesEndsItsSlotsAndItsWait) {
     clock.advance(1.0);
     device1Reads();
     ASSERT_TRUE(testsupport::waitFor([&] { return b.count("data:") == 1; }));
-    again.exchange(keyed("Ping:", "0"));
+    ASSERT_TRUE(again.exchange(keyed("Hello:")).empty());
     EXPECT_EQ(again.count("data:"), 0);
 }
 

@@ -272,7 +272,7 @@ TEST_F(Commands, WaitForDeviceOneIsAPendingReply) {
     bus.incoming[5] = servertest::type4(words, 0x0190, 1002);
     engine.tick();
     ASSERT_TRUE(testsupport::waitFor([&] { return other.count("data:") == 1; }));
-    client->exchange(wire::keyedMessage(QStringLiteral("Ping:"), QStringLiteral("0")));
+    ASSERT_TRUE(client->exchange(wire::keyedMessage(QStringLiteral("Hello:"))).empty());
     EXPECT_EQ(client->resumes, 0);
 
     // Both waits end at the same frame of device 1: the bare word, no key.

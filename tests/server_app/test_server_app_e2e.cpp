@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+#include "comm/wire_protocol.h"
+#include "server/channel_tables.h"
+#include "server/settings_file.h"
+#include "server/settings_keys.h"
+#include "shell/settings_store.h"
+#include "tests/server_app/server_app_support.h"
+#include "tests/support/test_support.h"
+
+using namespace serverapptest;
+namespace wire = comm::wire;
+
+namespace {
+
+// A program of the build, ended when the test ends.
+class Program {
+public:
+    Program(const QString& name, const QStringList& args,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        m_process.setProgram(QDir(testsupport::binDir()).filePath(name));
+        m_process.setArguments(args);
+        m_process.setProcessEnvironment(env);
+        m_process.start();
+    }
+    ~Program() { stop(); }
+
+    void read() {
+        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput())
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+    }
+    // The first output line that starts with `prefix`, waiting for it.
+    QString waitLine(const QString& prefix, int ms = 20000) {
+        QString found;
+        testsupport::waitFor(
+            [&] {
+                read();
+                for (const QString& l : m_out) {
+                    if (l.startsWith(prefix)) {
+                        found = l;
+                        return true;
+                    }
+                }
+                return m_process.state() == QProcess::NotRunning;
+            },
+            ms);
+        return found;
+    }
+    QStringList& out() { return m_out; }
+    const QString& errors() const { return m_err; }
+    // SIGTERM, then a kill if it does not end.
+    bool stop(int ms = 10000) {
+        if (m_process.state() == QProcess::NotRunning) return true;
+        m_process.terminate();
+        const bool ended = m_process.waitForFinished(ms);
+        if (!ended) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        read();
+        return ended;
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QStringList m_out;
+    QString m_err;
+};
+
+// The simulator's printed values of channel c (1..7) of COM<port>.
+std::vector<double> printedValues(Program& sim, int port, int channel) {
+    sim.read();
+    const QString prefix = QStringLiteral("frame COM%1 ").arg(port);
+    std::vector<double> v;
+    for (const QString& line : sim.out()) {
+        if (!line.startsWith(prefix)) continue;
+        const QStringList f = line.mid(prefix.size()).split(QLatin1Char(' '));
+        if (f.size() >= 7) v.push_back(f.at(channel - 1).toDouble());
+    }
+    return v;
+}
+
+// The server program with the simulator's two devices on COM1 and COM2, its
+// own settings store and hardware settings file in a temporary folder.
+class ServerProgram : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString configHome() const { return path(QStringLiteral("cfg")); }
+    QString storeFile() const {
+        return QDir(configHome()).filePath(QStringLiteral("Ryx_Server/Ryx_Server.conf"));
+    }
+    QProcessEnvironment serverEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+    void writeDefFile(const server::ChannelTables& tables) {
+        QDir().mkpath(path(QStringLiteral("def")));
+        ASSERT_TRUE(server::WriteSettingsFile(
+                        server::defaultSettingsFilePath(path(QStringLiteral("def"))), tables)
+                        .ok);
+    }
+    void seedStore() {
+        shell::SettingsStore store(storeFile());
+        store.write(server::keys::kSettings, server::keys::comPortKey(1), QStringLiteral("1"));
+        store.write(server::keys::kSettings, server::keys::comPortKey(2), QStringLiteral("2"));
+    }
+
+    void startSimulator() {
+        sim = std::make_unique<Program>(
+            QStringLiteral("ryx_simulator"),
+            QStringList{path(QStringLiteral("ports")), QStringLiteral("-n"), QStringLiteral("2"),
+                        QStringLiteral("--rate"), QStringLiteral("10"),
+                        QStringLiteral("--print-frames")});
+        ASSERT_FALSE(sim->waitLine(QStringLiteral("ready")).isEmpty()) << sim->errors().toStdString();
+    }
+    // Starts the server; returns its port from "listening 127.0.0.1:PORT".
+    quint16 startServer(const QStringList& extra = {}) {
+        srv = std::make_unique<Program>(
+            QStringLiteral("tcpRyx_Server"),
+            QStringList{QStringLiteral("--port-folder"), path(QStringLiteral("ports")),
+                        QStringLiteral("--def-folder"), path(QStringLiteral("def"))} +
+                extra,
+            serverEnvironment());
+        const QString line = srv->waitLine(QStringLiteral("listening "));
+        const QString prefix = QStringLiteral("listening 127.0.0.1:");
+        if (!line.startsWith(prefix)) return 0;
+        return static_cast<quint16>(line.mid(prefix.size()).toUInt());
+    }
+
+    void TearDown() override {
+        if (srv) srv->stop();
+        if (sim) sim->stop();
+    }
+
+    std::unique_ptr<Program> sim;
+    std::unique_ptr<Program> srv;
+};
+
+QByteArray keyed(const char* key, const QString& payload = QString()) {
+    return wire::keyedMessage(QLatin1String(key), payload);
+}
+
+}  // namespace
+
+TEST_F(ServerProgram, ServesTheSimulatorsDevicesThroughTheCalibration) {
+    server::ChannelTables tables;
+    tables.chnOffset[server::ChannelTables::index(1, 1)] = 10.0f;
+    tables.chnGain[server::ChannelTables::index(1, 1)] = 2.0f;
+    tables.chnGain[server::ChannelTables::index(2, 3)] = 0.5f;
+    tables.chnName[server::ChannelTables::index(1, 1)] = QStringLiteral("glucose");
+    writeDefFile(tables);
+    seedStore();
+    startSimulator();
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+
+    Client c(QStringLiteral("Orvane"), port);
+    ASSERT_TRUE(c.waitRegistered()) << srv->errors().toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return c.messages.size() >= 9; }));
+    EXPECT_EQ(c.keys(), descriptionKeys());
+
+    auto got = c.exchange(keyed("Ping:", "0"), 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], QByteArray("Ping:           1"));
+    got = c.exchange(keyed("InstalledUnits:", "-1"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(payloadOf(got[0]), QStringLiteral("4"));
+    got = c.exchange(keyed("ChnInfo:"));
+    ASSERT_EQ(got.size(), 4u);
+    const auto unit1 = wire::parseChnInfoPayload(payloadOf(got[0]));
+    ASSERT_TRUE(unit1.has_value());
+    EXPECT_EQ(unit1->channels[0].name, QStringLiteral("glucose"));
+    EXPECT_EQ(unit1->channels[0].offset, 10.0f);
+    EXPECT_EQ(unit1->channels[0].gain, 2.0f);
+
+    // Once the devices deliver, a periodic request of 1000 ms gets a line a second.
+    c.messages.clear();
+    c.sendKeyed(wire::key::kAnalogIn, QStringLiteral("1000\t1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return c.count("data:") >= 4; }, 20000))
+        << srv->errors().toStdString();
+    const auto lines = c.withKey("data:");
+    std::vector<double> stamps;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QStringList f = payloadOf(lines[k]).split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 67);  // 66 fields, each followed by a TAB
+        EXPECT_TRUE(f.last().isEmpty());
+        stamps.push_back(f[0].toDouble());
+        if (k == 0) continue;  // the first may average fewer frames
+        const auto ch1 = printedValues(*sim, 1, 1);
+        const auto dev2ch3 = printedValues(*sim, 2, 3);
+        ASSERT_FALSE(ch1.empty());
+        const auto [lo1, hi1] = std::minmax_element(ch1.begin(), ch1.end());
+        const double raw1 = f[1].toDouble() / 2.0 + 10.0;
+        EXPECT_GE(raw1, *lo1 - 0.01);
+        EXPECT_LE(raw1, *hi1 + 0.01);
+        const auto [lo2, hi2] = std::minmax_element(dev2ch3.begin(), dev2ch3.end());
+        const double raw2 = f[8 + 3].toDouble() / 0.5;
+        EXPECT_GE(raw2, *lo2 - 0.01);
+        EXPECT_LE(raw2, *hi2 + 0.01);
+        EXPECT_NEAR(f[7].toDouble(), 25.0, 1.0);             // device 1 temperature
+        EXPECT_GE(f[8].toInt(), 5);                          // frames averaged, about 10
+        EXPECT_EQ(f[65], f[8]);                              // device 1's count at the end
+        for (int i = 17; i <= 64; ++i) EXPECT_EQ(f[i], QStringLiteral("0")) << i;
+    }
+    for (size_t k = 2; k < stamps.size(); ++k) EXPECT_NEAR(stamps[k] - stamps[k - 1], 1.0, 0.3);
+
+    // "65535" stops them: a once-off request of another client, answered
+    // after 1.5 s, finds no further line for the first.
+    c.exchange(keyed("AnalogIn:", "65535"));
+    const int before = c.count("data:");
+    Client clock(QStringLiteral("clock"), port);
+    ASSERT_TRUE(clock.waitRegistered());
+    clock.sendKeyed(wire::key::kAnalogIn, QStringLiteral("1500"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return clock.count("data:") == 1; }, 10000));
+    EXPECT_EQ(c.count("data:"), before);
+
+    // SIGTERM ends the server without a question, disconnecting its clients
+    // and saving its settings.
+    EXPECT_TRUE(srv->stop());
+    EXPECT_EQ(srv->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(srv->process().exitCode(), 0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !c.connected(); }));
+    shell::SettingsStore store(storeFile());
+    EXPECT_EQ(store.read(server::keys::kSettings, server::keys::kAutoUnload.key(), QString()),
+              QStringLiteral("False"));
+    EXPECT_EQ(store.read(server::keys::kSettings, server::keys::comPortKey(1), QString()),
+              QStringLiteral("1"));
+}
+
+TEST_F(ServerProgram, AClientThatLeavesEndsItsRequests) {
+    writeDefFile(server::ChannelTables());
+    seedStore();
+    startSimulator();
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+
+    auto first = std::make_unique<Client>(QStringLiteral("A"), port);
+    ASSERT_TRUE(first->waitRegistered());
+    first->sendKeyed(wire::key::kAnalogIn, QStringLiteral("500\t1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return first->count("data:") >= 1; }, 20000));
+    first.reset();
+
+    // A new client under the same name inherits nothing.
+    Client again(QStringLiteral("A"), port);
+    ASSERT_TRUE(again.waitRegistered());
+    Client clock(QStringLiteral("clock"), port);
+    ASSERT_TRUE(clock.waitRegistered());
+    clock.sendKeyed(wire::key::kAnalogIn, QStringLiteral("2000"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return clock.count("data:") == 1; }, 10000));
+    EXPECT_EQ(again.count("data:"), 0);
+}
+
+TEST_F(ServerProgram, TwoClientsWithInterleavedPartialMessages) {
+    writeDefFile(server::ChannelTables());
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+
+    QTcpSocket p;
+    QTcpSocket q;
+    QByteArray pIn;
+    QByteArray qIn;
+    QObject::connect(&p, &QTcpSocket::readyRead, [&] { pIn += p.readAll(); });
+    QObject::connect(&q, &QTcpSocket::readyRead, [&] { qIn += q.readAll(); });
+    for (QTcpSocket* s : {&p, &q}) {
+        s->connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(s->waitForConnected(5000));
+    }
+    const auto write = [](QTcpSocket& s, const QByteArray& bytes) {
+        s.write(bytes);
+        s.flush();
+        // Let the piece travel on its own before the next.
+        testsupport::waitFor([] { return false; }, 30);
+    };
+    // Registration in two pieces each, crossed.
+    write(p, "Sender");
+    write(q, "SenderIDQ");
+    write(p, "IDP\xff");
+    write(q, "\xff");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return pIn.contains("ServerIDRyx_Server\xff") && qIn.contains("ServerIDRyx_Server\xff"); }));
+
+    const QByteArray ping = keyed("Ping:", "0");
+    const QByteArray units = keyed("InstalledUnits:", "-1");
+    pIn.clear();
+    qIn.clear();
+    // P's ping in three pieces, Q's two messages cut inside the second.
+    write(p, ping.left(3));
+    write(q, ping + units.left(5));
+    write(p, ping.mid(3, 10));
+    write(q, units.mid(5));
+    write(p, ping.mid(13) + units);
+    const auto replies = [](const QByteArray& in) {
+        QStringList keys;
+        for (const QByteArray& m : in.split('\xff')) {
+            const QString k = keyOf(m);
+            if (k == QLatin1String("Ping:") || k == QLatin1String("InstalledUnits:")) {
+                keys << k + QLatin1Char('|') + payloadOf(m);
+            }
+        }
+        return keys;
+    };
+    const QStringList expected{QStringLiteral("Ping:|1"), QStringLiteral("InstalledUnits:|4")};
+    ASSERT_TRUE(testsupport::waitFor([&] { return replies(pIn).size() >= 2 && replies(qIn).size() >= 2; }))
+        << replies(pIn).join(' ').toStdString() << " / " << replies(qIn).join(' ').toStdString();
+    EXPECT_EQ(replies(pIn), expected);
+    EXPECT_EQ(replies(qIn), expected);
+}
+
+TEST_F(ServerProgram, AnEmptySettingsStoreGivesTheDefaults) {
+    writeDefFile(server::ChannelTables());
+    QTcpServer probe;
+    const bool free = probe.listen(QHostAddress::LocalHost, 6850);
+    probe.close();
+    // Where another program holds 6850, everything but the port is checked.
+    const quint16 port =
+        startServer(free ? QStringList() : QStringList{QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+    if (free) EXPECT_EQ(port, 6850);
+    Client c(QStringLiteral("probe"), port);
+    EXPECT_TRUE(c.waitRegistered());
+    c.disconnectNow();
+
+    EXPECT_TRUE(srv->stop());
+    EXPECT_EQ(srv->process().exitCode(), 0);
+    shell::SettingsStore store(storeFile());
+    const auto stored = [&](const shell::keys::Key& k) {
+        return store.read(server::keys::kSettings, k.key(), QStringLiteral("<none>"));
+    };
+    EXPECT_EQ(stored(server::keys::kPriority), QStringLiteral("4"));
+    EXPECT_EQ(stored(server::keys::kLeft), QStringLiteral("0"));
+    EXPECT_EQ(stored(server::keys::kTop), QStringLiteral("0"));
+    EXPECT_EQ(stored(server::keys::kMinimizeOnConnect), QStringLiteral("False"));
+    EXPECT_EQ(stored(server::keys::kAutoUnload), QStringLiteral("False"));
+    EXPECT_EQ(stored(server::keys::kTcpPort), QStringLiteral("<none>"));
+    if (!free) GTEST_SKIP() << "port 6850 is in use here: the default port was not checked";
+}
