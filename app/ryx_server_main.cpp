@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     server::PortMap portMap = parser.isSet(portFolder)
                                   ? server::PortMap(parser.value(portFolder), QString())
                                   : server::PortMap(server::PortMap::folderFromSettings(settings));
-    server::AcquisitionEngine engine(tables, settings, clock, server::serialPortFactory(portMap), dc);
+    server::AcquisitionEngine engine(tables, settings, clock, server::serialPortFactory(portMap),
+                                     dc);
 
     server::ServerPaths paths;
     paths.programFolder = parser.isSet(defFolder) ? QDir(parser.value(defFolder)).absolutePath()

@@ -67,8 +67,8 @@ QString frmPropertyPage::notFoundMessage(const QString& programFolder) {
         .join(QLatin1Char('\n'));
 }
 
-frmPropertyPage::frmPropertyPage(ChannelTables& tables, RyxServer& server,
-                                 ServerDialogs& dialogs, QWidget* parent)
+frmPropertyPage::frmPropertyPage(ChannelTables& tables, RyxServer& server, ServerDialogs& dialogs,
+                                 QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_tables(tables),
       m_server(server),
@@ -130,8 +130,8 @@ void frmPropertyPage::buildTab(int k) {
     auto* page = new QWidget(m_tabs);
     auto* row = new QHBoxLayout(page);
 
-    auto* usb = new QGroupBox(
-        QStringLiteral("Nr.     Offset        Gain        Unit          Name"), page);
+    auto* usb =
+        new QGroupBox(QStringLiteral("Nr.     Offset        Gain        Unit          Name"), page);
     usb->setObjectName(arrayName("USB", k));
     auto* usbGrid = new QGridLayout(usb);
     auto* sub = new QGroupBox(QStringLiteral("Nr.            weight"), page);
@@ -253,13 +253,16 @@ void frmPropertyPage::onNumberChanged(QLineEdit* field, int i, NumberTable table
 }
 
 void frmPropertyPage::FillUnitLists() {
-    const QStringList subtract{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                               QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+    const QStringList subtract{QStringLiteral("1"),
+                               QStringLiteral("2"),
+                               QStringLiteral("3"),
+                               QStringLiteral("4"),
+                               QStringLiteral("5"),
+                               QStringLiteral("6"),
                                QString()};
-    const QStringList currents{QString(),         QStringLiteral("mM"),
-                               UnitText(2),       QStringLiteral("mg%"),
-                               UnitText(4),       QStringLiteral("nA"),
-                               QStringLiteral("pA")};
+    const QStringList currents{
+        QString(),   QStringLiteral("mM"), UnitText(2),         QStringLiteral("mg%"),
+        UnitText(4), QStringLiteral("nA"), QStringLiteral("pA")};
     const QStringList temperature{UnitText(kUnitCelsius), UnitText(kUnitFahrenheit)};
     for (int i = 0; i < kChannels; ++i) {
         const int channel = i % kPerDevice + 1;
@@ -313,8 +316,8 @@ void frmPropertyPage::chooseUnit(int i, const QString& text) {
     const double offset = shell::readNumber(m_off[i]->text(), m_dc, &okOffset);
     const double gain = shell::readNumber(m_gain[i]->text(), m_dc, &okGain);
     if (okOffset && okGain) {
-        const auto switched = temperatureUnitSwitch(
-            text, static_cast<int>(m_tables.chnUnit[i]), OffsetGain{offset, gain});
+        const auto switched = temperatureUnitSwitch(text, static_cast<int>(m_tables.chnUnit[i]),
+                                                    OffsetGain{offset, gain});
         if (switched) {
             m_off[i]->setText(fieldText(switched->offset, m_dc));
             m_gain[i]->setText(fieldText(switched->gain, m_dc));
@@ -335,7 +338,8 @@ void frmPropertyPage::chooseSubtract(int i, const QString& text) {
     }
     bool ok = false;
     const int s = text.trimmed().toInt(&ok);
-    if (ok && s >= std::numeric_limits<int16_t>::min() && s <= std::numeric_limits<int16_t>::max()) {
+    if (ok && s >= std::numeric_limits<int16_t>::min() &&
+        s <= std::numeric_limits<int16_t>::max()) {
         m_tables.chnSubtract[i] = static_cast<int16_t>(s);
     }
 }

@@ -42,8 +42,8 @@ constexpr int kLabelHeight = 16;
 // Below the window's height: the logs of frames the server cannot interpret.
 constexpr int kLogTop = 232;
 
-const char* const kPriorityCaptions[6] = {"idle", "below normal", "normal",
-                                          "above normal", "high", "real time"};
+const char* const kPriorityCaptions[6] = {"idle",         "below normal", "normal",
+                                          "above normal", "high",         "real time"};
 const char* const kServiceLabels[4] = {"HW", "hw", "Ser", "Tcor"};
 const char* const kServiceDefaults[4] = {"3", "0", "1", "128"};
 
@@ -68,12 +68,12 @@ std::optional<int> readInt(const QString& text) {
 }
 
 QString markStyle(PortMark mark, bool solidBorder) {
-    const char* colour = mark == PortMark::Green ? "#00c000"
+    const char* colour = mark == PortMark::Green    ? "#00c000"
                          : mark == PortMark::Yellow ? "#ffd800"
                                                     : "#ff0000";
     return QStringLiteral("background-color: %1; border-radius: 5px; border: %2;")
-        .arg(QLatin1String(colour),
-             solidBorder ? QStringLiteral("1px solid black") : QStringLiteral("1px solid transparent"));
+        .arg(QLatin1String(colour), solidBorder ? QStringLiteral("1px solid black")
+                                                : QStringLiteral("1px solid transparent"));
 }
 
 QIcon serverIcon() {
@@ -358,7 +358,8 @@ void frmRyx::buildServicePanel(QWidget* central) {
 void frmRyx::place() {
     const int designX = 150 / kTwipsPerPixel;
     const int designY = 450 / kTwipsPerPixel;
-    const auto left = readInt(m_settings.read(keys::kSettings, keys::kLeft.key(), keys::kLeft.def()));
+    const auto left =
+        readInt(m_settings.read(keys::kSettings, keys::kLeft.key(), keys::kLeft.def()));
     const auto top = readInt(m_settings.read(keys::kSettings, keys::kTop.key(), keys::kTop.def()));
     int x = left ? *left / kTwipsPerPixel : designX;
     int y = top ? *top / kTwipsPerPixel : designY;
@@ -374,9 +375,8 @@ void frmRyx::place() {
 void frmRyx::load(const LoadOptions& options) {
     place();
 
-    const auto minimize = readBool(
-        m_settings.read(keys::kSettings, keys::kMinimizeOnConnect.key(),
-                        keys::kMinimizeOnConnect.def()));
+    const auto minimize = readBool(m_settings.read(keys::kSettings, keys::kMinimizeOnConnect.key(),
+                                                   keys::kMinimizeOnConnect.def()));
     if (minimize) m_mnuProp[2]->setChecked(*minimize);
     const auto autoUnload = readBool(
         m_settings.read(keys::kSettings, keys::kAutoUnload.key(), keys::kAutoUnload.def()));

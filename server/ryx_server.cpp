@@ -473,8 +473,7 @@ void RyxServer::getReadingsCommand(const QString& command, const QString& client
     }
     // A time that is no number leaves the previous one in force.
     if (const auto t = number(timeText)) m_acquisitionSeconds = *t;
-    m_engine.AnalogIn(client,
-                      shell::doubleText(m_acquisitionSeconds * 1000.0, m_dc) + kTab + flag);
+    m_engine.AnalogIn(client, shell::doubleText(m_acquisitionSeconds * 1000.0, m_dc) + kTab + flag);
 }
 
 void RyxServer::saveSettingsCommand(const QString& command) {

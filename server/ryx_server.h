@@ -120,7 +120,9 @@ public:
 
     // The client check closes connections that never registered through this
     // hook (it returns how many it closed); without one it closes nothing.
-    void setUnregisteredCloser(std::function<int()> closer) { m_closeUnregistered = std::move(closer); }
+    void setUnregisteredCloser(std::function<int()> closer) {
+        m_closeUnregistered = std::move(closer);
+    }
     bool clientCheckActive() const { return m_checkTimer.isActive(); }
     bool reconnectActive() const { return m_reconnectTimer.isActive(); }
     // The timer handlers, public so that tests need not wait for them.

@@ -11,7 +11,8 @@ auto ServerDialogs::tracked(F&& ask) {
     --m_open;
     // Signalled from the event loop, once the caller has finished with the
     // answer.
-    if (m_open == 0) QTimer::singleShot(0, this, [this] {
+    if (m_open == 0)
+        QTimer::singleShot(0, this, [this] {
             if (m_open == 0) emit allClosed();
         });
     return answer;

@@ -54,7 +54,8 @@ std::optional<OffsetGain> temperatureUnitSwitch(const QString& newUnitText, int 
     if (newUnitText == UnitText(kUnitCelsius) && currentUnit == kUnitFahrenheit) {
         out.gain = current.gain * 5.0 / 9.0;
         if (out.gain != 0) {
-            out.offset = std::trunc((current.offset + kFahrenheitShift / out.gain) * 1000.0) / 1000.0;
+            out.offset =
+                std::trunc((current.offset + kFahrenheitShift / out.gain) * 1000.0) / 1000.0;
         }
         return out;
     }

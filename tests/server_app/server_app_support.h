@@ -111,10 +111,10 @@ private:
 // The keys of the description pushed to every client whenever the set of
 // clients changes, in order.
 inline QStringList descriptionKeys() {
-    return {QStringLiteral("ChnInfo:"),     QStringLiteral("ChnInfo:"),
-            QStringLiteral("ChnInfo:"),     QStringLiteral("ChnInfo:"),
-            QStringLiteral("Port:"),        QStringLiteral("Name:"),
-            QStringLiteral("CommandDict:"), QStringLiteral("DeviceIcon:"),
+    return {QStringLiteral("ChnInfo:"),       QStringLiteral("ChnInfo:"),
+            QStringLiteral("ChnInfo:"),       QStringLiteral("ChnInfo:"),
+            QStringLiteral("Port:"),          QStringLiteral("Name:"),
+            QStringLiteral("CommandDict:"),   QStringLiteral("DeviceIcon:"),
             QStringLiteral("InstalledUnits:")};
 }
 

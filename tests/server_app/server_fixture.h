@@ -34,13 +34,14 @@ protected:
     servertest::FakeBus bus;
     server::AcquisitionEngine engine{tables, settings, clock, servertest::fakePorts(bus),
                                      shell::DecimalChars::point()};
-    server::RyxServer server{tables,
-                             settings,
-                             engine,
-                             clock,
-                             server::ServerPaths{QDir(dir.path()).filePath(QStringLiteral("program")),
-                                                 QDir(dir.path()).filePath(QStringLiteral("settings"))},
-                             shell::DecimalChars::point()};
+    server::RyxServer server{
+        tables,
+        settings,
+        engine,
+        clock,
+        server::ServerPaths{QDir(dir.path()).filePath(QStringLiteral("program")),
+                            QDir(dir.path()).filePath(QStringLiteral("settings"))},
+        shell::DecimalChars::point()};
 
     void SetUp() override {
         QDir(dir.path()).mkpath(QStringLiteral("program"));

@@ -67,11 +67,15 @@ TEST_F(Protocol, EachKeyGetsItsReplyToTheSenderOnly) {
         {"units zero", keyed("InstalledUnits:", "0"), {}, 0},
         {"serial", keyed("Serial:", "-1"), {"Serial:|1,COM\t"}, 0},
         {"serial three", keyed("Serial:", "3"), {}, 0},
-        {"settings unpadded", wire::settingsRequest(),
-         {"ShowCE:|False", "ShowRE:|False", "ShowUP:|False"}, 0},
+        {"settings unpadded",
+         wire::settingsRequest(),
+         {"ShowCE:|False", "ShowRE:|False", "ShowUP:|False"},
+         0},
         {"command dictionary", keyed("CommandDict:"), {"CommandDict:|" + dict}, 0},
-        {"context menu", keyed("SendContextMenu:"),
-         {"ContextMenu:|Show\tSettings\tAbout\t-\tClose\t"}, 0},
+        {"context menu",
+         keyed("SendContextMenu:"),
+         {"ContextMenu:|Show\tSettings\tAbout\t-\tClose\t"},
+         0},
         {"key in lower case", keyed("ping:", "0"), {}, 0},
         {"unknown key", keyed("Hello:", "0"), {}, 0},
         {"no key at all", QByteArray("\xff"), {}, 0},
@@ -131,7 +135,8 @@ TEST_F(Protocol, ASecondClientMakesBothReceiveTheDescriptionAgain) {
     a.messages.clear();
     Client b(QStringLiteral("B"), port());
     ASSERT_TRUE(b.waitRegistered());
-    ASSERT_TRUE(testsupport::waitFor([&] { return a.messages.size() >= 9 && b.messages.size() >= 9; }));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return a.messages.size() >= 9 && b.messages.size() >= 9; }));
     EXPECT_EQ(a.keys(), descriptionKeys());
     EXPECT_EQ(b.keys(), descriptionKeys());
     EXPECT_EQ(server.clientsMenuText(), QStringLiteral("Clients: 2"));
@@ -173,7 +178,8 @@ TEST_F(Protocol, AClientThatLeavesEndsItsSlotsAndItsWait) {
     ASSERT_TRUE(testsupport::waitFor([&] { return server.waitingForDevice1().isEmpty(); }));
     engine.tick();
     EXPECT_EQ(engine.requests().activeCount(), 1);
-    EXPECT_EQ(engine.requests().slot(engine.requests().slotCount()).slotClient, QStringLiteral("B"));
+    EXPECT_EQ(engine.requests().slot(engine.requests().slotCount()).slotClient,
+              QStringLiteral("B"));
 
     // A later client of the same name inherits nothing.
     Client again(QStringLiteral("A"), port());
@@ -248,7 +254,8 @@ TEST_F(Protocol, ListeningIsRetriedEverySecondUntilThePortIsFree) {
     const quint16 taken = blocker.serverPort();
 
     ChannelTables t2;
-    AcquisitionEngine e2(t2, settings, clock, servertest::fakePorts(bus), shell::DecimalChars::point());
+    AcquisitionEngine e2(t2, settings, clock, servertest::fakePorts(bus),
+                         shell::DecimalChars::point());
     RyxServer second(t2, settings, e2, clock, ServerPaths{dir.path(), dir.path()},
                      shell::DecimalChars::point());
     QSignalSpy errors(&second, &RyxServer::listenError);
@@ -287,7 +294,8 @@ TEST_F(Protocol, TheTcpPortMenuMovesTheListeningPort) {
     probe.close();
     ASSERT_TRUE(server.changeTcpPort(next));
     EXPECT_EQ(server.tcp().listeningPort(), next);
-    EXPECT_EQ(settings.read(keys::kSettings, keys::kTcpPort.key(), QString()), QString::number(next));
+    EXPECT_EQ(settings.read(keys::kSettings, keys::kTcpPort.key(), QString()),
+              QString::number(next));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toInt(), next);
     ASSERT_TRUE(testsupport::waitFor([&] { return !a.connected(); }));

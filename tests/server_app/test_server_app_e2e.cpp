@@ -128,7 +128,8 @@ protected:
             QStringList{path(QStringLiteral("ports")), QStringLiteral("-n"), QStringLiteral("2"),
                         QStringLiteral("--rate"), QStringLiteral("10"),
                         QStringLiteral("--print-frames")});
-        ASSERT_FALSE(sim->waitLine(QStringLiteral("ready")).isEmpty()) << sim->errors().toStdString();
+        ASSERT_FALSE(sim->waitLine(QStringLiteral("ready")).isEmpty())
+            << sim->errors().toStdString();
     }
     // Starts the server; returns its port from "listening 127.0.0.1:PORT".
     quint16 startServer(const QStringList& extra = {}) {
@@ -215,9 +216,9 @@ TEST_F(ServerProgram, ServesTheSimulatorsDevicesThroughTheCalibration) {
         const double raw2 = f[8 + 3].toDouble() / 0.5;
         EXPECT_GE(raw2, *lo2 - 0.01);
         EXPECT_LE(raw2, *hi2 + 0.01);
-        EXPECT_NEAR(f[7].toDouble(), 25.0, 1.0);             // device 1 temperature
-        EXPECT_GE(f[8].toInt(), 5);                          // frames averaged, about 10
-        EXPECT_EQ(f[65], f[8]);                              // device 1's count at the end
+        EXPECT_NEAR(f[7].toDouble(), 25.0, 1.0);  // device 1 temperature
+        EXPECT_GE(f[8].toInt(), 5);               // frames averaged, about 10
+        EXPECT_EQ(f[65], f[8]);                   // device 1's count at the end
         for (int i = 17; i <= 64; ++i) EXPECT_EQ(f[i], QStringLiteral("0")) << i;
     }
     for (size_t k = 2; k < stamps.size(); ++k) EXPECT_NEAR(stamps[k] - stamps[k - 1], 1.0, 0.3);
@@ -294,8 +295,9 @@ TEST_F(ServerProgram, TwoClientsWithInterleavedPartialMessages) {
     write(q, "SenderIDQ");
     write(p, "IDP\xff");
     write(q, "\xff");
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return pIn.contains("ServerIDRyx_Server\xff") && qIn.contains("ServerIDRyx_Server\xff"); }));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return pIn.contains("ServerIDRyx_Server\xff") && qIn.contains("ServerIDRyx_Server\xff");
+    }));
 
     const QByteArray ping = keyed("Ping:", "0");
     const QByteArray units = keyed("InstalledUnits:", "-1");
@@ -318,8 +320,10 @@ TEST_F(ServerProgram, TwoClientsWithInterleavedPartialMessages) {
         return keys;
     };
     const QStringList expected{QStringLiteral("Ping:|1"), QStringLiteral("InstalledUnits:|4")};
-    ASSERT_TRUE(testsupport::waitFor([&] { return replies(pIn).size() >= 2 && replies(qIn).size() >= 2; }))
-        << replies(pIn).join(' ').toStdString() << " / " << replies(qIn).join(' ').toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return replies(pIn).size() >= 2 && replies(qIn).size() >= 2;
+    })) << replies(pIn).join(' ').toStdString()
+        << " / " << replies(qIn).join(' ').toStdString();
     EXPECT_EQ(replies(pIn), expected);
     EXPECT_EQ(replies(qIn), expected);
 }
@@ -330,10 +334,12 @@ TEST_F(ServerProgram, AnEmptySettingsStoreGivesTheDefaults) {
     const bool free = probe.listen(QHostAddress::LocalHost, 6850);
     probe.close();
     // Where another program holds 6850, everything but the port is checked.
-    const quint16 port =
-        startServer(free ? QStringList() : QStringList{QStringLiteral("--port"), QStringLiteral("0")});
+    const quint16 port = startServer(
+        free ? QStringList() : QStringList{QStringLiteral("--port"), QStringLiteral("0")});
     ASSERT_NE(port, 0) << srv->errors().toStdString();
-    if (free) EXPECT_EQ(port, 6850);
+    if (free) {
+        EXPECT_EQ(port, 6850);
+    }
     Client c(QStringLiteral("probe"), port);
     EXPECT_TRUE(c.waitRegistered());
     c.disconnectNow();

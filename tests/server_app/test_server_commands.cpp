@@ -308,10 +308,9 @@ TEST(ClientSettingsFileName, BareNamesOnly) {
         const char* expected;  // nullptr: refused
     };
     const Case cases[] = {
-        {"a", "a.def"},         {"a.def", "a.def"},   {"a.DEF", "a.DEF.def"},
-        {"#Ryx", "#Ryx.def"},   {"", nullptr},        {".", nullptr},
-        {"..", nullptr},        {"a/b", nullptr},     {"a\\b", nullptr},
-        {"/etc/x", nullptr},    {"a\tb", nullptr},    {"..def", "..def"},
+        {"a", "a.def"},    {"a.def", "a.def"},  {"a.DEF", "a.DEF.def"}, {"#Ryx", "#Ryx.def"},
+        {"", nullptr},     {".", nullptr},      {"..", nullptr},        {"a/b", nullptr},
+        {"a\\b", nullptr}, {"/etc/x", nullptr}, {"a\tb", nullptr},      {"..def", "..def"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,8 @@ protected:
     }
     int questions() const {
         int n = 0;
-        for (const auto& a : scripted.asked()) n += a.kind == platform::ScriptedDialogs::Asked::Message;
+        for (const auto& a : scripted.asked())
+            n += a.kind == platform::ScriptedDialogs::Asked::Message;
         return n;
     }
     // Replaces the text of a field as typing would.
@@ -166,8 +167,9 @@ TEST_F(Windows, ClosingWithClientsAsksAndNoKeepsThemConnected) {
     window->close();
     ASSERT_EQ(questions(), 1);
     const auto& q = scripted.asked().back().message;
-    EXPECT_EQ(q.text, QStringLiteral(
-                          "Close Data Server Application ?\nRegistered Client(s) will be disconnected."));
+    EXPECT_EQ(q.text,
+              QStringLiteral(
+                  "Close Data Server Application ?\nRegistered Client(s) will be disconnected."));
     EXPECT_EQ(q.title, QStringLiteral("Exit"));
     EXPECT_EQ(q.buttons, platform::MessageButtons::YesNo);
     EXPECT_FALSE(window->unloaded());
@@ -230,7 +232,9 @@ TEST_F(Windows, ShowAndMinimizeFromAClient) {
     server.ExecuteCommand(QStringLiteral("Show\t0"), QStringLiteral("C"));
     ASSERT_TRUE(testsupport::waitFor([&] { return window->isMinimized(); }));
     // Without a notification area the window stays where it can be found.
-    if (!TrayArea::available()) EXPECT_TRUE(window->isVisible());
+    if (!TrayArea::available()) {
+        EXPECT_TRUE(window->isVisible());
+    }
 
     // Minimized, the labels stand still while the frames are still summed.
     device1Reads();
@@ -306,7 +310,8 @@ TEST_F(Windows, TheAboutBoxReleasesAWaitAndOpensTheServicePanel) {
                           {3, "abc", "128"}, {3, "64", "64"}, {0, "7", "7"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        auto* field = window->frWrite()->findChild<QLineEdit*>(QStringLiteral("txtDat_%1").arg(c.field));
+        auto* field =
+            window->frWrite()->findChild<QLineEdit*>(QStringLiteral("txtDat_%1").arg(c.field));
         field->setText(QLatin1String(c.typed));
         EXPECT_EQ(field->text(), QLatin1String(c.shown));
     }
@@ -458,7 +463,7 @@ TEST_F(Windows, FahrenheitAndBackAtGainTwo) {
 
 TEST_F(Windows, OpeningTheDialogShowsTheCalibrationInMemory) {
     tables.chnGain[0] = 3.0f;
-    open();  // the default file holds gain 3
+    open();                    // the default file holds gain 3
     tables.chnGain[0] = 7.0f;  // calibrated by a client, not saved
     frmPropertyPage* p = page();
     EXPECT_EQ(p->USBGain(0)->text(), QStringLiteral("7"));
@@ -497,7 +502,8 @@ TEST_F(Windows, ClosingTakesTheFieldsWritesTheFileAndInformsEveryClient) {
     EXPECT_TRUE(back == tables);
     for (Client* c : {&a, &b}) {
         ASSERT_TRUE(testsupport::waitFor([&] { return c->count("ChnInfo:") == 4; }));
-        EXPECT_TRUE(payloadOf(c->withKey("ChnInfo:").at(0)).contains(QStringLiteral("glucose,,0,1")));
+        EXPECT_TRUE(
+            payloadOf(c->withKey("ChnInfo:").at(0)).contains(QStringLiteral("glucose,,0,1")));
     }
 }
 
