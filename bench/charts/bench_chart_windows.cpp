@@ -123,8 +123,8 @@ void BM_TransformRowAllCharts(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (int n = 1; n <= kCharts; ++n) {
-            benchmark::DoNotOptimize(
-                pens[n - 1].transformRows(n, rows, rows, false, world.tables, world.ctx.transform));
+            benchmark::DoNotOptimize(pens[n - 1].transformRows(n, rows, rows, false, world.tables,
+                                                               world.ctx.transform, kUnits));
         }
     }
     state.SetItemsProcessed(state.iterations() * kCharts * 4);

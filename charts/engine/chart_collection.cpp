@@ -42,6 +42,7 @@ frmChart* ChartCollection::newGraph() {
         chart->setAttribute(Qt::WA_DeleteOnClose);
     }
     chart->Form_Load();
+    if (m_ctx.chartProps) m_ctx.chartProps->hide();
     return chart;
 }
 

@@ -28,6 +28,8 @@ public:
     // `CurrentChart` (which writes the chosen sources back into the pen
     // settings and recalculates the pens concerned). The result is not used.
     virtual double assignChart() = 0;
+    // Hides the dialog; it stays loaded.
+    virtual void hide() = 0;
     // Hides and unloads the dialog (nothing when it is not loaded).
     virtual void unload() = 0;
 };

@@ -43,8 +43,8 @@ double frmChart::drawIt(int nrX, int offS) {
     const bool xy = xyMode();
     const int first = std::max(offS, 0);
     const int last = std::min(offS + nrX - 1, recording::kMaxRow);
-    const unsigned pens =
-        m_pens.transformRows(ChartNr, first, last, xy, m_ctx.tables, m_ctx.transform);
+    const unsigned pens = m_pens.transformRows(ChartNr, first, last, xy, m_ctx.tables,
+                                               m_ctx.transform, installedUnits());
 
     if (minimizedNow()) return 0;
 

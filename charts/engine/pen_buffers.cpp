@@ -21,7 +21,8 @@ bool PenBuffers::takesPartInRows(const ChartTables& tables, int ChartNr, int p, 
 }
 
 unsigned PenBuffers::transformRows(int ChartNr, int first, int last, bool xyMode,
-                                   const ChartTables& tables, const PenTransformEnv& env) {
+                                   const ChartTables& tables, const PenTransformEnv& env,
+                                   int installedUnits) {
     if (!ChartTables::validChart(ChartNr) || !env.buffer) return 0;
     const recording::DataBuffer& buffer = *env.buffer;
     first = std::max(first, 0);
@@ -31,6 +32,7 @@ unsigned PenBuffers::transformRows(int ChartNr, int first, int last, bool xyMode
     unsigned computed = 0;
     for (int p = 0; p < kPens; ++p) {
         if (!takesPartInRows(tables, ChartNr, p, xyMode)) continue;
+        if (!sourceInRange(tables, ChartNr, p, false, installedUnits)) continue;
         const float* primary = buffer.series(ChnPointers[p], ChnPointers[p + 4]);
         if (!primary) continue;
         float* out = PenY[p].data();
@@ -44,7 +46,7 @@ unsigned PenBuffers::transformRows(int ChartNr, int first, int last, bool xyMode
         }
 
         const float* secondary = buffer.series(ChnPointers[p + 8], ChnPointers[p + 12]);
-        if (!secondary) continue;
+        if (!secondary || !sourceInRange(tables, ChartNr, p, true, installedUnits)) continue;
         const float advRow = tables.PenSettings(ChartNr, p, pen_slot::kSecAdvRow);
         if (advRow != 0.0f) {
             // The secondary value is the newest point of that advanced-data row,

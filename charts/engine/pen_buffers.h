@@ -50,10 +50,11 @@ public:
     // part into `PenY`, each value through Xform with its secondary value (the
     // same row of the secondary channel, or the newest point of the secondary
     // advanced-data row). A pen whose source address, secondary address or
-    // advanced-data row lies outside the data buffer is skipped whole. Returns
-    // the pens computed as a bit mask (bit p for pen p). O(pens × rows).
+    // advanced-data row lies outside the data buffer, or whose source settings
+    // name no existing source (sourceInRange), is skipped whole. Returns the
+    // pens computed as a bit mask (bit p for pen p). O(pens × rows).
     unsigned transformRows(int ChartNr, int first, int last, bool xyMode, const ChartTables& tables,
-                           const PenTransformEnv& env);
+                           const PenTransformEnv& env, int installedUnits);
 
     // Replaces entries 0..14399 of `PenY`(pen) by the means of the pairs
     // (0, 1), (2, 3) ... (28798, 28799); the rest stays.

@@ -24,6 +24,23 @@ std::optional<qint32> intDiv4(double x) {
 // The remainder of a Single by 4, with the sign of x.
 float remainder4(float x) { return x - 4.0f * std::trunc(x / 4.0f); }
 
+constexpr int kMaxAdvancedRow = 64;
+
+// roundToInteger without std::optional and with a short way for a setting that
+// holds a whole number: the per-row drawing asks for every pen.
+bool wholeSetting(float x, int& out) {
+    if (x >= -32768.0f && x <= 32767.0f) {
+        const int i = static_cast<int>(x);
+        if (static_cast<float>(i) == x) {
+            out = i;
+            return true;
+        }
+    }
+    const auto r = roundToInteger(x);
+    out = r.value_or(0);
+    return r.has_value();
+}
+
 }  // namespace
 
 std::optional<int> roundToInteger(double x) {
@@ -38,6 +55,25 @@ std::optional<qint32> roundToLong(double x) {
     const double r = roundHalfEven(x);
     if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
     return static_cast<qint32>(r);
+}
+
+bool sourceInRange(const ChartTables& tables, int chart, int pen, bool secondary,
+                   int installedUnits) {
+    if (!ChartTables::validChart(chart) || !ChartTables::validPen(pen)) return false;
+    auto S = [&](int slot) { return tables.PenSettings(chart, pen, slot); };
+    int unit = 0;
+    int channel = 0;
+    if (!wholeSetting(S(secondary ? pen_slot::kSecUnit : pen_slot::kUnit), unit) ||
+        !wholeSetting(S(secondary ? pen_slot::kSecChannel : pen_slot::kChannel), channel)) {
+        return false;
+    }
+    // Without known units the advanced-row slots are not looked at: the unit
+    // number is the column.
+    const bool advanced =
+        installedUnits >= 1 && S(secondary ? pen_slot::kSecAdvRow : pen_slot::kAdvRow) != 0.0f;
+    if (advanced) return unit >= 1 && unit <= kMaxAdvancedRow && channel >= 1 && channel <= 4;
+    if (channel < 1 || channel > 16 || unit < 1) return false;
+    return installedUnits < 1 || unit <= installedUnits;
 }
 
 double SetChnPointers(ChnPointerTable& ChnPointers, const ChartTables& tables, int ChartNr,

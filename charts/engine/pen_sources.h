@@ -29,4 +29,12 @@ std::optional<qint32> roundToLong(double x);
 double SetChnPointers(ChnPointerTable& ChnPointers, const ChartTables& tables, int ChartNr,
                       int InstalledUnits);
 
+// Whether the primary (or the secondary) source settings of pen `pen` of chart
+// `chart` name a source that exists: channel 1..16 of an installed device unit
+// (of any unit 1.. while no unit is known), or result 1..4 of advanced-data row
+// 1..64. A pen whose source does not exist is left out rather than reading the
+// cells of another source.
+bool sourceInRange(const ChartTables& tables, int chart, int pen, bool secondary,
+                   int installedUnits);
+
 }  // namespace charts

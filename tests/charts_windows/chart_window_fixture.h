@@ -50,7 +50,9 @@ public:
         ++assigned;
         return 1;
     }
+    void hide() override { ++hidden; }
     void unload() override { ++unloaded; }
+    int hidden = 0;
     int assigned = 0;
     int unloaded = 0;
 };

@@ -89,6 +89,7 @@ TEST_F(ChartWindow, ClosingChartOneMovesBothOthersClosingTheLastMovesNothing) {
 TEST_F(ChartWindow, NewGraphStopsAt24) {
     for (int n = 1; n <= 24; ++n) ASSERT_NE(open(), nullptr) << n;
     EXPECT_EQ(charts.GRFchilds(24)->ChartNr, 24);
+    EXPECT_EQ(props.hidden, 24);  // each New Graph hides the chart properties
     EXPECT_EQ(charts.chart(24), charts.GRFchilds(24));
     charts.mnuGraph_Click();
     EXPECT_EQ(open(), nullptr);
