@@ -161,6 +161,7 @@ void frmPropertyPage::buildTab(int k) {
         auto* name = new QLineEdit(usb);
         name->setObjectName(arrayName("USBN", i));
         name->setToolTip(QStringLiteral("Default channel name"));
+        name->setMinimumWidth(120);
         name->setText(QStringLiteral("#%1 %2").arg(k + 1).arg(QLatin1String(kDesignNames[r])));
         m_name[i] = name;
         usbGrid->addWidget(m_off[i], r, 1);

@@ -257,14 +257,17 @@ void frmRyx::buildDevices(QWidget* central) {
         const int x = 4 + k * kColumnWidth;
         auto* mark = new QLabel(central);
         mark->setObjectName(QStringLiteral("shpCOMState_%1").arg(k));
-        mark->setGeometry(x + 2, 6, 11, 11);
+        mark->setGeometry(x + 1, 6, 11, 11);
         mark->setStyleSheet(markStyle(PortMark::Red, false));
         m_shpCOMState[k] = mark;
         auto* com = new QLabel(QStringLiteral("COM"), central);
-        com->setGeometry(x + 16, 3, 28, 16);
+        QFont small = com->font();
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        com->setFont(small);
+        com->setGeometry(x + 13, 3, 32, 16);
         auto* combo = new QComboBox(central);
         combo->setObjectName(QStringLiteral("cmbCOM_%1").arg(k));
-        combo->setGeometry(x + 42, 1, kFrameWidth - 42, 20);
+        combo->setGeometry(x + 44, 1, kFrameWidth - 44, 20);
         combo->addItem(QStringLiteral("X"));
         const int n = k + 1;
         connect(combo, QOverload<int>::of(&QComboBox::activated), this,
@@ -273,13 +276,13 @@ void frmRyx::buildDevices(QWidget* central) {
 
         auto* frame = new QGroupBox(QStringLiteral("Ryx %1").arg(n), central);
         frame->setObjectName(QStringLiteral("fr_%1").arg(k));
-        frame->setGeometry(x, 24, kFrameWidth, 18 + 8 * kLabelHeight + 4);
+        frame->setGeometry(x, 24, kFrameWidth, 22 + 8 * kLabelHeight + 4);
         for (int c = 1; c <= 8; ++c) {
             auto* l = new QLabel(QStringLiteral("-"), frame);
             const int index = 8 * k + c - 1;
             l->setObjectName(QStringLiteral("chn_%1").arg(index));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            l->setGeometry(4, 16 + (c - 1) * kLabelHeight, kFrameWidth - 8, kLabelHeight);
+            l->setGeometry(4, 22 + (c - 1) * kLabelHeight, kFrameWidth - 8, kLabelHeight);
             if (c <= 6) l->setToolTip(QStringLiteral("Channel ") + QString::number(c));
             if (c == 7) l->setToolTip(QStringLiteral("Temperature"));
             m_chn[index] = l;
@@ -413,6 +416,9 @@ void frmRyx::load(const LoadOptions& options) {
     } else {
         show();
     }
+    // The icon is in the notification area exactly while the window is
+    // minimized.
+    followWindowState();
 
     m_server.startListening();
     m_mnuTCPport->setText(QStringLiteral("TCP port: ") + QString::number(m_server.tcpPort()));
@@ -447,13 +453,16 @@ void frmRyx::MakeTrayToolTipText() {
 
 void frmRyx::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
+    if (event->type() == QEvent::WindowStateChange) followWindowState();
+}
+
+void frmRyx::followWindowState() {
     if (isMinimized()) {
         // Minimized, the labels stand still; frames are still read and summed.
         m_engine.setDisplayActive(false);
         // Only a tray icon can bring a hidden window back.
+        m_tray->setVisible(TrayArea::available());
         if (TrayArea::available()) {
-            m_tray->setVisible(true);
             QTimer::singleShot(0, this, [this] {
                 if (isMinimized() && TrayArea::available()) hide();
             });

@@ -116,6 +116,7 @@ private:
     void buildInfoPanel(QWidget* central);
     void buildServicePanel(QWidget* central);
     void place();
+    void followWindowState();
     void applyTopmost(bool on);
     void paintDevice(int n);
     void fillPortLists();

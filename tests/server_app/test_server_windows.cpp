@@ -99,7 +99,25 @@ TEST_F(Windows, AnEmptySettingsStoreGivesTheDefaults) {
     EXPECT_EQ(window->chn(8 * 3 + 6)->toolTip(), QStringLiteral("Temperature"));
     EXPECT_EQ(window->chn(7)->toolTip(), QString());
     EXPECT_EQ(window->chn(63)->text(), QStringLiteral("-"));
+    EXPECT_FALSE(window->trayArea().Visible());
     EXPECT_EQ(questions(), 0);
+}
+
+TEST_F(Windows, StartedMinimizedTheWindowGoesToTheTrayWhereThereIsOne) {
+    WriteSettingsFile(server.paths().defaultSettingsFile(), tables);
+    window = std::make_unique<frmRyx>(server, tables, settings, dialogs);
+    window->setPriorityApplier([](int) {});
+    frmRyx::LoadOptions options;
+    options.minimized = true;
+    window->load(options);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(window->trayArea().Visible(), TrayArea::available());
+    ASSERT_TRUE(testsupport::waitFor([&] { return !engine.scanRunning(); }, 20000));
+    EXPECT_EQ(window->isVisible(), !TrayArea::available());
+    window->action("mnuShow")->trigger();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->trayArea().Visible());
 }
 
 TEST_F(Windows, TheStoredPositionIsKeptOnTheScreen) {
