@@ -35,14 +35,16 @@ float frmChart::Xform(float Yvalue, int ChtNr, int chnNr, float secondaryY, qint
 }
 
 void frmChart::drawIt(int nrX, float offS) {
-    if (!std::isfinite(offS)) return;
+    // A row number far outside the buffer draws nothing either way.
+    if (!(offS > -1e6f && offS < 1e6f)) return;
     drawIt(nrX, static_cast<int>(std::lround(offS)));
 }
 
 double frmChart::drawIt(int nrX, int offS) {
     const bool xy = xyMode();
     const int first = std::max(offS, 0);
-    const int last = std::min(offS + nrX - 1, recording::kMaxRow);
+    const int last = static_cast<int>(
+        std::clamp<qint64>(static_cast<qint64>(offS) + nrX - 1, -1, recording::kMaxRow));
     const unsigned pens = m_pens.transformRows(ChartNr, first, last, xy, m_ctx.tables,
                                                m_ctx.transform, installedUnits());
 
