@@ -1,5 +1,7 @@
 #include "comm/tcp_control.h"
 
+#include <QElapsedTimer>
+
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSignalBlocker>
@@ -15,6 +17,7 @@ struct TCPControl::Client {
     QTcpSocket* socket = nullptr;
     QString tag;  // the name the client registered
     StreamFramer framer;
+    QElapsedTimer connected;  // since the connection was accepted
 };
 
 namespace {
@@ -322,6 +325,7 @@ void TCPControl::acceptConnections() {
         auto c = std::make_unique<Client>();
         c->socket = s;
         c->framer.setOptions(m_framerOptions);
+        c->connected.start();
         m_clients[slot] = std::move(c);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onPeerData(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] { onPeerClosed(s); });
@@ -335,6 +339,19 @@ int TCPControl::slotOf(const QTcpSocket* socket) const {
         if (m_clients[i] && m_clients[i]->socket == socket) return i;
     }
     return -1;
+}
+
+int TCPControl::closeUnregisteredClients(qint64 minAgeMs) {
+    if (!m_serverMode) return 0;
+    int closed = 0;
+    for (int i = 1; i <= kMaxClients; ++i) {
+        const Client* c = m_clients[i].get();
+        if (c && c->tag.isEmpty() && c->connected.elapsed() >= minAgeMs) {
+            removeClient(i);
+            ++closed;
+        }
+    }
+    return closed;
 }
 
 void TCPControl::removeClient(int slot) {

@@ -65,6 +65,10 @@ public:
     // Index 0: own name, or in client mode the server's name once it answered.
     // Index n: the name the n-th connected client registered ("" before it has).
     QString ClientIDName(int Index) const;
+    // Closes the client connections that have not registered a name although
+    // they have been connected for at least `minAgeMs`; a client that has only
+    // just connected gets its chance to register. Returns how many it closed.
+    int closeUnregisteredClients(qint64 minAgeMs);
     bool isServer() const { return m_serverMode; }
 
     // Framing of the connections opened from now on (and of the current client

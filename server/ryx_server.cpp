@@ -92,6 +92,9 @@ RyxServer::RyxServer(ChannelTables& tables, shell::SettingsStore& settings,
       m_paths(std::move(paths)),
       m_dc(dc) {
     m_tcp.setIDName(kProgramTitle);
+    // A connection gets one whole check interval to register before the
+    // client check may close it.
+    m_closeUnregistered = [this] { return m_tcp.closeUnregisteredClients(m_checkTimer.interval()); };
     m_checkTimer.setInterval(kClientCheckMs);
     m_reconnectTimer.setInterval(kReconnectMs);
     m_closeTimer.setInterval(kCloseMs);

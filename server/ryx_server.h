@@ -119,7 +119,8 @@ public:
     void shutdown();
 
     // The client check closes connections that never registered through this
-    // hook (it returns how many it closed); without one it closes nothing.
+    // hook (it returns how many it closed); by default the link control closes
+    // those that have been connected for a whole check interval.
     void setUnregisteredCloser(std::function<int()> closer) {
         m_closeUnregistered = std::move(closer);
     }

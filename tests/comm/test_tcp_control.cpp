@@ -201,6 +201,22 @@ TEST_F(TcpControlTest, ConnectedClientsCountsUnregisteredOnes) {
     EXPECT_EQ(server.ClientIDName(3), "");
 }
 
+TEST_F(TcpControlTest, CloseUnregisteredSparesRegisteredAndNewConnections) {
+    auto named = registeredClient("A");
+    auto silent = rawSocket();
+    ASSERT_TRUE(waitFor([&] { return server.ConnectedClients() == 2; }));
+
+    // Just connected: it still has its chance to register.
+    EXPECT_EQ(server.closeUnregisteredClients(60000), 0);
+    EXPECT_EQ(server.ConnectedClients(), 2);
+
+    EXPECT_EQ(server.closeUnregisteredClients(0), 1);
+    EXPECT_EQ(server.ConnectedClients(), 1);
+    EXPECT_EQ(server.ClientIDName(1), "A");
+    EXPECT_TRUE(waitFor([&] { return silent->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(named->ConnectState(), "Connected");
+}
+
 TEST_F(TcpControlTest, SecondListenerOnTheSamePort) {
     TCPControl other;
     Recorder otherLog(other);
