@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "recording/row_consumers.h"
+#include "shell/number_text.h"
+
+namespace recording {
+
+// Takes a comment that was made elsewhere than in the comments bar (a
+// remote-control client, a script step, a LOG file being read back) and shows
+// it as the bar and the chart marks would after an "Add".
+class CommentSink {
+public:
+    virtual ~CommentSink() = default;
+    // Appends a comment with the given time text (minutes) and text; the
+    // first comment gets `firstColour`, every later one the colour of the
+    // comment before it. Returns the new comment's number, or 0 when the
+    // table is full (nothing is overwritten then).
+    virtual int addComment(const QString& timeText, const QString& text,
+                           const QString& firstColour) = 0;
+};
+
+// The comments of the open LOG file: `Comments` (comment 1..1000, field
+// 0..2), `CommentCount` and `CurrentComment`. Comments keep the order in which
+// they were added; they are never sorted by time.
+//
+// Every text is stored without TAB, CR and LF (each becomes a blank): the LOG
+// trailer writes one comment per line with TAB-separated fields, so such a
+// character would break the file for every reader.
+class CommentsTable : public CommentSource, public CommentSink {
+public:
+    static constexpr int kMaxComments = 1000;
+    enum Field { kTimeField = 0, kTextField = 1, kColourField = 2 };
+    static constexpr int kFields = 3;
+
+    // Colour texts: white (the bar's first comment) and red (a client's first).
+    static const QString kWhite;
+    static const QString kRed;
+
+    CommentsTable() = default;
+
+    // CommentSource
+    int CommentCount() const override { return m_count; }
+    QString Comment(int j, int field) const override { return Comments(j, field); }
+
+    // "" outside comment 1..1000 and field 0..2.
+    QString Comments(int j, int field) const;
+    // Refused (false) outside comment 1..1000 and field 0..2.
+    bool setComment(int j, int field, const QString& text);
+
+    int CurrentComment() const { return m_current; }
+    // Kept inside 0..CommentCount.
+    void setCurrentComment(int n);
+    // Kept inside 0..1000 (reading a LOG file back); the current comment
+    // follows when it lies beyond.
+    void setCommentCount(int n);
+    bool isEmpty() const { return m_count == 0; }
+    bool isFull() const { return m_count >= kMaxComments; }
+
+    // Text of the current comment; "" when there is none.
+    QString currentCommentText() const { return Comments(m_current, kTextField); }
+
+    // CommentSink: appends and makes the new comment current.
+    int addComment(const QString& timeText, const QString& text,
+                   const QString& firstColour) override;
+
+    // Removes comment `CurrentComment`: later comments move one number down
+    // and the number stays current (now the following comment); removing the
+    // last comment makes the one before it current. False on an empty table.
+    bool deleteCurrent();
+
+    // Empties the table (closing the LOG file, making a new one).
+    void clear();
+
+    // The comment's time in minutes (field 0 read with the locale's number
+    // conversion; 0 when it is no number).
+    double timeMinutes(int j, const shell::DecimalChars& dc) const;
+
+    // TAB, CR and LF replaced by blanks.
+    static QString sanitized(QString text);
+
+    // Colour texts are Windows colour values, red + 256·green + 65536·blue;
+    // a text that is no such value reads as white.
+    static quint32 colourValue(const QString& colourText, const shell::DecimalChars& dc);
+    static QString colourText(quint32 value) { return QString::number(value & 0xFFFFFF); }
+
+private:
+    static bool validIndex(int j, int field) {
+        return j >= 1 && j <= kMaxComments && field >= 0 && field < kFields;
+    }
+
+    // Slot 0 unused, so that comment numbers index the table directly.
+    std::array<std::array<QString, kFields>, kMaxComments + 1> m_comments;
+    int m_count = 0;
+    int m_current = 0;
+};
+
+}  // namespace recording

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "recording/comments_table.h"
+#include "recording/log_writer.h"
+
+using recording::CommentsTable;
+
+namespace {
+
+QByteArray commentsSection(const CommentsTable& table) {
+    recording::TrailerSources sources;
+    sources.comments = &table;
+    const QByteArray trailer = recording::trailerBytes(sources, true);
+    const int end = trailer.indexOf("[Comments End]");
+    return end < 0 ? trailer : trailer.left(end);
+}
+
+TEST(CommentsTable, ColoursFollowTheCommentBeforeAndTheCurrentIsTheNewest) {
+    CommentsTable t;
+    EXPECT_EQ(t.addComment("1", "a", CommentsTable::kRed), 1);
+    EXPECT_EQ(t.Comments(1, CommentsTable::kColourField), "255");
+    t.setComment(1, CommentsTable::kColourField, "65280");
+    EXPECT_EQ(t.addComment("2", "b", CommentsTable::kWhite), 2);
+    EXPECT_EQ(t.Comments(2, CommentsTable::kColourField), "65280");
+    EXPECT_EQ(t.CurrentComment(), 2);
+    EXPECT_EQ(t.CommentCount(), 2);
+}
+
+TEST(CommentsTable, AFullTableTakesNothingAndOverwritesNothing) {
+    CommentsTable t;
+    for (int i = 1; i <= CommentsTable::kMaxComments; ++i) {
+        ASSERT_EQ(t.addComment(QString::number(i), QString("c%1").arg(i), CommentsTable::kWhite), i);
+    }
+    t.setCurrentComment(17);
+    EXPECT_TRUE(t.isFull());
+    EXPECT_EQ(t.addComment("9999", "late", CommentsTable::kRed), 0);
+    EXPECT_EQ(t.CommentCount(), CommentsTable::kMaxComments);
+    EXPECT_EQ(t.CurrentComment(), 17);
+    EXPECT_EQ(t.Comments(1000, CommentsTable::kTextField), "c1000");
+    EXPECT_EQ(t.Comments(1001, CommentsTable::kTextField), "");
+}
+
+TEST(CommentsTable, IndicesOutsideTheTableReadEmptyAndAreRefused) {
+    CommentsTable t;
+    const struct {
+        int j;
+        int field;
+    } outside[] = {{0, 1}, {-1, 1}, {1001, 1}, {1, -1}, {1, 3}};
+    for (const auto& o : outside) {
+        SCOPED_TRACE(QString("%1,%2").arg(o.j).arg(o.field).toStdString());
+        EXPECT_FALSE(t.setComment(o.j, o.field, "x"));
+        EXPECT_EQ(t.Comments(o.j, o.field), "");
+    }
+}
+
+TEST(CommentsTable, DeletingKeepsTheNumberingAsTheBarShowsIt) {
+    struct Case {
+        const char* name;
+        int count;
+        int current;
+        QStringList texts;  // left afterwards
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {"last of three", 3, 3, {"c1", "c2"}, 2},
+        {"second of five", 5, 2, {"c1", "c3", "c4", "c5"}, 2},
+        {"the only one", 1, 1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommentsTable t;
+        for (int i = 1; i <= c.count; ++i) t.addComment("0", QString("c%1").arg(i), "1");
+        t.setCurrentComment(c.current);
+        ASSERT_TRUE(t.deleteCurrent());
+        QStringList left;
+        for (int j = 1; j <= t.CommentCount(); ++j) left << t.Comments(j, CommentsTable::kTextField);
+        EXPECT_EQ(left, c.texts);
+        EXPECT_EQ(t.CurrentComment(), c.currentAfter);
+    }
+    CommentsTable empty;
+    EXPECT_FALSE(empty.deleteCurrent());
+}
+
+// TAB, CR and LF would split the comment's trailer line.
+TEST(CommentsTable, LineBreaksAndTabsNeverReachTheTrailer) {
+    CommentsTable t;
+    t.addComment("1.5", "first\tpart\r\nsecond", CommentsTable::kWhite);
+    t.addComment("2", "plain", CommentsTable::kWhite);
+    t.setComment(2, CommentsTable::kTextField, "edited\nline");
+    EXPECT_EQ(commentsSection(t), QByteArray("[Comments]\r\n"
+                                             "1.5\tfirst part  second\t16777215\r\n"
+                                             "2\tedited line\t16777215\r\n"));
+}
+
+TEST(CommentsTable, ClearEmptiesTheTableAndItsTrailerSection) {
+    CommentsTable t;
+    t.addComment("1", "a", CommentsTable::kWhite);
+    t.clear();
+    EXPECT_EQ(t.CommentCount(), 0);
+    EXPECT_EQ(t.CurrentComment(), 0);
+    EXPECT_EQ(t.currentCommentText(), "");
+    EXPECT_EQ(commentsSection(t), QByteArray("[Comments]\r\n"));
+    EXPECT_EQ(t.addComment("1", "b", CommentsTable::kRed), 1);
+    EXPECT_EQ(t.Comments(1, CommentsTable::kColourField), "255");
+}
+
+TEST(CommentsTable, ColourTextsAreWindowsColourValues) {
+    const shell::DecimalChars dc = shell::DecimalChars::point();
+    EXPECT_EQ(CommentsTable::colourValue("255", dc), 0x0000FFu);
+    EXPECT_EQ(CommentsTable::colourValue("16777215", dc), 0xFFFFFFu);
+    EXPECT_EQ(CommentsTable::colourValue("", dc), 0xFFFFFFu);
+    EXPECT_EQ(CommentsTable::colourValue("-4", dc), 0xFFFFFFu);
+    EXPECT_EQ(CommentsTable::colourText(0x123456), "1193046");
+}
+
+}  // namespace
