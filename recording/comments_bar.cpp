@@ -142,17 +142,10 @@ void CommentEditor::setBackground(const QColor& colour) {
 
 // ---- Comments bar ----------------------------------------------------------------
 
-CommentsBar::CommentsBar(CommentsTable& table, shell::StatusPanelBar& bar,
-                         const DataBuffer& buffer, platform::Dialogs& dialogs,
-                         const shell::DecimalChars& dc, QObject* parent)
-    : QObject(parent),
-      m_table(table),
-      m_bar(bar),
-      m_buffer(buffer),
-      m_dialogs(dialogs),
-      m_dc(dc) {
-    connect(&m_bar, &shell::StatusPanelBar::panelClick, this,
-            &CommentsBar::sbrComments_PanelClick);
+CommentsBar::CommentsBar(CommentsTable& table, shell::StatusPanelBar& bar, const DataBuffer& buffer,
+                         platform::Dialogs& dialogs, const shell::DecimalChars& dc, QObject* parent)
+    : QObject(parent), m_table(table), m_bar(bar), m_buffer(buffer), m_dialogs(dialogs), m_dc(dc) {
+    connect(&m_bar, &shell::StatusPanelBar::panelClick, this, &CommentsBar::sbrComments_PanelClick);
     connect(&m_bar, &shell::StatusPanelBar::panelDblClick, this,
             &CommentsBar::sbrComments_PanelDblClick);
     // A comment is plain text, never markup.

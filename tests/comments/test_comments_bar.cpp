@@ -48,9 +48,7 @@ protected:
     }
 
     QString panel(const char* key) const { return bar->panel(key)->text(); }
-    QString panels() const {
-        return panel("Current") + "|" + panel("Time") + "|" + panel("Text");
-    }
+    QString panels() const { return panel("Current") + "|" + panel("Time") + "|" + panel("Text"); }
     CommentEditor& editor() { return *comments.ownEditor(); }
     void click(const char* key) { comments.sbrComments_PanelClick(key); }
     void dblClick(const char* key) { comments.sbrComments_PanelDblClick(key); }
@@ -200,9 +198,9 @@ TEST_F(CommentsBarTest, SelectByNumberRoundsAndClamps) {
         int selected;  // from comment 5
     };
     const Case cases[] = {
-        {QString("0"), 1},       {QString("-5"), 1},  {QString("99999999999"), 7},
-        {QString("2.5"), 2},     {QString("3.5"), 4}, {QString(" 6 "), 6},
-        {QString("abc"), 5},     {QString(""), 5},    {std::nullopt, 5},
+        {QString("0"), 1},   {QString("-5"), 1},  {QString("99999999999"), 7},
+        {QString("2.5"), 2}, {QString("3.5"), 4}, {QString(" 6 "), 6},
+        {QString("abc"), 5}, {QString(""), 5},    {std::nullopt, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.value_or("<cancel>").toStdString());
@@ -311,11 +309,12 @@ TEST_F(CommentsBarTest, TheTrailerListsTheCommentsInTheOrderTheyWereAdded) {
     recording::TrailerSources sources;
     sources.comments = &table;
     const QByteArray trailer = recording::trailerBytes(sources, true);
-    EXPECT_TRUE(trailer.startsWith("[Comments]\r\n"
-                                   "0.166666666666667\tsecond\t16777215\r\n"
-                                   "1.5\tthird\t16777215\r\n"
-                                   "0.5\tfrom a client\t16777215\r\n"
-                                   "[Comments End]\r\n"))
+    EXPECT_TRUE(
+        trailer.startsWith("[Comments]\r\n"
+                           "0.166666666666667\tsecond\t16777215\r\n"
+                           "1.5\tthird\t16777215\r\n"
+                           "0.5\tfrom a client\t16777215\r\n"
+                           "[Comments End]\r\n"))
         << trailer.left(200).toStdString();
 }
 

@@ -29,7 +29,8 @@ TEST(CommentsTable, ColoursFollowTheCommentBeforeAndTheCurrentIsTheNewest) {
 TEST(CommentsTable, AFullTableTakesNothingAndOverwritesNothing) {
     CommentsTable t;
     for (int i = 1; i <= CommentsTable::kMaxComments; ++i) {
-        ASSERT_EQ(t.addComment(QString::number(i), QString("c%1").arg(i), CommentsTable::kWhite), i);
+        ASSERT_EQ(t.addComment(QString::number(i), QString("c%1").arg(i), CommentsTable::kWhite),
+                  i);
     }
     t.setCurrentComment(17);
     EXPECT_TRUE(t.isFull());
@@ -73,7 +74,8 @@ TEST(CommentsTable, DeletingKeepsTheNumberingAsTheBarShowsIt) {
         t.setCurrentComment(c.current);
         ASSERT_TRUE(t.deleteCurrent());
         QStringList left;
-        for (int j = 1; j <= t.CommentCount(); ++j) left << t.Comments(j, CommentsTable::kTextField);
+        for (int j = 1; j <= t.CommentCount(); ++j)
+            left << t.Comments(j, CommentsTable::kTextField);
         EXPECT_EQ(left, c.texts);
         EXPECT_EQ(t.CurrentComment(), c.currentAfter);
     }
