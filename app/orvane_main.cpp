@@ -3,7 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/unix_signals.h"
 #include "shell/app_context.h"
-#include "shell/shell_windows.h"
+#include "shell/orvane_program.h"
 #include "shell/start_procedure.h"
 
 int main(int argc, char** argv) {
@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
     shell::Main(context, shell::commandLineFromArguments(QCoreApplication::arguments()));
 
     platform::Dialogs dialogs;
-    shell::ShellWindows windows(context, shell::MainWindowServices{}, dialogs);
-    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &windows,
-                     &shell::ShellWindows::requestTermination);
-    QObject::connect(&windows, &shell::ShellWindows::programEnded, &app, &QCoreApplication::quit,
+    shell::OrvaneProgram program(context, dialogs);
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &program,
+                     &shell::OrvaneProgram::requestTermination);
+    QObject::connect(&program, &shell::OrvaneProgram::programEnded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    windows.start();
+    program.start();
     return app.exec();
 }

@@ -41,7 +41,7 @@ struct ProgramState {
     bool HasAdditional = false;
 
     // The main window's normal-state top, left, height and width in twips, in this order.
-    std::array<qint16, 4> MainWindowGeometry{};
+    std::array<qint32, 4> MainWindowGeometry{};
     // Time of day of the last user activity (read by the screen saver).
     QTime LastActivityTime;
 };
