@@ -156,6 +156,16 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
     return true;
 }
 
+bool LogWriter::continueIn(const QString& path) {
+    close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        return false;
+    }
+    m_logFileName = path;
+    return true;
+}
+
 bool LogWriter::writeBytes(const QByteArray& bytes) {
     if (!m_file.isOpen()) return false;
     const qint64 before = m_file.pos();

@@ -71,6 +71,12 @@ public:
     bool makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,
                         AcquisitionState& acquisition);
 
+    // Save as: the recording goes on in the file at `path`, which already holds
+    // the head and the lines written so far. Nothing is written now; `Counts`,
+    // `Rows` and the creation texts stay. False when the file cannot be opened
+    // for appending; no LOG file is open then.
+    bool continueIn(const QString& path);
+
     // `hlogfile` is not 0: a LOG file is open for writing.
     bool isOpen() const { return m_file.isOpen(); }
     bool LogOpenForWriting() const { return m_file.isOpen(); }
