@@ -52,9 +52,12 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
              m_options.autosaveFolder),
       m_intake(m_step, *this, app.state.decimalChars),
       m_chartContext(m_chartTables, m_buffer, app.state),
-      m_charts(m_chartContext, nullptr) {
+      m_charts(m_chartContext, nullptr),
+      m_logFiles(app, m_step, dialogs, this),
+      m_remote(app, m_info) {
     m_chartContext.serverInfo = &m_info;
     m_chartContext.dialogs = &m_dialogs;
+    m_chartContext.comments = &m_comments;
     m_chartContext.transform.TempColumn = &m_hardware.TempColumn;
     m_chartContext.transform.PrimaryServer = &m_app.servers.PrimaryServer;
     m_chartContext.transform.NormTemp = normTemp(m_app);
@@ -62,6 +65,7 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
     recording::RowStepServices rowServices;
     rowServices.charts = &m_charts;
     rowServices.hardware = this;
+    rowServices.trailer.comments = &m_comments;
     m_step.setServices(rowServices);
 
     // The windows take the services as they are now: every service object
@@ -73,6 +77,10 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
 
     frmTerminal& t = m_windows->terminal();
     m_charts.setMdiArea(t.mdiArea);
+    m_logFiles.setMainWindow(&t);
+    m_commentsBar = std::make_unique<recording::CommentsBar>(m_comments, *t.sbrComments, m_buffer,
+                                                             m_dialogs, m_app.state.decimalChars);
+    m_commentsBar->setMarks(this);
 
     m_control = std::make_unique<recording::AcquisitionControl>(m_app, t, m_dialogs, m_buffer,
                                                                 m_acquisitionState, m_log, m_step,
@@ -92,12 +100,14 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
 OrvaneProgram::~OrvaneProgram() {
     // The links report their last states while they go; nothing may act on them.
     m_client.reset();
+    m_commentsBar.reset();
     m_control.reset();
     m_windows.reset();
 }
 
 MainWindowServices OrvaneProgram::services() {
     MainWindowServices s;
+    s.logFiles = &m_logFiles;
     s.acquisition = this;
     s.dataServers = this;
     s.charts = &m_charts;
@@ -110,6 +120,7 @@ comm::LineReceivers OrvaneProgram::lineReceivers() {
     rx.controls = m_control.get();
     rx.dataRows = this;
     rx.deviceInfo = &m_deviceInfo;
+    rx.commands = &m_remote;
     return rx;
 }
 
@@ -277,6 +288,82 @@ void OrvaneProgram::cycleMaximizedCharts() {
             if (target) target->showMaximized();
         });
     }
+}
+
+// ---------------------------------------------------------------------------
+// Comments
+
+void OrvaneProgram::resetComments() {
+    if (m_commentsBar) {
+        m_commentsBar->clearComments();
+    } else {
+        m_comments.clear();
+    }
+}
+
+QString OrvaneProgram::currentCommentText() const { return m_comments.currentCommentText(); }
+
+void OrvaneProgram::ShowCommentMarks() {
+    const int count = m_charts.NrChilds();
+    for (int n = 1; n <= count; ++n) {
+        if (charts::frmChart* chart = m_charts.GRFchilds(n)) chart->ShowCommentMarks();
+    }
+}
+
+// The chart windows cannot unload a single mark yet; their next redraw of
+// the marks follows the table.
+void OrvaneProgram::removeCommentMark() {}
+
+// ---------------------------------------------------------------------------
+// Remote control
+
+bool OrvaneProgram::recordEnabled() const { return m_control && m_control->recordEnabled(); }
+
+bool OrvaneProgram::playEnabled() const {
+    const frmTerminal* t = m_windows->terminalIfCreated();
+    return t && t->mnuPlay->isEnabled();
+}
+
+bool OrvaneProgram::stopEnabled() const { return acquisitionActive(); }
+
+bool OrvaneProgram::acquisitionPaused() const {
+    return m_control && m_control->acquisitionPaused();
+}
+
+bool OrvaneProgram::Get_Values_Now(int chart) {
+    charts::frmChart* c = m_charts.GRFchilds(chart);
+    if (!c) return false;
+    c->Get_Values_Now();
+    return true;
+}
+
+double OrvaneProgram::penDrawFlag(int chart, int pen) const {
+    return m_chartTables.PenSettings(chart, pen, 0);
+}
+
+QString OrvaneProgram::ChartName(int chart, int pen) const {
+    return m_chartTables.ChartNames(chart, pen);
+}
+
+float OrvaneProgram::penValue(int chart, int pen) const {
+    const charts::frmChart* c = m_charts.GRFchilds(chart);
+    if (!c) return 0.0f;
+    switch (pen) {
+        case 0:
+            return c->val1;
+        case 1:
+            return c->val2;
+        case 2:
+            return c->val3;
+        case 3:
+            return c->val4;
+        default:
+            return 0.0f;
+    }
+}
+
+double OrvaneProgram::penUnitCode(int chart, int pen) const {
+    return m_chartTables.PenSettings(chart, pen, 10);
 }
 
 }  // namespace shell

@@ -14,10 +14,14 @@
 #include "comm/device_info.h"
 #include "comm/intake/data_intake.h"
 #include "comm/line_receivers.h"
+#include "comm/remote_control.h"
 #include "comm/server_info.h"
 #include "recording/acquisition_control.h"
 #include "recording/acquisition_state.h"
+#include "recording/comments_bar.h"
+#include "recording/comments_table.h"
 #include "recording/data_buffer.h"
+#include "recording/log_commands.h"
 #include "recording/log_writer.h"
 #include "recording/row_consumers.h"
 #include "recording/row_step.h"
@@ -48,7 +52,11 @@ class OrvaneProgram : public QObject,
                       public comm::DataRowReceiver,
                       public recording::HardwareLayout,
                       public recording::AcquisitionLinks,
-                      public recording::AcquisitionCharts {
+                      public recording::AcquisitionCharts,
+                      public recording::LogComments,
+                      public recording::CommentMarks,
+                      public comm::RemoteAcquisition,
+                      public comm::RemoteChartValues {
     Q_OBJECT
 
 public:
@@ -88,6 +96,10 @@ public:
     recording::RowStep& rowStep() { return m_step; }
     charts::ChartCollection& charts() { return m_charts; }
     charts::ChartTables& chartTables() { return m_chartTables; }
+    recording::LogFileCommands& logFiles() { return m_logFiles; }
+    recording::CommentsTable& comments() { return m_comments; }
+    recording::CommentsBar& commentsBar() { return *m_commentsBar; }
+    comm::RemoteControl& remoteControl() { return m_remote; }
 
     // The last link-state text of a data link (1, 2 or 4) for the options dialog.
     QString linkStatus(int source) const;
@@ -138,6 +150,29 @@ public:
     void rebuildCharts() override;
     void cycleMaximizedCharts() override;
 
+    // --- recording::LogComments ---
+    void resetComments() override;
+    QString currentCommentText() const override;
+
+    // --- recording::CommentMarks ---
+    void ShowCommentMarks() override;
+    void removeCommentMark() override;
+
+    // --- comm::RemoteAcquisition (the commands are those above) ---
+    bool recordEnabled() const override;
+    bool playEnabled() const override;
+    bool stopEnabled() const override;
+    bool acquisitionPaused() const override;
+    QDateTime startTime() const override { return m_acquisitionState.startTime; }
+
+    // --- comm::RemoteChartValues ---
+    int NrChilds() const override { return m_charts.NrChilds(); }
+    bool Get_Values_Now(int chart) override;
+    double penDrawFlag(int chart, int pen) const override;
+    QString ChartName(int chart, int pen) const override;
+    float penValue(int chart, int pen) const override;
+    double penUnitCode(int chart, int pen) const override;
+
 signals:
     // The main window was unloaded: the event loop should end.
     void programEnded();
@@ -166,9 +201,14 @@ private:
     charts::ChartContext m_chartContext;
     charts::ChartCollection m_charts;
 
+    recording::CommentsTable m_comments;
+    recording::LogFileCommands m_logFiles;
+    comm::RemoteControl m_remote;
+
     // Created in this order once the parts above exist, destroyed in reverse.
     std::unique_ptr<ShellWindows> m_windows;
     std::unique_ptr<recording::AcquisitionControl> m_control;
+    std::unique_ptr<recording::CommentsBar> m_commentsBar;
     std::unique_ptr<comm::frmDataClient> m_client;
 
     std::array<QString, 5> m_linkStatus;  // by source number 1..4
