@@ -50,8 +50,6 @@ void frmChart::createControls() {
     m_rtChart = new RtChart(this);
     m_rtChart->setGeometry(twipsRect(0, 360, 4725, 3495));
 
-    // The commands of the toolbar are added by the chart toolbar's own code;
-    // here it holds its place along the top edge.
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("tbrGraph"));
     m_toolbar->setMovable(false);
@@ -100,6 +98,7 @@ void frmChart::createControls() {
 
     for (QWidget* w : m_fixBoxes) w->raise();
     m_legendFrame->raise();
+    createToolbarCommands();
 }
 
 QCheckBox* frmChart::auto_XY(int index) const {
@@ -278,33 +277,6 @@ void frmChart::Form_Resize() {
     m_legendFrame->setPalette(pal);
     CreateLegend();
     redraw_all();
-}
-
-// ---- toggles ---------------------------------------------------------------------
-
-void frmChart::Legend_do() {
-    m_ctx.tables.setChartSettings(ChartNr, chart_slot::kLegend, Legend ? -1.0f : 0.0f);
-    m_legendFrame->setVisible(Legend);
-    m_rtChart->setMarginTop(Legend ? 25 : 5);
-    m_rtChart->setWnd_Select(1);
-    m_rtChart->setScale_Select(1);
-    m_rtChart->setScaleDimension(RtChart_Horz);
-    m_rtChart->setScaleAction(RtChart_ScaleInitialize);
-}
-
-void frmChart::scaling_do() {
-    m_rtChart->setGridOn(Scaling);
-    m_ctx.tables.setChartSettings(ChartNr, chart_slot::kGrid, Scaling ? -1.0f : 0.0f);
-}
-
-void frmChart::showTbr() {
-    m_toolbar->setVisible(m_toolbar->isHidden());
-    const int t = m_toolbar->isHidden() ? 0 : 1;
-    m_rtChart->move(0, px(330 * t));
-    for (int i : {0, 2}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(330 * t + 360));
-    m_legendFrame->move(m_legendFrame->x(), px(330 * t + 60));
-    m_ctx.tables.setChartSettings(ChartNr, chart_slot::kToolbar, t ? -1.0f : 0.0f);
-    Form_Resize();
 }
 
 // ---- unload ----------------------------------------------------------------------

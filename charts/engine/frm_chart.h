@@ -115,12 +115,30 @@ public:
     void clean_up() override;
     void recalc(int chn) override;
     void drawFit(int FitNr, int i) override;
+    // Halves the pens fed by advanced-data row FNr before the row itself is halved.
+    void CutDownFit(int FNr);
+    // The export's fields of this chart: per drawn pen a TAB and the mean over
+    // entries i .. i + modCount - 1 (advanced-data pens first their mean time).
+    QString TellIt(int i, int modCount, float timeFactor) const;
 
     // ---- toggles ----
     void Legend_do();
     void scaling_do();
     void showTbr();
     void scroll_do();
+    void chartCopy_do();
+
+    // ---- toolbar and fix boxes ----
+    void tbrGraph_ButtonClick(const QString& key);
+    void auto_XY_Click(int Index);
+    // The image (of `ImageList1`, 1-based) toolbar button `key` shows; 0 for none.
+    int toolbarImage(const QString& key) const;
+    void setToolbarImage(const QString& key, int image);
+    // The values window, the chart properties dialog and the chart print are
+    // other windows: these set the shared state and ask for them by the signals.
+    void showvalues();
+    void ChartProps();
+    void DoPrint();
 
     // ---- captions, legend, values ----
     void setCaptions();
@@ -131,6 +149,8 @@ public:
     void ShowCommentMarks();
 
     // ---- axes ----
+    // Automatic scaling of X (unless notX) and of the Y windows (unless notY).
+    void Autosize(bool notX = false, bool notY = false);
     void X_relabel();
     void X_rescale();
     void Y_rescale();
@@ -142,6 +162,13 @@ public:
 signals:
     // Show_Values_Now has stored the newest values in val1..val4.
     void valuesRefreshed(int chartNr);
+    // Open the values window for this chart / close it.
+    void valuesWindowRequested(int chartNr);
+    void valuesWindowCloseRequested();
+    // Open the chart properties dialog for `CurrentChart` (this chart).
+    void chartPropertiesRequested(int chartNr);
+    // Print this chart (a print job around PrintChart).
+    void printRequested(int chartNr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -154,6 +181,7 @@ private:
     bool Form_Unload();
     void setAxisLabels();
     void createControls();
+    void createToolbarCommands();
     void applyWindowState(int state);
     // The window's outer size in twips (the sub-window's frame included).
     QSize windowTwips() const;

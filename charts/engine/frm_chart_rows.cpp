@@ -92,22 +92,15 @@ void frmChart::clean_up() {
     m_commentMarks[0]->hide();
 }
 
-// ---- members whose full behaviour comes with the pen recalculation, the
-// advanced-data pens, the axis following and the comment marks; until then they
-// leave the chart as it is (the recalculation keeps its frame: addresses, redraw).
-
-void frmChart::recalc(int chn) {
-    Q_UNUSED(chn);
-    SetChnPointers();
-    redraw_all();
-}
-
-void frmChart::drawFit(int FitNr, int i) {
-    Q_UNUSED(FitNr);
-    Q_UNUSED(i);
-}
+// ---- members whose full behaviour comes with the axis following and the
+// comment marks; until then they leave the chart as it is.
 
 void frmChart::scroll_do() {}
+
+void frmChart::Autosize(bool notX, bool notY) {
+    Q_UNUSED(notX);
+    Q_UNUSED(notY);
+}
 
 void frmChart::X_relabel() {}
 
