@@ -37,7 +37,6 @@ frmChart::frmChart(ChartContext& context, ChartCollection& collection, QWidget* 
     : QWidget(parent), m_ctx(context), m_collection(&collection) {
     setWindowTitle(QStringLiteral("chart 1"));
     resize(px(4770), px(3915));
-    ZoomHistory.resize(1000);
     yBounds = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
     createControls();
 }

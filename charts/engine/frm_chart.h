@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "charts/engine/chart_context.h"
+#include "charts/engine/chart_scaling.h"
 #include "charts/engine/pen_buffers.h"
+#include "charts/engine/zoom_history.h"
 #include "recording/row_consumers.h"
 
 class QCheckBox;
@@ -154,7 +156,15 @@ public:
     void X_relabel();
     void X_rescale();
     void Y_rescale();
+    void Y_scaling(int Axis);
     void setScalePlaces(int Axis);
+
+    // ---- zoom history ----
+    // Saves the view on the screen as the newest entry; always true.
+    bool saveZoomPrevious();
+    // One step back (or, with Forward, forward again) through the saved views.
+    void ZoomPrevious(bool Forward = false);
+    const ZoomHistory& zoomHistory() const { return m_zoomHistory; }
 
     bool minimizedNow() const;
     bool xyMode() const;
@@ -169,6 +179,9 @@ signals:
     void chartPropertiesRequested(int chartNr);
     // Print this chart (a print job around PrintChart).
     void printRequested(int chartNr);
+    // The zoom history now holds (or no longer holds) a view to step back to;
+    // the main window's "Zoom Previous" follows it.
+    void zoomPreviousEnabled(bool enabled);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -188,6 +201,14 @@ private:
     float S(int pen, int slot) const { return m_ctx.tables.PenSettings(ChartNr, pen, slot); }
     float CS(int slot) const { return m_ctx.tables.ChartSettings(ChartNr, slot); }
     int installedUnits() const;
+    // Scaling helpers (frm_chart_scaling.cpp).
+    void selectWindow(int w, int dimension);
+    bool onAxis(int pen, int axis, bool xy) const;
+    std::optional<int> newestIndex(int pen) const;
+    int scanCount(int pen) const;
+    SeriesExtremes::Range penExtremes(int pen);
+    ZoomView currentView() const;
+    void showView(const ZoomView& view);
 
     ChartContext& m_ctx;
     QPointer<ChartCollection> m_collection;  // gone first when the program ends
@@ -210,9 +231,8 @@ private:
     bool rightAxisChanged = false;
     // Lowest bottom [axis][0] and highest top [axis][1] of Y windows 1 and 2.
     std::array<std::array<float, 2>, 3> yBounds{};
-    std::vector<std::array<double, 6>> ZoomHistory;  // saved views 0..999
-    int zoomCount = 0;
-    int zoomTop = 0;
+    ZoomHistory m_zoomHistory;  // `ZoomHistory` with `zoomCount` and `zoomTop`
+    ChartExtremes m_extremes;   // of the pen buffers and row times, for Autosize
     std::array<double, 4> downPoint{};  // press X, Y; release X, Y
     QString hitText;
     bool selectedYAxis = false;  // false left, true right

@@ -47,6 +47,7 @@ double frmChart::drawIt(int nrX, int offS) {
         std::clamp<qint64>(static_cast<qint64>(offS) + nrX - 1, -1, recording::kMaxRow));
     const unsigned pens = m_pens.transformRows(ChartNr, first, last, xy, m_ctx.tables,
                                                m_ctx.transform, installedUnits());
+    m_extremes.rowsWritten(pens, first);
 
     if (minimizedNow()) return 0;
 
@@ -72,6 +73,7 @@ bool frmChart::cutdown() {
     for (int p = 0; p < kPens; ++p) {
         if (S(p, pen_slot::kDrawn) == 1.0f && S(p, pen_slot::kAdvRow) == 0.0f) m_pens.halve(p);
     }
+    m_extremes.invalidateAll();
     redraw_all();
     return true;
 }
@@ -80,6 +82,7 @@ void frmChart::clean_up() {
     recording::DataBuffer& buffer = m_ctx.buffer;
     buffer.setRows(0);
     m_pens.clear();
+    m_extremes.invalidateAll();
     for (int i = 0; i <= recording::kMaxRow; ++i) buffer.setRowTime(i, 0.0f);
     for (int j = 0; j <= recording::kMaxAdvRows; ++j) {
         if (float* times = buffer.advancedTimes(j))
@@ -92,23 +95,8 @@ void frmChart::clean_up() {
     m_commentMarks[0]->hide();
 }
 
-// ---- members whose full behaviour comes with the axis following and the
-// comment marks; until then they leave the chart as it is.
-
-void frmChart::scroll_do() {}
-
-void frmChart::Autosize(bool notX, bool notY) {
-    Q_UNUSED(notX);
-    Q_UNUSED(notY);
-}
-
-void frmChart::X_relabel() {}
-
-void frmChart::X_rescale() {}
-
-void frmChart::Y_rescale() {}
-
-void frmChart::setScalePlaces(int Axis) { Q_UNUSED(Axis); }
+// ---- a member whose full behaviour comes with the comment marks; until then it
+// leaves the chart as it is.
 
 void frmChart::ShowCommentMarks() {}
 
