@@ -9,9 +9,14 @@ RtChartBuffer::RtChartBuffer(int capacity) : m_capacity(std::max(1, capacity)) {
 
 void RtChartBuffer::reset(int capacity) {
     clear();
-    m_capacity = std::max(1, capacity);
-    m_x = std::vector<float>();
-    m_y = std::vector<float>();
+    const int wanted = std::max(1, capacity);
+    // Charts re-initialise their channels often (scale changes, autosize) with
+    // the same length; keeping the storage spares a zero-fill of fresh pages.
+    if (wanted != m_capacity) {
+        m_capacity = wanted;
+        m_x = std::vector<float>();
+        m_y = std::vector<float>();
+    }
 }
 
 void RtChartBuffer::clear() {

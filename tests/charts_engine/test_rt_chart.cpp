@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <QMouseEvent>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_scale_widget.h>
@@ -311,7 +313,13 @@ TEST_F(RtChartHit, MouseAndKeyEventsCarryTwipsMasksAndTheObject) {
 
 TEST_F(RtChartHit, MouseMoveWithoutButtonReportsButtonZero) {
     QSignalSpy move(&chart, &RtChart::MouseMove);
-    QTest::mouseMove(&chart, pixelOf(2, 70, 2));
+    // Sent straight to the chart, as the press and release events above are:
+    // moving the cursor (QTest::mouseMove) sends nothing when an earlier test
+    // left it at the same place.
+    const QPoint p = pixelOf(2, 70, 2);
+    QMouseEvent ev(QEvent::MouseMove, p, chart.mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &ev);
     ASSERT_TRUE(testsupport::waitFor([&] { return move.count() > 0; }, 5000));
     const QList<QVariant> m = move.last();
     EXPECT_EQ(m[0].toInt(), 0);
