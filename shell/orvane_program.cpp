@@ -86,6 +86,7 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
                                                                 m_acquisitionState, m_log, m_step,
                                                                 m_clock, m_info, m_hardware, *this);
     recording::AcquisitionControl::Neighbours neighbours;
+    neighbours.logFiles = &m_logFiles;
     neighbours.charts = this;
     m_control->setNeighbours(neighbours);
 
@@ -93,6 +94,16 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
         std::make_unique<comm::frmDataClient>(m_app, m_info, m_hardware, *this, lineReceivers());
     m_client->setTiming(m_options.timing);
     m_client->setProgramFolder(m_windows->programFolder());
+
+    comm::RemoteControlServices remote;
+    remote.acquisition = this;
+    remote.charts = this;
+    remote.comments = m_commentsBar.get();
+    remote.deviceInfo = &m_deviceInfo;
+    m_remote.setServices(remote);
+    m_remote.setClock(&m_clock);
+    m_remote.setLineDispatcher(&m_client->dispatcher());
+    m_client->setRemoteControlHandler(&m_remote);
 
     wireTerminal();
 }

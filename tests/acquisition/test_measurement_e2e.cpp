@@ -284,6 +284,7 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     ASSERT_FALSE(raw.empty());
     const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
     double largestStep = 0;
+    int rowsWithoutFrames = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         SCOPED_TRACE(k);
         const DataLine& d = lines[k];
@@ -294,12 +295,20 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
             EXPECT_GT(d.minutes, lines[k - 1].minutes);
             largestStep = std::max(largestStep, d.minutes - lines[k - 1].minutes);
         }
+        // A server that has just opened its device may answer before the
+        // device's first frame: that row averages no frame (channel 8 counts
+        // them) and carries no measurement.
+        if (d.fields[2 + 7].toDouble() == 0) {
+            ++rowsWithoutFrames;
+            continue;
+        }
         // Channel 1 of the first device, through offset 10 and gain 2.
         const double value = d.fields[2].toDouble();
         EXPECT_GE(value / 2.0 + 10.0, *lo - 0.01);
         EXPECT_LE(value / 2.0 + 10.0, *hi + 0.01);
         EXPECT_NEAR(d.fields[2 + 6].toDouble(), 25.0, 1.0);  // the device's temperature
     }
+    EXPECT_LE(rowsWithoutFrames, 2);
     // The pause shows as a gap on the time axis.
     EXPECT_GE(largestStep, pauseMinutes * 0.8);
 }

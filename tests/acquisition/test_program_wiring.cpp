@@ -1,0 +1,141 @@
+// The program object without a data server: the main window's entries reach
+// the services it wires, and a row handed to the data client's dispatcher
+// travels through the intake into the buffer and the per-row step.
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "comm/tcp_control.h"
+#include "comm/wire_protocol.h"
+#include "platform/dialogs.h"
+#include "recording/row_time.h"
+#include "shell/app_context.h"
+#include "shell/frm_splash.h"
+#include "shell/frm_terminal.h"
+#include "shell/orvane_program.h"
+#include "shell/shell_windows.h"
+#include "shell/start_procedure.h"
+#include "shell/status_panel_bar.h"
+#include "tests/comm/qt_print.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testsupport::waitFor;
+
+class ProgramWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<shell::AppContext>();
+        // A server on another computer is only connected to, never started;
+        // nothing listens on this loopback port.
+        shell::Main(*app,
+                    shell::commandLineFromArguments(
+                        {QStringLiteral("Orvane"), QStringLiteral("/tcpRemote.exe:127.0.0.1:9")}));
+        // The remote-control port on a free loopback port.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        remotePort = probe.serverPort();
+        probe.close();
+        app->store.write(QStringLiteral("Options"), QStringLiteral("Open Port"),
+                         QStringLiteral("1"));
+        app->store.write(QStringLiteral("Options"), QStringLiteral("ServerPort"),
+                         QString::number(remotePort));
+        shell::OrvaneProgram::Options options;
+        options.programFolder = folder.path();
+        options.autosaveFolder = folder.path();
+        program = std::make_unique<shell::OrvaneProgram>(*app, dialogs, options);
+        program->start();
+        program->windows().splash().Timer1.setInterval(24 * 3600 * 1000);
+        ASSERT_TRUE(waitFor([&] { return program->terminal().isLoaded(); }, 20000));
+    }
+    void TearDown() override {
+        if (!program) return;
+        bool ended = false;
+        QObject::connect(program.get(), &shell::OrvaneProgram::programEnded,
+                         [&ended] { ended = true; });
+        program->requestTermination();
+        EXPECT_TRUE(waitFor([&] { return ended; }, 20000));
+        program.reset();
+    }
+
+    // A "data:" line of the primary server: a time stamp and 16 values.
+    void row(double seconds) {
+        QString payload = QString::number(seconds, 'f', 3) + QLatin1Char('\t');
+        for (int c = 1; c <= 16; ++c) payload += QString::number(c) + QLatin1Char('\t');
+        program->dataClient().dispatcher().ProcessLine(
+            QStringLiteral("Ryx"), comm::wire::padKey(QStringLiteral("data:")) + payload,
+            comm::kPrimarySource);
+    }
+
+    testsupport::ScopedConfigHome home;
+    QTemporaryDir folder;
+    quint16 remotePort = 0;
+    std::unique_ptr<shell::AppContext> app;
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<shell::OrvaneProgram> program;
+};
+
+}  // namespace
+
+TEST_F(ProgramWiring, MenusReachTheControlsAndRowsReachTheBuffer) {
+    shell::frmTerminal& t = program->terminal();
+    EXPECT_TRUE(t.mnuRecord->isEnabled());
+    EXPECT_TRUE(t.mnuNewLog->isEnabled());
+    EXPECT_TRUE(t.mnuGraph->isEnabled());
+    EXPECT_EQ(t.dt_get_show->count(), 9);
+
+    // Record without a LOG file asks for one; cancelled, the acquisition runs.
+    t.mnuRecord->trigger();
+    ASSERT_FALSE(dialogs.asked().empty());
+    EXPECT_EQ(dialogs.asked().front().kind, platform::ScriptedDialogs::Asked::File)
+        << dialogs.messageTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(t.mnuStop->isEnabled());
+    EXPECT_TRUE(program->acquisitionState().active);
+    EXPECT_TRUE(program->acquisitionActive());
+
+    // Rows of the primary server go through the dispatcher and the intake.
+    program->serverInfo().InstalledUnits = 1;
+    const double start =
+        program->acquisitionState().startTimeCounter / double(recording::kFixedScale);
+    row(start + 60.0);
+    row(start + 120.0);
+    EXPECT_EQ(program->buffer().Rows(), 2);
+    EXPECT_EQ(program->acquisitionState().Counts, 2);
+    EXPECT_FLOAT_EQ(program->buffer().RowTime(2), 2.0f);
+    EXPECT_FLOAT_EQ(program->buffer().RawData(1, 3, 2), 3.0f);
+
+    // A chart window opened from the menu draws the rows that follow.
+    t.mnuGraph->trigger();
+    EXPECT_EQ(program->charts().NrChilds(), 1);
+    row(start + 180.0);
+    EXPECT_EQ(program->buffer().Rows(), 3);
+
+    // The requested number of rows stops the acquisition.
+    t.numDataPoints->setText(QStringLiteral("3"));
+    row(start + 240.0);
+    EXPECT_FALSE(t.mnuStop->isEnabled());
+    EXPECT_EQ(program->buffer().Rows(), 3);
+    EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(), QStringLiteral("Stopped... "));
+}
+
+TEST_F(ProgramWiring, ARemoteClientStartsCommentsAndStopsTheRecording) {
+    shell::frmTerminal& t = program->terminal();
+    comm::TCPControl client;
+    client.setIDName(QStringLiteral("tester"));
+    client.setPort(remotePort);
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == QStringLiteral("Orvane Server"); }))
+        << client.ConnectState().toStdString();
+
+    client.SendBytes(comm::wire::plainWord(QStringLiteral("START")));
+    ASSERT_TRUE(waitFor([&] { return t.mnuStop->isEnabled(); }));
+    client.SendBytes(comm::wire::commentMessage(QStringLiteral("calibrated")));
+    ASSERT_TRUE(waitFor([&] { return program->comments().CommentCount() == 1; }));
+    EXPECT_EQ(program->comments().Comments(1, 1), QStringLiteral("calibrated"));
+    client.SendBytes(comm::wire::plainWord(QStringLiteral("STOP")));
+    ASSERT_TRUE(waitFor([&] { return !t.mnuStop->isEnabled(); }));
+}
