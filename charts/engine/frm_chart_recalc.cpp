@@ -15,9 +15,9 @@ void frmChart::recalc(int chn) {
     // The addresses follow the pen settings first: a changed source is why the
     // pen is rebuilt.
     SetChnPointers();
-    if (PenBuffers::validPen(chn)) {
-        recalcPen(m_pens, ChartNr, chn, m_ctx.tables, m_ctx.buffer, m_ctx.transform,
-                  installedUnits());
+    if (PenBuffers::validPen(chn) && recalcPen(m_pens, ChartNr, chn, m_ctx.tables, m_ctx.buffer,
+                                               m_ctx.transform, installedUnits()) > 0) {
+        m_extremes.pens[chn].invalidate();
     }
     redraw_all();
 }
@@ -26,6 +26,9 @@ void frmChart::drawFit(int FitNr, int i) {
     const AdvancedPoint point =
         appendAdvancedPoint(m_pens, ChartNr, FitNr, i, xyMode(), m_ctx.tables, m_ctx.buffer,
                             m_ctx.transform, installedUnits());
+    for (int p = 0; p < kPens; ++p) {
+        if (point.written & (1u << p)) m_extremes.pens[p].rewritten(i);
+    }
     const bool minimised = minimizedNow();
     if (!minimised) {
         // One point per pen, by offset into the pen's own buffers.
@@ -42,7 +45,10 @@ void frmChart::drawFit(int FitNr, int i) {
 }
 
 void frmChart::CutDownFit(int FNr) {
-    halveAdvancedPens(m_pens, ChartNr, FNr, m_ctx.tables, m_ctx.buffer);
+    const unsigned halved = halveAdvancedPens(m_pens, ChartNr, FNr, m_ctx.tables, m_ctx.buffer);
+    for (int p = 0; p < kPens; ++p) {
+        if (halved & (1u << p)) m_extremes.pens[p].invalidate();
+    }
     redraw_all();
 }
 

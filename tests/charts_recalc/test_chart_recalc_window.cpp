@@ -50,6 +50,24 @@ TEST_F(ChartRecalcWindow, RecalcFollowsChangedSourcesAndRedraws) {
     EXPECT_EQ(channel(chart, 1).y(9), 45.0f) << "the chart shows the new history";
 }
 
+TEST_F(ChartRecalcWindow, AutoScaleAfterARecalcSeesTheRebuiltValues) {
+    charts::frmChart* chart = open();
+    drawPen(1, 0, 1, 1);
+    chart->recalc(0);
+    chart->tbrGraph_ButtonClick(QStringLiteral("ScaleY"));
+    rt(chart).setWnd_Select(1);
+    ASSERT_LT(rt(chart).WndYmin() + rt(chart).WndHeight(), 100.0f);
+
+    // New data under the same settings (a LOG file read back, say): rows 1 and
+    // 9, which held the lowest and highest value, stay, row 5 becomes 100. Only
+    // a scaling that forgets the old extremes sees it.
+    buffer->setRawData(1, 1, 5, 100.0f);
+    chart->recalc(0);
+    chart->tbrGraph_ButtonClick(QStringLiteral("ScaleY"));
+    rt(chart).setWnd_Select(1);
+    EXPECT_GE(rt(chart).WndYmin() + rt(chart).WndHeight(), 100.0f);
+}
+
 TEST_F(ChartRecalcWindow, PenNotDrawnOrOutsideZeroToThreeStillRedrawsTheChart) {
     charts::frmChart* chart = open();
     drawPen(1, 0, 1, 1);
