@@ -98,6 +98,7 @@ void frmChart::createControls() {
     for (QWidget* w : m_fixBoxes) w->raise();
     m_legendFrame->raise();
     createToolbarCommands();
+    connectInteraction();
 }
 
 QCheckBox* frmChart::auto_XY(int index) const {
@@ -134,7 +135,7 @@ void frmChart::Form_Load() {
     QMdiSubWindow* sub = subWindow();
     QWidget* frame = sub ? static_cast<QWidget*>(sub) : this;
     frame->hide();
-    m_ctx.ValuesShown = false;
+    // An open values window goes on showing its chart: `ValuesShown` stays.
 
     if (m_collection) ChartNr = static_cast<qint16>(m_collection->add(this));
 

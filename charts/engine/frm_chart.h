@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "charts/engine/chart_context.h"
+#include "charts/engine/chart_interaction.h"
+#include "charts/engine/chart_interaction_math.h"
 #include "charts/engine/chart_scaling.h"
 #include "charts/engine/pen_buffers.h"
 #include "charts/engine/zoom_history.h"
@@ -166,6 +168,14 @@ public:
     void ZoomPrevious(bool Forward = false);
     const ZoomHistory& zoomHistory() const { return m_zoomHistory; }
 
+    // ---- mouse and keys ----
+    // The axis dialog, chart menu, comments bar and pen descriptions that the
+    // mouse reaches; a null entry is skipped.
+    void setInteraction(const ChartInteraction& services) { m_interaction = services; }
+    // Doubles the visible X window and the Y window of the selected axis.
+    void ZoomOut();
+    void minimize();
+
     bool minimizedNow() const;
     bool xyMode() const;
 
@@ -209,6 +219,26 @@ private:
     SeriesExtremes::Range penExtremes(int pen);
     ZoomView currentView() const;
     void showView(const ZoomView& view);
+    // Mouse, keys and activity (frm_chart_mouse.cpp, frm_chart_keys.cpp).
+    void connectInteraction();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void RtChart_MouseDown(int Button, int Shift, float X, float Y, int Obj, int Position,
+                           int ObjType);
+    void RtChart_MouseMove(int Button, int Shift, float X, float Y, int Obj, int Position,
+                           int ObjType);
+    void RtChart_MouseUp(int Button, int Shift, float X, float Y, int Obj, int Position,
+                         int ObjType);
+    void RtChart_DblClick();
+    void RtChart_KeyDown(int KeyCode, int Shift);
+    void c_Click(int Index);
+    void c_MouseUp(int Index, int Button);
+    void PenDisp_DblClick(int Index);
+    void Form_Activate();
+    void copyWindowMeans();
+    void readOut(float X, float Y, int Obj, int Position, int ObjType);
+    void showBand(const BandFrames& frames);
+    void setXWindow(float xmin, float width);
+    double chartTopTwips() const;
 
     ChartContext& m_ctx;
     QPointer<ChartCollection> m_collection;  // gone first when the program ends
@@ -236,6 +266,8 @@ private:
     std::array<double, 4> downPoint{};  // press X, Y; release X, Y
     QString hitText;
     bool selectedYAxis = false;  // false left, true right
+    BandFrames m_bandTwips{};    // where `f`(0..3) stand, in twips of the window
+    ChartInteraction m_interaction;
 };
 
 }  // namespace charts

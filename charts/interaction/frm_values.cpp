@@ -1,0 +1,185 @@
+#include "charts/interaction/frm_values.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <cmath>
+
+#include "charts/engine/chart_collection.h"
+#include "charts/engine/chart_context.h"
+#include "charts/engine/frm_chart.h"
+#include "charts/engine/rt_chart_color.h"
+#include "charts/interaction/color_palette.h"
+#include "recording/data_buffer.h"
+#include "shell/helpers.h"
+#include "shell/program_state.h"
+#include "shell/time_span.h"
+#include "shell/units.h"
+
+namespace charts {
+
+namespace {
+
+int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
+
+QFont boldFont(double points) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+// Left and top of pen i's block in twips: a 2 x 2 grid, pen 0 top left.
+QPoint blockOffset(int i) { return QPoint(i % 2 == 0 ? 0 : 1440, i < 2 ? 0 : 600); }
+
+}  // namespace
+
+frmValues::frmValues(ChartContext& context, ChartCollection& charts, QWidget* parent)
+    : QWidget(parent), m_ctx(context), m_charts(&charts) {
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("Values"));
+    setFixedSize(px(kWidthTwips), px(kHeightTwips));
+
+    for (int i = 0; i < kPens; ++i) {
+        const QPoint at = blockOffset(i);
+        auto* name = new QLineEdit(this);
+        name->setObjectName(QStringLiteral("PenDisp(%1)").arg(i));
+        name->setReadOnly(true);
+        name->setFrame(false);
+        name->setAlignment(Qt::AlignCenter);
+        name->setFont(boldFont(8.25));
+        name->setFocusPolicy(Qt::NoFocus);
+        name->setGeometry(px(at.x()), px(at.y()), px(1315), px(195));
+        m_names[i] = name;
+
+        auto* value = new QLabel(QStringLiteral("x.xxx"), this);
+        value->setObjectName(QStringLiteral("chn_show(%1)").arg(i));
+        value->setFont(boldFont(9.75));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->move(px(at.x() + 300), px(at.y() + 180));
+        value->adjustSize();
+        // Right-aligned: a longer value grows to the left, away from the unit.
+        m_valueRight[i] = value->geometry().right();
+        m_values[i] = value;
+
+        auto* unitLabel = new QLabel(QStringLiteral("[nA]"), this);
+        unitLabel->setObjectName(QStringLiteral("unit(%1)").arg(i));
+        unitLabel->setFont(boldFont(9.75));
+        unitLabel->move(px(at.x() + 840), px(at.y() + 180));
+        unitLabel->adjustSize();
+        m_units[i] = unitLabel;
+    }
+
+    connect(&charts, &ChartCollection::chartsRenumbered, this, &frmValues::followRenumbering);
+}
+
+QLineEdit* frmValues::PenDisp(int i) const { return i >= 0 && i < kPens ? m_names[i] : nullptr; }
+QLabel* frmValues::chn_show(int i) const { return i >= 0 && i < kPens ? m_values[i] : nullptr; }
+QLabel* frmValues::unit(int i) const { return i >= 0 && i < kPens ? m_units[i] : nullptr; }
+
+frmChart* frmValues::shownChart() const { return m_chart.data(); }
+
+void frmValues::attach(frmChart& chart) {
+    connect(&chart, &frmChart::valuesWindowRequested, this, &frmValues::Form_Load,
+            Qt::UniqueConnection);
+    connect(&chart, &frmChart::valuesWindowCloseRequested, this, &frmValues::unload,
+            Qt::UniqueConnection);
+}
+
+void frmValues::Form_Load() {
+    setWindowTitle(QStringLiteral("Values"));
+    if (frmChart* chart = m_charts ? m_charts->GRFchilds(m_ctx.ValuesChart) : nullptr) {
+        // Beside the chart: its top left corner moved by the window's own size.
+        const QWidget* frame =
+            chart->subWindow() ? static_cast<QWidget*>(chart->subWindow()) : chart;
+        const QPoint corner =
+            frame->isWindow() ? frame->frameGeometry().topLeft() : frame->mapToGlobal(QPoint());
+        move(corner + QPoint(width(), height()));
+    }
+    Make_Show_Setup();
+    m_ctx.ValuesShown = true;
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmValues::Make_Show_Setup() {
+    // Names, colours and units come from the chart whose values are shown, so
+    // that the window never mixes two charts.
+    const int c = m_ctx.ValuesChart;
+    const ChartTables& t = m_ctx.tables;
+    for (int i = 0; i < kPens; ++i) {
+        const bool drawn = t.PenSettings(c, i, pen_slot::kDrawn) != 0.0f;
+        m_names[i]->setVisible(drawn);
+        m_values[i]->setVisible(drawn);
+        m_units[i]->setVisible(drawn);
+
+        m_names[i]->setText(t.ChartNames(c, i));
+        QPalette pal = m_names[i]->palette();
+        if (const auto color = colorValueOf(GetPen(t.PenSettings(c, i, pen_slot::kColor)))) {
+            pal.setColor(QPalette::Base, colorFromWin(*color, palette()));
+        }
+        pal.setColor(QPalette::Text, Qt::white);
+        m_names[i]->setPalette(pal);
+
+        m_units[i]->setText(QStringLiteral("[") +
+                            shell::unitText(t.PenSettings(c, i, pen_slot::kUnitCode)) +
+                            QStringLiteral("]"));
+        m_units[i]->adjustSize();
+    }
+    if (m_ctx.ValuesChart == 0 || !m_charts) return;
+    if (frmChart* chart = m_charts->GRFchilds(m_ctx.ValuesChart)) {
+        watch(chart);
+        chart->Show_Values_Now();
+    }
+}
+
+void frmValues::watch(frmChart* chart) {
+    if (m_chart == chart && m_refresh) return;
+    disconnect(m_refresh);
+    m_chart = chart;
+    m_refresh = connect(chart, &frmChart::valuesRefreshed, this, &frmValues::showValues);
+}
+
+void frmValues::showValues() {
+    const frmChart* chart = m_chart.data();
+    if (!chart) return;
+    const shell::DecimalChars& dc = m_ctx.state.decimalChars;
+    const recording::DataBuffer& buffer = m_ctx.buffer;
+    const float seconds = buffer.RowTime(buffer.Rows()) * 60.0f;
+    setWindowTitle(QStringLiteral(" ") + shell::FormatTimeSpan(shell::singleText(seconds, dc), dc));
+    const std::array<float, kPens> vals = {chart->val1, chart->val2, chart->val3, chart->val4};
+    for (int i = 0; i < kPens; ++i) {
+        QLabel* label = m_values[i];
+        label->setText(shell::FormatByMagnitude(vals[i], dc));
+        label->adjustSize();
+        label->move(m_valueRight[i] - label->width() + 1, label->y());
+    }
+}
+
+void frmValues::unload() {
+    if (isHidden()) return;
+    close();
+}
+
+void frmValues::closeEvent(QCloseEvent* event) {
+    m_ctx.ValuesShown = false;
+    disconnect(m_refresh);
+    m_chart = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void frmValues::followRenumbering() {
+    if (!m_chart || isHidden() || !m_charts) return;
+    const int nr = m_chart->ChartNr;
+    if (m_charts->GRFchilds(nr) != m_chart) {
+        // Its chart has closed.
+        unload();
+        return;
+    }
+    m_ctx.ValuesChart = nr;
+}
+
+}  // namespace charts
