@@ -203,6 +203,25 @@ TEST_F(ChartKeys, CtrlCPutsThePenMeansOfTheWindowOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9,9,9,0").replace(',', '\t'));
 }
 
+TEST_F(ChartKeys, CtrlAFitsTheViewToTheData) {
+    frmChart* chart = open();
+    drawPen(chart->ChartNr, 0, 1);
+    chart->SetChnPointers();
+    storeChannel(1, {0.0f, 5.0f, 7.0f});  // row 0 holds no measured value
+    chart->drawIt(3, 0);
+    RtChart& rt = *chart->rtChart();
+    rt.setWindowRange(1, 100, 10, 1000, 10);
+
+    QTest::keyClick(&rt, Qt::Key_A, Qt::ControlModifier);
+
+    const charts::RtWindowRange w = window(rt, 1);
+    EXPECT_LE(w.xmin, 1.0f);
+    EXPECT_GE(w.xmin + w.width, 2.0f);
+    EXPECT_LE(w.ymin, 5.0f);
+    EXPECT_GE(w.ymin + w.height, 7.0f);
+    EXPECT_EQ(chart->zoomHistory().count(), 1);
+}
+
 TEST_F(ChartKeys, MinimizeAndActivityTime) {
     frmChart* first = open();
     frmChart* second = open();
