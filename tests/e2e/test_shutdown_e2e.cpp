@@ -39,6 +39,9 @@ TEST(OrvaneShutDown, TerminationSignalsEndTheProgramThroughItsShutDown) {
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Orvane may start data-server programs detached; the marker ends them.
+        testsupport::ProcessMarker marker;
+        marker.addTo(env);
         QProcess orvane;
         orvane.setProcessEnvironment(env);
         orvane.setProcessChannelMode(QProcess::MergedChannels);

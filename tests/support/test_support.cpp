@@ -4,7 +4,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
+#include <QProcessEnvironment>
 #include <QThread>
+#include <QUuid>
+
+#include "platform/process_table.h"
 
 namespace testsupport {
 
@@ -47,6 +51,20 @@ ScopedConfigHome::~ScopedConfigHome() {
 }
 
 QString ScopedConfigHome::path() const { return QDir(m_dir->path()).filePath("config"); }
+
+ProcessMarker::ProcessMarker() : m_token(QUuid::createUuid().toByteArray(QUuid::WithoutBraces)) {}
+
+ProcessMarker::~ProcessMarker() { killAll(); }
+
+void ProcessMarker::addTo(QProcessEnvironment& env) const {
+    env.insert(QString::fromLatin1(kName), QString::fromLatin1(m_token));
+}
+
+int ProcessMarker::killAll() const {
+    const QList<qint64> pids = platform::processesWithEnvironmentEntry(environmentEntry());
+    for (qint64 pid : pids) platform::killProcess(pid);
+    return pids.size();
+}
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -26,6 +27,23 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_oldConfig;
     QByteArray m_oldData;
+};
+
+// Marks the processes a test starts: put `environmentEntry()` into their
+// environment, and every process carrying it (also programs they started
+// detached, which inherit it) is killed when the marker goes out of scope.
+class ProcessMarker {
+public:
+    ProcessMarker();
+    ~ProcessMarker();
+    QByteArray environmentEntry() const { return kName + '=' + m_token; }
+    void addTo(QProcessEnvironment& env) const;
+    // Kills every marked process now; returns how many were found.
+    int killAll() const;
+
+private:
+    static inline const QByteArray kName = QByteArrayLiteral("ORVANE_TEST_MARKER");
+    QByteArray m_token;
 };
 
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
