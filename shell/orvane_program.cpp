@@ -81,6 +81,9 @@ OrvaneProgram::OrvaneProgram(AppContext& app, platform::Dialogs& dialogs, Option
     m_commentsBar = std::make_unique<recording::CommentsBar>(m_comments, *t.sbrComments, m_buffer,
                                                              m_dialogs, m_app.state.decimalChars);
     m_commentsBar->setMarks(this);
+    m_values = new charts::frmValues(m_chartContext, m_charts, &t);
+    connect(&m_charts, &charts::ChartCollection::chartCreated, this,
+            &OrvaneProgram::onChartCreated);
 
     m_control = std::make_unique<recording::AcquisitionControl>(m_app, t, m_dialogs, m_buffer,
                                                                 m_acquisitionState, m_log, m_step,
@@ -375,6 +378,14 @@ float OrvaneProgram::penValue(int chart, int pen) const {
 
 double OrvaneProgram::penUnitCode(int chart, int pen) const {
     return m_chartTables.PenSettings(chart, pen, 10);
+}
+
+void OrvaneProgram::onChartCreated(charts::frmChart* chart) {
+    if (!chart) return;
+    charts::ChartInteraction services;
+    services.comments = &m_chartComments;
+    chart->setInteraction(services);
+    if (m_values) m_values->attach(*chart);
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -9,6 +10,8 @@
 #include "charts/config/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
+#include "charts/engine/chart_interaction.h"
+#include "charts/interaction/frm_values.h"
 #include "comm/data_client.h"
 #include "comm/data_client_host.h"
 #include "comm/device_info.h"
@@ -210,6 +213,23 @@ private:
     std::unique_ptr<recording::AcquisitionControl> m_control;
     std::unique_ptr<recording::CommentsBar> m_commentsBar;
     std::unique_ptr<comm::frmDataClient> m_client;
+    QPointer<charts::frmValues> m_values;  // a child of the main window
+
+    // What a chart's comment marks do: they drive the comments bar.
+    class ChartCommentActions : public charts::CommentMarkActions {
+    public:
+        explicit ChartCommentActions(OrvaneProgram& program) : m_program(program) {}
+        void setCurrentComment(int n) override { m_program.m_comments.setCurrentComment(n); }
+        void UpdateComments() override { m_program.m_commentsBar->UpdateComments(); }
+        void UpdateCommentMarks() override { m_program.m_commentsBar->UpdateCommentMarks(); }
+        void EditComment() override { m_program.m_commentsBar->EditComment(); }
+
+    private:
+        OrvaneProgram& m_program;
+    };
+    ChartCommentActions m_chartComments{*this};
+    // Hands every new chart window its interaction services and the values window.
+    void onChartCreated(charts::frmChart* chart);
 
     std::array<QString, 5> m_linkStatus;  // by source number 1..4
 };

@@ -43,6 +43,7 @@ frmChart* ChartCollection::newGraph() {
     }
     chart->Form_Load();
     if (m_ctx.chartProps) m_ctx.chartProps->hide();
+    emit chartCreated(chart);
     return chart;
 }
 

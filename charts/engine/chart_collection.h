@@ -67,6 +67,8 @@ public:
 signals:
     // A chart closed; the later ones now have the numbers below.
     void chartsRenumbered();
+    // A new chart window has run its load (from "New Graph" or a settings file).
+    void chartCreated(charts::frmChart* chart);
 
 private:
     friend class frmChart;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "charts/engine/frm_chart.h"
+#include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
 #include "platform/dialogs.h"
@@ -138,4 +140,19 @@ TEST_F(ProgramWiring, ARemoteClientStartsCommentsAndStopsTheRecording) {
     EXPECT_EQ(program->comments().Comments(1, 1), QStringLiteral("calibrated"));
     client.SendBytes(comm::wire::plainWord(QStringLiteral("STOP")));
     ASSERT_TRUE(waitFor([&] { return !t.mnuStop->isEnabled(); }));
+}
+
+TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsBar) {
+    shell::frmTerminal& t = program->terminal();
+    t.mnuGraph->trigger();
+    t.mnuGraph->trigger();
+    ASSERT_EQ(program->charts().NrChilds(), 2);
+
+    // The second chart asks for the values window: the program's window answers.
+    charts::frmChart* second = program->charts().GRFchilds(2);
+    ASSERT_NE(second, nullptr);
+    second->showvalues();
+    const auto* values = t.findChild<charts::frmValues*>();
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(waitFor([&] { return values->shownChart() == second; }, 5000));
 }
