@@ -57,6 +57,11 @@ if ! wait_for_line "$run/server.out" listening "${pids[-1]}"; then
 fi
 echo "Data server: $(head -n 1 "$run/server.out"), devices on COM1 and COM2."
 
+# Without arguments Orvane starts recording at once ("/s") into a new unnamed
+# LOG file in its data folder, so rows can be seen arriving.
+if [ $# -eq 0 ]; then set -- /s; fi
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+echo "Orvane: LOG files without a name go to $data_home/Orvane/."
 "$build/bin/Orvane" "$@" &
 pids+=($!)
 wait "${pids[-1]}" || true
