@@ -1,5 +1,7 @@
 #include "comm/data_client_launcher.h"
 
+#include "shell/data_server_program.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,15 +52,7 @@ LocalServerLauncher::~LocalServerLauncher() {
 }
 
 bool LocalServerLauncher::isAcceptableName(const QString& serverName) {
-    if (serverName.isEmpty()) return false;
-    if (serverName.contains(QLatin1Char('/')) || serverName.contains(QLatin1Char('\\'))) {
-        return false;
-    }
-    if (serverName.contains(QLatin1String(".."))) return false;
-    for (const QChar c : serverName) {
-        if (c.unicode() < 0x20) return false;
-    }
-    return true;
+    return shell::isAcceptableServerName(serverName);
 }
 
 QString LocalServerLauncher::plainName(const QString& serverName) {

@@ -55,13 +55,7 @@ TEST(OrvaneLogFile, CreatedFromTheCommandLineAndClosedWithItsTrailerOnSigterm) {
     // the recording then adds its "Start:" line.
     const bool started = testsupport::waitFor(
         [&] { return contentsOf(logPath).contains("\r\nStart: "); }, 60000);
-    orvane.terminate();  // SIGTERM
-    const bool ended =
-        testsupport::waitFor([&] { return orvane.state() == QProcess::NotRunning; }, 30000);
-    if (!ended) {
-        orvane.kill();
-        orvane.waitForFinished(5000);
-    }
+    const bool ended = testsupport::endWithSigterm(orvane);
     const std::string output = orvane.readAll().toStdString();
     ASSERT_TRUE(started) << output;
     ASSERT_TRUE(ended) << output;

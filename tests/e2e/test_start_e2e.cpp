@@ -58,13 +58,7 @@ TEST(OrvaneStart, CommandLineServersReachTheStoreAndSigtermEndsCleanly) {
     ASSERT_TRUE(orvane.waitForStarted(10000));
 
     const bool written = testsupport::waitFor([&] { return holdsAll(iniPath); }, 30000);
-    orvane.terminate();  // SIGTERM
-    const bool ended =
-        testsupport::waitFor([&] { return orvane.state() == QProcess::NotRunning; }, 30000);
-    if (!ended) {
-        orvane.kill();
-        orvane.waitForFinished(5000);
-    }
+    const bool ended = testsupport::endWithSigterm(orvane);
     const std::string output = orvane.readAll().toStdString();
 
     ASSERT_TRUE(written) << output;

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QUuid>
@@ -64,6 +65,18 @@ int ProcessMarker::killAll() const {
     const QList<qint64> pids = platform::processesWithEnvironmentEntry(environmentEntry());
     for (qint64 pid : pids) platform::killProcess(pid);
     return pids.size();
+}
+
+bool endWithSigterm(QProcess& process, int timeoutMs) {
+    if (process.state() == QProcess::NotRunning) return true;
+    process.terminate();
+    const bool ended =
+        waitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return ended;
 }
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {

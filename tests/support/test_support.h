@@ -46,6 +46,10 @@ private:
     QByteArray m_token;
 };
 
+// Asks the process to end with SIGTERM and waits up to `timeoutMs` for it;
+// kills it when it does not end. Returns whether it ended by itself.
+bool endWithSigterm(class QProcess& process, int timeoutMs = 30000);
+
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 
