@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "charts/engine/frm_chart.h"
 #include "platform/dialogs.h"
 #include "server/channel_tables.h"
 #include "server/settings_file.h"
@@ -229,6 +230,35 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     program->logFiles().makeNewLOGFile(logPath);
     ASSERT_TRUE(program->logWriter().isOpen());
     t.dt_get_show->setEditText(QStringLiteral("0.5"));
+    // Two charts draw the rows live (their picture is kept for a look by eye).
+    t.mnuGraph->trigger();
+    t.mnuGraph->trigger();
+    ASSERT_EQ(program->charts().NrChilds(), 2);
+    {
+        // Chart 1: four currents of device 1; chart 2: the temperatures of both
+        // devices (the second on the right axis). The properties dialog that
+        // normally sets these comes with the chart configuration.
+        namespace slot = charts::pen_slot;
+        charts::ChartTables& tables = program->chartTables();
+        const struct {
+            int chart, pen, unit, channel, axis;
+        } pens[] = {{1, 0, 1, 1, 0}, {1, 1, 1, 2, 0}, {1, 2, 1, 3, 0}, {1, 3, 1, 4, 0},
+                    {2, 0, 1, 7, 0}, {2, 1, 2, 7, 1}};
+        for (const auto& p : pens) {
+            tables.setPenSettings(p.chart, p.pen, slot::kDrawn, 1);
+            tables.setPenSettings(p.chart, p.pen, slot::kColor, float(p.pen + 9));
+            tables.setPenSettings(p.chart, p.pen, slot::kUnit, float(p.unit));
+            tables.setPenSettings(p.chart, p.pen, slot::kChannel, float(p.channel));
+            tables.setPenSettings(p.chart, p.pen, slot::kSecUnit, -1);
+            tables.setPenSettings(p.chart, p.pen, slot::kAxis, float(p.axis));
+        }
+        for (int n = 1; n <= 2; ++n) {
+            charts::frmChart* chart = program->charts().GRFchilds(n);
+            ASSERT_NE(chart, nullptr);
+            chart->SetChnPointers();
+            chart->init_GRAPH();
+        }
+    }
 
     // Record.
     program->acquisition().Record_Click();
@@ -261,6 +291,13 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
         << program->linkStatus(comm::kPrimarySource).toStdString();
     const qint32 afterReconnect = counts();
     ASSERT_TRUE(countsReach(afterReconnect + 4)) << "rows: " << counts();
+
+    // A picture of the main window while recording: a build artifact, not compared.
+    const QString artifacts = QDir(testsupport::binDir()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(artifacts);
+    t.resize(1280, 800);
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(t.grab().save(QDir(artifacts).filePath(QStringLiteral("orvane_recording.png"))));
 
     // Stop, then close the LOG file with its trailer.
     program->acquisition().sstop_Click();
