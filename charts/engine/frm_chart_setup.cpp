@@ -234,7 +234,9 @@ void frmChart::setAxisLabels() {
                                      : name + QStringLiteral(" [") + unit + QStringLiteral("]"));
         }
         const QString label = parts.join(QStringLiteral(", "));
-        shown[w] = !label.isEmpty();
+        // A drawn pen keeps its axis, named or not: a hidden axis also hides
+        // its fix boxes, and with them the widening onto the pen's values.
+        shown[w] = !parts.isEmpty();
         chart.setWnd_Select(w);
         chart.setScale_Select(w);
         chart.setScaleDimension(RtChart_Vert);

@@ -255,8 +255,12 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
         for (int n = 1; n <= 2; ++n) {
             charts::frmChart* chart = program->charts().GRFchilds(n);
             ASSERT_NE(chart, nullptr);
+            // As the dialog leaves a chart after a pen edit: pens and channels,
+            // then the windows and the Y axes (shown, with their fix boxes).
             chart->SetChnPointers();
             chart->init_GRAPH();
+            chart->init_GRAPHScales();
+            chart->setCaptions();
         }
     }
 

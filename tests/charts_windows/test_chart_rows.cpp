@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -232,6 +233,63 @@ TEST_F(ChartRows, FormulaSourcesReadThePensOfTheOpenCharts) {
     EXPECT_EQ(sources.getG(2, 3, 2), std::nullopt);
     EXPECT_EQ(sources.scriptVar(0), QStringLiteral("1.5"));
     EXPECT_EQ(shell::EvaluateFormula(QStringLiteral("U*2"), sources, dc), QStringLiteral("42"));
+}
+
+TEST_F(ChartRows, UnnamedPensSetUpAfterLoadAreDrawnInsideWindowsWidenedOntoThem) {
+    // As a recording starts: a chart opened empty gets one unnamed pen on each
+    // axis (the right one without a unit either) and is set up again as the
+    // properties dialog does; then rows arrive half a second apart.
+    frmChart* chart = open();
+    drawPen(1, 0, 1, 1, 0);
+    drawPen(1, 1, 1, 7, 1);
+    tables.setPenSettings(1, 1, slot::kUnitCode, 0);
+    chart->SetChnPointers();
+    chart->init_GRAPH();
+    chart->init_GRAPHScales();
+
+    const int newest = 12;
+    auto left = [](int r) { return 25.0f + 3.5f * r; };   // rising to 67
+    auto right = [](int r) { return 70.0f - 3.0f * r; };  // falling from 70
+    for (int r = 0; r <= newest; ++r) {
+        buffer->setRawData(recording::channelColumn(1, 1), recording::channelSubIndex(1), r,
+                           left(r));
+        buffer->setRawData(recording::channelColumn(1, 7), recording::channelSubIndex(7), r,
+                           right(r));
+        buffer->setRowTime(r, r * 0.0083f);
+        buffer->setRows(r);
+        chart->drawIt(1, r);
+    }
+
+    charts::RtChart& c = rt(chart);
+    const charts::RtWindowRange x = c.windowRange(1);
+    EXPECT_LE(x.xmin, 0.0f);
+    EXPECT_GE(x.xmin + x.width, buffer->RowTime(newest));
+    EXPECT_LE(x.width, 1.0f);  // minutes: the window is not stretched far past the rows
+    const struct {
+        int window;
+        float (*value)(int);
+    } axes[] = {{1, left}, {2, right}};
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.window);
+        c.setScale_Select(a.window);
+        c.setScaleDimension(charts::RtChart_Vert);
+        EXPECT_NE(c.ScaleVisibility(), charts::RtChart_Hidden);
+        EXPECT_FALSE(chart->auto_XY(2 * a.window - 2)->isHidden());
+        EXPECT_FALSE(chart->auto_XY(2 * a.window - 1)->isHidden());
+
+        // Pen 0 draws on channel 1 in window 1, pen 1 on channel 2 in window 2.
+        const charts::RtChartBuffer* pen = c.channelBuffer(a.window);
+        ASSERT_EQ(pen->size(), newest + 1);
+        const charts::RtWindowRange y = c.windowRange(a.window);
+        for (int r = 0; r <= newest; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(pen->x(r), buffer->RowTime(r));
+            EXPECT_EQ(pen->y(r), a.value(r));
+            EXPECT_GE(pen->y(r), y.ymin);
+            EXPECT_LE(pen->y(r), y.ymin + y.height);
+        }
+        EXPECT_LE(y.height, 100.0f);  // rounded onto the values, not far beyond
+    }
 }
 
 }  // namespace
