@@ -213,6 +213,9 @@ private:
     int installedUnits() const;
     // Scaling helpers (frm_chart_scaling.cpp).
     void selectWindow(int w, int dimension);
+    // Sets the X window of both chart windows, with the time unit label, factor
+    // and places that fit its width (time mode), and rescales.
+    void setXWindowRelabelled(float xmin, float width);
     bool onAxis(int pen, int axis, bool xy) const;
     std::optional<int> newestIndex(int pen) const;
     int scanCount(int pen) const;

@@ -71,21 +71,7 @@ void frmChart::RtChart_KeyDown(int KeyCode, int Shift) {
         selectWindow(1, RtChart_Horz);
         const AxisSpan x = arrowX(KeyCode, Shift, {chart.WndXmin(), chart.WndWidth()},
                                   CS(chart_slot::kScroll) != 0.0f, newestButOne);
-        const bool xy = xyMode();
-        for (int w = 1; w <= 2; ++w) {
-            selectWindow(w, RtChart_Horz);
-            chart.setWndXmin(x.start);
-            chart.setWndWidth(x.size);
-            if (!xy) {
-                chart.setLabelCaption(shell::TimeUnitLabel(chart.WndWidth()));
-                chart.setScaleFactor(static_cast<float>(shell::TimeUnitFactor(chart.WndWidth())));
-            }
-            if (const auto places = xScalePlaces(chart.WndWidth(), chart.ScaleFactor())) {
-                chart.setScalePlaces(*places);
-            }
-            chart.setScaleAction(RtChart_ScaleInitialize);
-            chart.setAction(RtChart_Rescale);
-        }
+        setXWindowRelabelled(x.start, x.size);
         redraw_all();
     }
 }

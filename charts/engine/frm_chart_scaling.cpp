@@ -351,20 +351,7 @@ void frmChart::Autosize(bool notX, bool notY) {
             if (xmin + width < r.max) width = r.max - xmin;
         }
         if (!(width > 0.0f)) width = kEmptyXWidth;
-        for (int w = 1; w <= 2; ++w) {
-            selectWindow(w, RtChart_Horz);
-            chart.setWndXmin(xmin);
-            chart.setWndWidth(width);
-            if (!xy) {
-                chart.setLabelCaption(shell::TimeUnitLabel(chart.WndWidth()));
-                chart.setScaleFactor(static_cast<float>(shell::TimeUnitFactor(chart.WndWidth())));
-            }
-            if (const auto places = xScalePlaces(chart.WndWidth(), chart.ScaleFactor())) {
-                chart.setScalePlaces(*places);
-            }
-            chart.setScaleAction(RtChart_ScaleInitialize);
-            chart.setAction(RtChart_Rescale);
-        }
+        setXWindowRelabelled(xmin, width);
         t.setPenSettings(ChartNr, 2, pen_slot::kXAxis, chart.WndXmin());
         t.setPenSettings(ChartNr, 3, pen_slot::kXAxis, chart.WndXmin() + chart.WndWidth());
     }
@@ -472,6 +459,25 @@ void frmChart::showView(const ZoomView& view) {
         setScalePlaces(w);
     }
     redraw_all();
+}
+
+void frmChart::setXWindowRelabelled(float xmin, float width) {
+    RtChart& chart = *m_rtChart;
+    const bool xy = xyMode();
+    for (int w = 1; w <= 2; ++w) {
+        selectWindow(w, RtChart_Horz);
+        chart.setWndXmin(xmin);
+        chart.setWndWidth(width);
+        if (!xy) {
+            chart.setLabelCaption(shell::TimeUnitLabel(chart.WndWidth()));
+            chart.setScaleFactor(static_cast<float>(shell::TimeUnitFactor(chart.WndWidth())));
+        }
+        if (const auto places = xScalePlaces(chart.WndWidth(), chart.ScaleFactor())) {
+            chart.setScalePlaces(*places);
+        }
+        chart.setScaleAction(RtChart_ScaleInitialize);
+        chart.setAction(RtChart_Rescale);
+    }
 }
 
 }  // namespace charts
