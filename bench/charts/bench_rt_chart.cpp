@@ -8,7 +8,6 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 
-#include <QApplication>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -217,14 +216,3 @@ void BM_DecimateFullBuffer(benchmark::State& state) {
 BENCHMARK(BM_DecimateFullBuffer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 // tick (zero interval, periodic), the worst case; 1: requests summed only.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -90,11 +89,3 @@ void BM_AcquisitionTick(benchmark::State& state) {
 BENCHMARK(BM_AcquisitionTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
