@@ -350,13 +350,17 @@ void frmPropertyPage::showReadMessages(const SettingsReadResult& r) {
     if (!r.normTempMessage.isEmpty()) m_dialogs.inform(this, r.normTempMessage);
 }
 
-void frmPropertyPage::mnuLoadSettings() {
+QString frmPropertyPage::askSettingsFileToLoad() {
     platform::FileRequest request;
     request.kind = platform::FileDialogKind::Open;
     request.title = QStringLiteral("Load hardware settings file");
     request.filter = kDefFilter;
     request.startPath = m_server.paths().programFolder;
-    const QString file = m_dialogs.fileName(this, request);
+    return m_dialogs.fileName(this, request);
+}
+
+void frmPropertyPage::mnuLoadSettings() {
+    const QString file = askSettingsFileToLoad();
     if (file.isEmpty()) return;
     showReadMessages(ReadSettingsFile(file, 0, m_tables, m_dc));
     ShowPropertyPage();
@@ -364,12 +368,7 @@ void frmPropertyPage::mnuLoadSettings() {
 
 void frmPropertyPage::loadDevice(int k) {
     if (k < 0 || k >= ChannelTables::kDevices) return;
-    platform::FileRequest request;
-    request.kind = platform::FileDialogKind::Open;
-    request.title = QStringLiteral("Load hardware settings file");
-    request.filter = kDefFilter;
-    request.startPath = m_server.paths().programFolder;
-    const QString file = m_dialogs.fileName(this, request);
+    const QString file = askSettingsFileToLoad();
     if (file.isEmpty()) return;
     m_load[k]->setToolTip(QStringLiteral("Last DEF file loaded: ") +
                           QDir::toNativeSeparators(file));

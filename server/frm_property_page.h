@@ -79,6 +79,8 @@ private:
     float& element(NumberTable table, int i);
     void takeFields();
     void showReadMessages(const SettingsReadResult& r);
+    // The open dialog for a .def file; "" when cancelled.
+    QString askSettingsFileToLoad();
 
     ChannelTables& m_tables;
     RyxServer& m_server;
