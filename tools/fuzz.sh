@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz/ and runs each for a short
 # while (ORVANE_FUZZ_SECONDS, default 30); fails when one finds a crash.
-# Without clang there is nothing to do.
+# The fuzz run is part of every test run: a missing clang or a target that does
+# not build or run fails it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${ORVANE_FUZZ_SECONDS:-30}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
-    exit 0
+    echo "fuzz.sh: clang is missing; run tools/setup.sh" >&2
+    exit 1
 fi
 
 # target, its seed folder and dictionary (relative to the repository)
@@ -17,7 +19,9 @@ targets=(
     "fuzz_comm_framer tests/comm/fuzz/corpus tests/comm/fuzz/wire.dict"
 )
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+launcher=()
+if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DORVANE_FUZZ=ON -DORVANE_BUILD_BENCH=OFF >/dev/null
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$root/build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh"
@@ -12,7 +12,5 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j"$jobs" --timeout 300
 
-# Fuzz targets run for a short while when clang is present.
-if [ -x "$root/tools/fuzz.sh" ]; then
-    bash "$root/tools/fuzz.sh"
-fi
+# Every fuzz target runs for a short while.
+bash "$root/tools/fuzz.sh"
