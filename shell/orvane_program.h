@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_interaction.h"

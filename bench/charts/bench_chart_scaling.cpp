@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_scaling.h"

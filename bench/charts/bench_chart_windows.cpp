@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/frm_chart.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_transform.h"
 
 namespace comm {

@@ -14,7 +14,7 @@
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/engine/rt_chart_color.h"
-#include "charts/interaction/color_palette.h"
+#include "charts/engine/color_palette.h"
 #include "platform/dialogs.h"
 #include "recording/row_consumers.h"
 #include "shell/program_state.h"

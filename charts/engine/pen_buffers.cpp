@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_transform.h"
 
 namespace charts {

@@ -1,6 +1,6 @@
 #include "charts/engine/pen_recalc.h"
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_buffers.h"
 #include "charts/engine/pen_sources.h"
 #include "charts/engine/pen_transform.h"

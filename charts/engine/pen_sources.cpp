@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 
 namespace charts {
 

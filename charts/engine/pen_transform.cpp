@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_sources.h"
 #include "recording/data_buffer.h"
 

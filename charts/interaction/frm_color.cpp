@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QToolButton>
 
-#include "charts/interaction/color_palette.h"
+#include "charts/engine/color_palette.h"
 
 namespace charts {
 

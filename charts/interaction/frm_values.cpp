@@ -10,7 +10,7 @@
 #include "charts/engine/chart_context.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart_color.h"
-#include "charts/interaction/color_palette.h"
+#include "charts/engine/color_palette.h"
 #include "recording/data_buffer.h"
 #include "shell/helpers.h"
 #include "shell/program_state.h"

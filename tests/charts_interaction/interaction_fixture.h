@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_interaction.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/advanced_pens.h"
 #include "charts/engine/pen_buffers.h"
 #include "charts/engine/pen_sources.h"

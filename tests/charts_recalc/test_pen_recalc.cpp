@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_buffers.h"
 #include "charts/engine/pen_recalc.h"
 #include "charts/engine/pen_sources.h"

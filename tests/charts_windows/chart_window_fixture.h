@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/frm_chart.h"

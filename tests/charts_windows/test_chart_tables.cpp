@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "charts/interaction/color_palette.h"
+#include "charts/engine/color_palette.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_buffers.h"
 #include "charts/engine/pen_transform.h"
 #include "recording/data_buffer.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_sources.h"
 
 namespace {

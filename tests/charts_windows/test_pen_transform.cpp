@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/pen_transform.h"
 #include "recording/data_buffer.h"
 

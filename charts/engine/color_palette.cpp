@@ -1,4 +1,4 @@
-#include "charts/interaction/color_palette.h"
+#include "charts/engine/color_palette.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "charts/config/chart_tables.h"
+#include "charts/engine/chart_tables.h"
 
 namespace charts {
 
