@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     // The program ends through its main window's unload, never because the
     // splash window happened to be the last one open.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Before anything is written, so that SIGINT/SIGTERM always end the program
+    // Before anything is written, so that SIGINT/SIGTERM/SIGHUP always end the program
     // through its close path.
     platform::TerminationSignals termination;
 

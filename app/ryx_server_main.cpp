@@ -10,7 +10,7 @@
 // --def-folder DIR   folder of the hardware settings file "#Ryx.def" (default:
 //                    the program's folder)
 //
-// Prints "listening ADDRESS:PORT" once the server listens. SIGINT and SIGTERM
+// Prints "listening ADDRESS:PORT" once the server listens. SIGINT, SIGTERM and SIGHUP
 // end it without the exit question, saving its settings and closing its ports.
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,12 +2,14 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <vector>
 
 namespace platform {
 
-// Turns SIGINT and SIGTERM into a Qt signal delivered on the event loop, so a
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal delivered on the event loop, so a
 // program ends through its normal close path (a signal handler may do almost
-// nothing itself). One instance per process.
+// nothing itself). SIGHUP stays ignored when the program was started with it
+// ignored (nohup). One instance per process.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,7 @@ signals:
 private:
     void onReadable();
     QSocketNotifier* m_notifier = nullptr;
+    std::vector<int> m_handled;  // the signals whose handler this instance set
 };
 
 }  // namespace platform

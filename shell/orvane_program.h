@@ -81,7 +81,7 @@ public:
     // Loads the data client (its links connect), then the splash window, whose
     // load loads the main window.
     void start();
-    // SIGINT or SIGTERM: the program closes asking nothing.
+    // SIGINT, SIGTERM or SIGHUP: the program closes asking nothing.
     void requestTermination();
 
     AppContext& context() { return m_app; }

@@ -12,14 +12,14 @@
 
 namespace {
 
-// Ctrl+C in a terminal and a system shut-down end Orvane through its own
-// shut-down: nothing is asked, the keys are written and the autostart
+// Ctrl+C in a terminal, a closed terminal and a system shut-down end Orvane
+// through its own shut-down: nothing is asked, the keys are written and the autostart
 // launcher, which exists only while the program runs, is removed.
 TEST(OrvaneShutDown, TerminationSignalsEndTheProgramThroughItsShutDown) {
     const QString program = QDir(testsupport::binDir()).filePath("Orvane");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
 
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "comm/wire_protocol.h"
@@ -60,15 +61,10 @@ public:
     }
     QStringList& out() { return m_out; }
     const QString& errors() const { return m_err; }
-    // SIGTERM, then a kill if it does not end.
-    bool stop(int ms = 10000) {
+    // SIGTERM (or the signal given), then a kill if it does not end.
+    bool stop(int ms = 10000, int signalNumber = SIGTERM) {
         if (m_process.state() == QProcess::NotRunning) return true;
-        m_process.terminate();
-        const bool ended = m_process.waitForFinished(ms);
-        if (!ended) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        const bool ended = testsupport::endWithSignal(m_process, signalNumber, ms);
         read();
         return ended;
     }
@@ -357,4 +353,26 @@ TEST_F(ServerProgram, AnEmptySettingsStoreGivesTheDefaults) {
     EXPECT_EQ(stored(server::keys::kAutoUnload), QStringLiteral("False"));
     EXPECT_EQ(stored(server::keys::kTcpPort), QStringLiteral("<none>"));
     if (!free) GTEST_SKIP() << "port 6850 is in use here: the default port was not checked";
+}
+
+// Ctrl+C and a closed terminal end the server as SIGTERM does: its clients are
+// disconnected and its settings saved.
+TEST_F(ServerProgram, InterruptAndHangUpEndItAsTerminationDoes) {
+    writeDefFile(server::ChannelTables());
+    for (const int signalNumber : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QFile::remove(storeFile());
+        const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+        ASSERT_NE(port, 0) << srv->errors().toStdString();
+        Client c(QStringLiteral("probe"), port);
+        ASSERT_TRUE(c.waitRegistered());
+
+        EXPECT_TRUE(srv->stop(10000, signalNumber));
+        EXPECT_EQ(srv->process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(srv->process().exitCode(), 0);
+        EXPECT_TRUE(testsupport::waitFor([&] { return !c.connected(); }));
+        shell::SettingsStore store(storeFile());
+        EXPECT_EQ(store.read(server::keys::kSettings, server::keys::kAutoUnload.key(), QString()),
+                  QStringLiteral("False"));
+    }
 }

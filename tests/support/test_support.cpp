@@ -1,11 +1,13 @@
 #include "tests/support/test_support.h"
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
 
@@ -68,10 +70,13 @@ int ProcessMarker::killAll() const {
 }
 
 bool endWithSigterm(QProcess& process, int timeoutMs) {
+    return endWithSignal(process, SIGTERM, timeoutMs);
+}
+
+bool endWithSignal(QProcess& process, int signalNumber, int timeoutMs) {
     if (process.state() == QProcess::NotRunning) return true;
-    process.terminate();
-    const bool ended =
-        waitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+    const bool ended = waitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
     if (!ended) {
         process.kill();
         process.waitForFinished(5000);

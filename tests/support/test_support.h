@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -49,6 +49,8 @@ private:
 // Asks the process to end with SIGTERM and waits up to `timeoutMs` for it;
 // kills it when it does not end. Returns whether it ended by itself.
 bool endWithSigterm(class QProcess& process, int timeoutMs = 30000);
+// The same with another signal (SIGINT, SIGHUP ...).
+bool endWithSignal(class QProcess& process, int signalNumber, int timeoutMs = 30000);
 
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
