@@ -62,9 +62,7 @@ double CommentsTable::timeMinutes(int j, const shell::DecimalChars& dc) const {
 
 QString CommentsTable::sanitized(QString text) {
     for (QChar& c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            c = QLatin1Char(' ');
-        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
     }
     return text;
 }

@@ -26,9 +26,10 @@ public:
 // 0..2), `CommentCount` and `CurrentComment`. Comments keep the order in which
 // they were added; they are never sorted by time.
 //
-// Every text is stored without TAB, CR and LF (each becomes a blank): the LOG
-// trailer writes one comment per line with TAB-separated fields, so such a
-// character would break the file for every reader.
+// Every text is stored without control characters (0x00-0x1F and 0x7F each
+// become a blank): the LOG trailer writes one comment per line with
+// TAB-separated fields, and a TAB, a line break, a VT or FF, or a NUL or 1Ah
+// that readers take for the end of the file would break it for every reader.
 class CommentsTable : public CommentSource, public CommentSink {
 public:
     static constexpr int kMaxComments = 1000;
@@ -78,7 +79,7 @@ public:
     // conversion; 0 when it is no number).
     double timeMinutes(int j, const shell::DecimalChars& dc) const;
 
-    // TAB, CR and LF replaced by blanks.
+    // Every control character (0x00-0x1F, 0x7F) replaced by a blank.
     static QString sanitized(QString text);
 
     // Colour texts are Windows colour values, red + 256·green + 65536·blue;

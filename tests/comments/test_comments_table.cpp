@@ -94,6 +94,33 @@ TEST(CommentsTable, LineBreaksAndTabsNeverReachTheTrailer) {
                                              "2\tedited line\t16777215\r\n"));
 }
 
+// Readers stop at NUL or 1Ah, or split lines at VT and FF: every control
+// character becomes a blank, whichever way the text came in.
+TEST(CommentsTable, EveryControlCharacterBecomesABlank) {
+    QString all;
+    for (ushort u = 0; u < 0x20; ++u) all += QChar(u);
+    all += QChar(0x7F);
+    const QString blanks(33, QLatin1Char(' '));
+    // The neighbours of the control range stay as they are.
+    const QString kept = QStringLiteral(" ~\u0080\u00A0\u00B5\u00FF");
+    EXPECT_EQ(CommentsTable::sanitized(all), blanks);
+    EXPECT_EQ(CommentsTable::sanitized(kept), kept);
+
+    CommentsTable t;
+    t.addComment("1",
+                 QStringLiteral("a") + QChar(0) + "b\x1A" + "c\x0B" + "d\x0C" + "e\x1B" + "f\x7F",
+                 CommentsTable::kWhite);
+    t.addComment("2", "x", CommentsTable::kWhite);
+    t.setComment(2, CommentsTable::kTextField, all + "end");
+    EXPECT_EQ(t.Comments(1, CommentsTable::kTextField), QStringLiteral("a b c d e f "));
+    EXPECT_EQ(t.Comments(2, CommentsTable::kTextField), blanks + "end");
+    const QByteArray section = commentsSection(t);
+    EXPECT_EQ(section, QByteArray("[Comments]\r\n"
+                                  "1\ta b c d e f \t16777215\r\n"
+                                  "2\t") +
+                           blanks.toLatin1() + "end\t16777215\r\n");
+}
+
 TEST(CommentsTable, ClearEmptiesTheTableAndItsTrailerSection) {
     CommentsTable t;
     t.addComment("1", "a", CommentsTable::kWhite);

@@ -334,15 +334,23 @@ TEST_F(RemoteControlTest, SetWritesOnlyTheNamedVariableAndOnlyWithAValue) {
 }
 
 // A comment carrying TAB and CR LF is stored on one line, so the LOG trailer
-// keeps one comment per line.
+// keeps one comment per line; NUL, 1Ah, VT, FF, ESC and DEL become blanks too.
 TEST_F(RemoteControlTest, ClientCommentsLandInTheLogTrailerOnOneLine) {
     openPort();
     auto c = connectClient("Notes");
     c->send(wire::commentMessage("Hello"));
     c->send(wire::commentMessage(" two\tfields\r\nand a line"));
+    static const char controls[] =
+        "COMMENT a\0b\x1A"
+        "c\x0B"
+        "d\x0C"
+        "e\x1B"
+        "f\x7F"
+        "g\xFF";
+    c->send(QByteArray(controls, sizeof controls - 1));
     sync(*c);
-    ASSERT_EQ(comments.CommentCount(), 2);
-    EXPECT_EQ(comments.CurrentComment(), 2);
+    ASSERT_EQ(comments.CommentCount(), 3);
+    EXPECT_EQ(comments.CurrentComment(), 3);
     EXPECT_EQ(comments.Comments(1, CommentsTable::kTimeField), "1,5");
     EXPECT_EQ(comments.Comments(1, CommentsTable::kTextField), "Hello");
     EXPECT_EQ(comments.Comments(1, CommentsTable::kColourField), "255");
@@ -365,6 +373,7 @@ TEST_F(RemoteControlTest, ClientCommentsLandInTheLogTrailerOnOneLine) {
         text.contains("[Comments]\r\n"
                       "1,5\tHello\t255\r\n"
                       "1,5\t two fields  and a line\t255\r\n"
+                      "1,5\t a b c d e f g\t255\r\n"
                       "[Comments End]\r\n"))
         << text.toStdString();
 }
