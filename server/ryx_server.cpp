@@ -36,11 +36,17 @@ QString beforeTab(const QString& text) {
     return tab < 0 ? text : text.left(tab);
 }
 
-std::optional<int> wholeNumber(std::optional<double> v) {
-    if (!v || !std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(std::trunc(*v));
+// A whole number from `lo` to `hi`; nothing for any other value.
+std::optional<int> wholeNumberIn(std::optional<double> v, int lo, int hi) {
+    if (!v || *v != std::trunc(*v) || *v < lo || *v > hi) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+// Reported in the server's log line, the client's text quoted and escaped.
+void reportRefused(const QString& command, const char* why) {
+    QDebug line = qWarning();
+    line.noquote() << "Ryx_Server: command refused," << why << '-';
+    line.quote() << command;
 }
 
 const QVector<wire::CommandEntry>& commandDictionary() {
@@ -94,7 +100,9 @@ RyxServer::RyxServer(ChannelTables& tables, shell::SettingsStore& settings,
     m_tcp.setIDName(kProgramTitle);
     // A connection gets one whole check interval to register before the
     // client check may close it.
-    m_closeUnregistered = [this] { return m_tcp.closeUnregisteredClients(m_checkTimer.interval()); };
+    m_closeUnregistered = [this] {
+        return m_tcp.closeUnregisteredClients(m_checkTimer.interval());
+    };
     m_checkTimer.setInterval(kClientCheckMs);
     m_reconnectTimer.setInterval(kReconnectMs);
     m_closeTimer.setInterval(kCloseMs);
@@ -498,21 +506,35 @@ void RyxServer::saveSettingsCommand(const QString& command) {
 }
 
 void RyxServer::calibrateCommand(const QString& command, bool gain) {
-    const QString text = shell::normalizeDecimal(command, m_dc);
-    int channel = 0;
-    QString rest = nextField(text);
-    if (const auto d = wholeNumber(number(beforeTab(rest)))) m_calibrationDevice = *d - 1;
-    rest = nextField(rest);
-    if (const auto c = wholeNumber(number(beforeTab(rest)))) channel = *c;
-    rest = nextField(rest);
-    if (const auto v = number(rest)) m_calibrationTarget = *v;
+    // Name, device, channel and value: a field that is missing or out of
+    // range refuses the command, so that a client's slip never calibrates a
+    // channel it did not name.
+    const QStringList fields = shell::normalizeDecimal(command, m_dc).split(kTab);
+    const auto device = wholeNumberIn(number(fields.value(1)), 1, ChannelTables::kDevices);
+    const auto channelNr = wholeNumberIn(number(fields.value(2)), 0, 6);
+    const auto value = fields.size() >= 4 ? number(fields.mid(3).join(kTab)) : std::nullopt;
+    const char* refusal = nullptr;
+    if (!device) {
+        refusal = "device is no whole number 1..8";
+    } else if (!channelNr) {
+        refusal = "channel is no whole number 0..6";
+    } else if (!value) {
+        refusal = "value is no number";
+    } else if (gain && *value == 0) {
+        // A gain of 0 maps every reading to 0, and no later calibration can
+        // bring the channel back.
+        refusal = "a gain of 0";
+    }
+    if (refusal) {
+        reportRefused(command, refusal);
+        return;
+    }
 
-    const int d = m_calibrationDevice;
-    if (d < 0 || d >= ChannelTables::kDevices) return;
-    if (channel < 0 || channel > 6) return;
+    const int d = *device - 1;
+    const int channel = *channelNr;
     const int first = channel == 0 ? 1 : channel;
     const int last = channel == 0 ? 6 : channel;
-    const double target = m_calibrationTarget;
+    const double target = *value;
     for (int c = first; c <= last; ++c) {
         // The value the channel has now, computed from the newest frame: the
         // window's labels stand still while it is minimized.
@@ -521,9 +543,16 @@ void RyxServer::calibrateCommand(const QString& command, bool gain) {
         const double r = *shown;
         const int i = ChannelTables::index(d + 1, c);
         if (gain) {
-            if (r == 0) continue;
+            if (r == 0) {
+                reportRefused(command, "a reading of 0 gives no gain");
+                continue;
+            }
             const double g = target / r * m_tables.chnGain[i];
             if (std::isfinite(g) && std::fabs(g) <= std::numeric_limits<float>::max()) {
+                if (static_cast<float>(g) == 0) {
+                    reportRefused(command, "a gain of 0");
+                    continue;
+                }
                 m_tables.chnGain[i] = static_cast<float>(g);
             }
         } else {

@@ -182,10 +182,8 @@ private:
     std::function<int()> m_closeUnregistered;
     QStringList m_waitingForDevice1;
 
-    // Kept between commands: a field that does not convert leaves these.
+    // Kept between commands: a time that does not convert leaves it.
     double m_acquisitionSeconds = 0;
-    int m_calibrationDevice = 0;  // 0-based
-    double m_calibrationTarget = 0;
 };
 
 // A file name a client may save settings under: a bare name, no folder, no

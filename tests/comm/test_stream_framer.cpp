@@ -7,6 +7,7 @@
 
 #include "comm/stream_framer.h"
 #include "tests/comm/qt_print.h"
+#include "tests/support/test_support.h"
 
 namespace comm {
 inline void PrintTo(const StreamFramer::Frame& f, std::ostream* os) {
@@ -167,25 +168,8 @@ TEST(StreamFramer, WithoutResumeOptionTheWordIsAnOrdinaryMessage) {
     EXPECT_EQ(out, (Frames{message("RESUME"), message("START")}));
 }
 
-// Keeps the warnings, so a test can see that a dropped message was reported.
-struct WarningLog {
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) lines() << text;
-    }
-    WarningLog() {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&WarningLog::handler);
-    }
-    ~WarningLog() { qInstallMessageHandler(m_previous); }
-    QtMessageHandler m_previous;
-};
-
 TEST(StreamFramer, RunawayMessageIsDroppedAndTheStreamGoesOn) {
-    WarningLog log;
+    testsupport::WarningLog log;
     StreamFramer framer(withResume());
     Frames out;
     const QByteArray chunk(64 * 1024, 'x');
@@ -216,7 +200,7 @@ TEST(StreamFramer, MessageLimitHoldsWhateverTheArrivals) {
     s.add("Name:           A");
     s.addResume();
 
-    WarningLog log;
+    testsupport::WarningLog log;
     for (int cut = 0; cut <= s.bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         ASSERT_EQ(feedChunks(s.bytes, {cut}, small), s.frames);

@@ -240,14 +240,48 @@ TEST_F(Commands, CalibrationCasesThatChangeNothing) {
     }
 }
 
-TEST_F(Commands, CalibrationKeepsTheLastDeviceAndTargetWhenAFieldIsNoNumber) {
+// A command whose device, channel or value is missing, no whole number or out
+// of range changes nothing (not even on the device of the command before), and
+// neither does a gain calibration that would store a gain of 0; each is
+// reported in the log.
+TEST_F(Commands, CalibrationWithABadFieldOrAZeroGainIsRefusedAndReported) {
     device1Reads();
     command(QStringLiteral("Calibrate offset\t1\t2\t5"));
-    EXPECT_NEAR(shown(1, 2), 5.0, 1e-4);
-    // Device and value missing: device 1 and target 5 are still in force.
-    command(QStringLiteral("Calibrate offset\tx\t4\ty"));
-    EXPECT_NEAR(shown(1, 4), 5.0, 1e-4);
-    EXPECT_NEAR(shown(1, 3), 30.0, 1e-4);
+    ASSERT_NEAR(shown(1, 2), 5.0, 1e-4);
+    const char* const refused[] = {
+        "Calibrate offset\tx\t4\t7",   "Calibrate offset\t\t4\t7",
+        "Calibrate offset\t1.5\t4\t7", "Calibrate offset\t9\t4\t7",
+        "Calibrate offset\t0\t4\t7",   "Calibrate offset\t-1\t4\t7",
+        "Calibrate offset\t1\tx\t7",   "Calibrate offset\t1\t7\t7",
+        "Calibrate offset\t1\t-1\t7",  "Calibrate offset\t1\t2.5\t7",
+        "Calibrate offset\t1\t4\ty",   "Calibrate offset\t1\t4",
+        "Calibrate offset\t1",         "Calibrate offset",
+        "Calibrate gain\t1\t4\t0",     "Calibrate gain\t1\t0\t0,0",
+        "Calibrate gain\t1\t4\t1e-60", "Calibrate gain\tx\t4\t7",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        const ChannelTables before = tables;
+        testsupport::WarningLog log;
+        command(QLatin1String(text));
+        EXPECT_TRUE(tables == before);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("Ryx_Server: command refused")))
+            << log.lines().first().toStdString();
+    }
+    // A reading of 0 gives no gain either.
+    tables.chnOffset[ChannelTables::index(1, 5)] = 50.0f;
+    ASSERT_EQ(shown(1, 5), 0.0);
+    {
+        const ChannelTables before = tables;
+        testsupport::WarningLog log;
+        command(QStringLiteral("Calibrate gain\t1\t5\t7"));
+        EXPECT_TRUE(tables == before);
+        EXPECT_EQ(log.lines().size(), 1);
+    }
+    // Whole numbers written as such still serve.
+    command(QStringLiteral("Calibrate offset\t1.0\t4\t7"));
+    EXPECT_NEAR(shown(1, 4), 7.0, 1e-4);
 }
 
 TEST_F(Commands, CalibrationReadsCommasOnAPointSystem) {

@@ -84,6 +84,22 @@ bool endWithSignal(QProcess& process, int signalNumber, int timeoutMs) {
     return ended;
 }
 
+WarningLog::WarningLog() {
+    store().clear();
+    m_previous = qInstallMessageHandler(&WarningLog::handler);
+}
+
+WarningLog::~WarningLog() { qInstallMessageHandler(m_previous); }
+
+QStringList& WarningLog::store() {
+    static QStringList lines;
+    return lines;
+}
+
+void WarningLog::handler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) store() << text;
+}
+
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {

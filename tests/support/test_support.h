@@ -2,7 +2,9 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 
@@ -51,6 +53,20 @@ private:
 bool endWithSigterm(class QProcess& process, int timeoutMs = 30000);
 // The same with another signal (SIGINT, SIGHUP ...).
 bool endWithSignal(class QProcess& process, int signalNumber, int timeoutMs = 30000);
+
+// Keeps the Qt warnings written while it lives, so that a test can see that
+// something was reported.
+class WarningLog {
+public:
+    WarningLog();
+    ~WarningLog();
+    static const QStringList& lines() { return store(); }
+
+private:
+    static QStringList& store();
+    static void handler(QtMsgType type, const QMessageLogContext&, const QString& text);
+    QtMessageHandler m_previous;
+};
 
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
