@@ -10,8 +10,6 @@
 #include "comm/server_info.h"
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
-#include "recording/comments_table.h"
-#include "recording/row_consumers.h"
 #include "shell/app_context.h"
 #include "shell/codepage.h"
 #include "shell/number_text.h"
@@ -50,7 +48,7 @@ RemoteControl::~RemoteControl() {
     if (m_timer) m_timer->disconnect(this);
 }
 
-void RemoteControl::setClock(const recording::Clock* clock) {
+void RemoteControl::setClock(const shell::Clock* clock) {
     m_clock = clock ? clock : &m_systemClock;
 }
 
@@ -209,8 +207,7 @@ void RemoteControl::addClientComment(QString text) {
     }
     // A full table takes nothing; the client is not told.
     m_services.comments->addComment(shell::doubleText(minutes, m_app.state.decimalChars),
-                                    recording::CommentsTable::sanitized(std::move(text)),
-                                    recording::CommentsTable::kRed);
+                                    CommentSink::sanitized(std::move(text)), CommentSink::kRed);
 }
 
 // ---- Dictionary, icon and commands ---------------------------------------------------
@@ -221,7 +218,7 @@ QStringList RemoteControl::commandNames() const {
     for (const char* letter = kVariableLetters; *letter; ++letter) {
         names << QStringLiteral("Set ") + QLatin1Char(*letter);
     }
-    if (const recording::AdvancedData* adv = m_services.advancedData) {
+    if (const AdvancedDataRows* adv = m_services.advancedData) {
         const int count = std::min(adv->AdvCount(), kMaxAdvRows);
         for (int k = 1; k <= count; ++k) {
             if (adv->AdvData(k, 1) == kUserData)

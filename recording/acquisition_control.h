@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "comm/line_receivers.h"
+#include "recording/acquisition_state.h"
 #include "shell/main_window_services.h"
 #include "shell/number_text.h"
 
@@ -29,8 +30,6 @@ class frmTerminal;
 
 namespace recording {
 
-struct AcquisitionState;
-class Clock;
 class DataBuffer;
 class LogWriter;
 class RowStep;

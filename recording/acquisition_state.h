@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QtGlobal>
 
+#include "shell/clock.h"
+
 namespace recording {
 
 // The state of the acquisition that the main window's controls carry and every
@@ -24,16 +26,8 @@ struct AcquisitionState {
     qint16 AutosaveMinute = 0;
 };
 
-// Current local date and time; tests substitute their own.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-};
-
-class SystemClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
+// The recording's clock is the shell's; the names stay for its readers.
+using Clock = shell::Clock;
+using SystemClock = shell::SystemClock;
 
 }  // namespace recording

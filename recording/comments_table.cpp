@@ -6,7 +6,6 @@
 namespace recording {
 
 const QString CommentsTable::kWhite = QStringLiteral("16777215");
-const QString CommentsTable::kRed = QStringLiteral("255");
 
 QString CommentsTable::Comments(int j, int field) const {
     return validIndex(j, field) ? m_comments[j][field] : QString();
@@ -58,13 +57,6 @@ void CommentsTable::clear() {
 
 double CommentsTable::timeMinutes(int j, const shell::DecimalChars& dc) const {
     return shell::readNumber(Comments(j, kTimeField), dc);
-}
-
-QString CommentsTable::sanitized(QString text) {
-    for (QChar& c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
-    }
-    return text;
 }
 
 quint32 CommentsTable::colourValue(const QString& colourText, const shell::DecimalChars& dc) {

@@ -3,24 +3,15 @@
 #include <QString>
 #include <array>
 
+#include "comm/remote_interfaces.h"
 #include "recording/row_consumers.h"
 #include "shell/number_text.h"
 
 namespace recording {
 
-// Takes a comment that was made elsewhere than in the comments bar (a
-// remote-control client, a script step, a LOG file being read back) and shows
-// it as the bar and the chart marks would after an "Add".
-class CommentSink {
-public:
-    virtual ~CommentSink() = default;
-    // Appends a comment with the given time text (minutes) and text; the
-    // first comment gets `firstColour`, every later one the colour of the
-    // comment before it. Returns the new comment's number, or 0 when the
-    // table is full (nothing is overwritten then).
-    virtual int addComment(const QString& timeText, const QString& text,
-                           const QString& firstColour) = 0;
-};
+// Comments made elsewhere come in through the sink that the remote-control
+// port declares.
+using CommentSink = comm::CommentSink;
 
 // The comments of the open LOG file: `Comments` (comment 1..1000, field
 // 0..2), `CommentCount` and `CurrentComment`. Comments keep the order in which
@@ -36,9 +27,9 @@ public:
     enum Field { kTimeField = 0, kTextField = 1, kColourField = 2 };
     static constexpr int kFields = 3;
 
-    // Colour texts: white (the bar's first comment) and red (a client's first).
+    // Colour texts: white (the bar's first comment); red (a client's first,
+    // `kRed`) comes with the sink.
     static const QString kWhite;
-    static const QString kRed;
 
     CommentsTable() = default;
 
@@ -78,9 +69,6 @@ public:
     // The comment's time in minutes (field 0 read with the locale's number
     // conversion; 0 when it is no number).
     double timeMinutes(int j, const shell::DecimalChars& dc) const;
-
-    // Every control character (0x00-0x1F, 0x7F) replaced by a blank.
-    static QString sanitized(QString text);
 
     // Colour texts are Windows colour values, red + 256·green + 65536·blue;
     // a text that is no such value reads as white.

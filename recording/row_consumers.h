@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "comm/remote_interfaces.h"
+
 // What the recording calls in its neighbours: the chart windows, the advanced
 // data and fits, the hardware description and the owners of the LOG trailer's
 // sections. The owners implement these; the recording holds plain pointers that
@@ -35,15 +37,10 @@ public:
     virtual ChartWindow* chart(int n) = 0;
 };
 
-// The advanced-data table and its fit engine.
-class AdvancedData {
+// The advanced-data table (`AdvCount`, `AdvData`, as the remote-control port
+// reads it too) and its fit engine.
+class AdvancedData : public comm::AdvancedDataRows {
 public:
-    virtual ~AdvancedData() = default;
-    // Rows in use (0..64); while an additional data server is configured the last
-    // of them takes that server's values.
-    virtual int AdvCount() const = 0;
-    // Field 0..6 of row 1..64: 1 Type, 2 Action, 3 Value1, 4 Value2, 5 enable flag.
-    virtual QString AdvData(int row, int field) const = 0;
     virtual void setAdvData(int row, int field, const QString& text) = 0;
     // Runs row nrFit's action once: appends one point to the row in the data
     // buffer, marks it pending and draws it. The result is ignored.

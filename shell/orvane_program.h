@@ -15,7 +15,7 @@
 #include "comm/data_client.h"
 #include "comm/data_client_host.h"
 #include "comm/device_info.h"
-#include "comm/intake/data_intake.h"
+#include "recording/data_intake.h"
 #include "comm/line_receivers.h"
 #include "comm/remote_control.h"
 #include "comm/server_info.h"
@@ -51,7 +51,7 @@ class OrvaneProgram : public QObject,
                       public AcquisitionService,
                       public DataServerService,
                       public comm::DataClientHost,
-                      public comm::IntakeHost,
+                      public recording::IntakeHost,
                       public comm::DataRowReceiver,
                       public recording::HardwareLayout,
                       public recording::AcquisitionLinks,
@@ -89,7 +89,7 @@ public:
     frmTerminal& terminal();
     recording::AcquisitionControl& acquisition() { return *m_control; }
     comm::frmDataClient& dataClient() { return *m_client; }
-    comm::DataIntake& intake() { return m_intake; }
+    recording::DataIntake& intake() { return m_intake; }
     comm::ServerInfo& serverInfo() { return m_info; }
     comm::HardwareDescription& hardware() { return m_hardware; }
     comm::DeviceInfo& deviceInfo() { return m_deviceInfo; }
@@ -131,7 +131,7 @@ public:
     void setLinkStatusLabel(int source, const QString& text) override;
     void showServerStatus(const QString& text) override;
 
-    // --- comm::IntakeHost; sendOnPrimary also serves the measurement controls ---
+    // --- recording::IntakeHost; sendOnPrimary also serves the measurement controls ---
     void sendOnPrimary(const QByteArray& message) override;
     void setPotential(int unit, float millivolts) override;
     void showPayload(const QString& payload) override;
@@ -198,7 +198,7 @@ private:
     recording::SystemClock m_clock;
     recording::LogWriter m_log;
     recording::RowStep m_step;
-    comm::DataIntake m_intake;
+    recording::DataIntake m_intake;
 
     charts::ChartTables m_chartTables;
     charts::ChartContext m_chartContext;

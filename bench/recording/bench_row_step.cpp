@@ -5,7 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "comm/intake/data_intake.h"
+#include "comm/server_info.h"
+#include "recording/data_intake.h"
 #include "recording/row_step.h"
 #include "shell/settings_store.h"
 
@@ -103,13 +104,13 @@ BENCHMARK(BM_RowStep4Units64AdvancedRowsLogOpen)->Unit(benchmark::kMicrosecond);
 // The whole road of one server row: parse 64 values and a count, store, step.
 void BM_IntakeServerRow(benchmark::State& state) {
     Recording rec;
-    class Host : public comm::IntakeHost {
+    class Host : public recording::IntakeHost {
     public:
         void sstop_Click() override {}
         void sendOnPrimary(const QByteArray&) override {}
         void setPotential(int, float) override {}
     } host;
-    comm::DataIntake intake(rec.step, host, rec.dc);
+    DataIntake intake(rec.step, host, rec.dc);
     rec.buffer->setRows(0);
     rec.acquisition.startTimeCounter = 0;
     double seconds = 1000.0;
@@ -121,7 +122,7 @@ void BM_IntakeServerRow(benchmark::State& state) {
         seconds += 1.0;
         if (rec.buffer->Rows() >= Recording::kRowsInUse) rec.buffer->setRows(0);
         state.ResumeTiming();
-        intake.ProcessData(QString(), payload, comm::kSourcePrimary);
+        intake.ProcessData(QString(), payload, comm::kPrimarySource);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "comm/device_info.h"
-#include "comm/intake/data_intake.h"
+#include "recording/data_intake.h"
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "recording/acquisition_control.h"
@@ -40,7 +40,7 @@ public:
 
 // The two data links as byte sinks, and the analogue output through the real
 // intake (which packs it and hands it back as a primary message).
-class FakeLinks : public recording::AcquisitionLinks, public comm::IntakeHost {
+class FakeLinks : public recording::AcquisitionLinks, public recording::IntakeHost {
 public:
     void OpenServer(const QString& serverName) override { opened << serverName; }
     void sendOnPrimary(const QByteArray& message) override { primary.push_back(message); }
@@ -48,7 +48,7 @@ public:
     void SetTavrineAnalogOut(qint16 unit, qint16 millivolts) override {
         if (intake) intake->SetTavrineAnalogOut(unit, millivolts);
     }
-    // comm::IntakeHost
+    // recording::IntakeHost
     void sstop_Click() override {}
     void setPotential(int unit, float millivolts) override {
         potentials.push_back({unit, millivolts});
@@ -61,7 +61,7 @@ public:
         potentials.clear();
     }
 
-    comm::DataIntake* intake = nullptr;
+    recording::DataIntake* intake = nullptr;
     QStringList opened;
     std::vector<QByteArray> primary;
     std::vector<QByteArray> additional;
@@ -152,7 +152,7 @@ protected:
         step = std::make_unique<recording::RowStep>(buffer, state, *log, app.store, clock,
                                                     app.state.decimalChars,
                                                     recording::RowStepServices{}, dir.path());
-        intake = std::make_unique<comm::DataIntake>(*step, links, app.state.decimalChars);
+        intake = std::make_unique<recording::DataIntake>(*step, links, app.state.decimalChars);
         links.intake = intake.get();
         control = std::make_unique<recording::AcquisitionControl>(
             app, t(), dialogs, buffer, state, *log, *step, clock, info, hw, links);
@@ -197,7 +197,7 @@ protected:
     recording::AcquisitionState state;
     std::unique_ptr<recording::LogWriter> log;
     std::unique_ptr<recording::RowStep> step;
-    std::unique_ptr<comm::DataIntake> intake;
+    std::unique_ptr<recording::DataIntake> intake;
     comm::ServerInfo info;
     comm::HardwareDescription hw;
     FakeLinks links;

@@ -1,19 +1,16 @@
-#include "comm/intake/data_intake.h"
+#include "recording/data_intake.h"
 
 #include <cmath>
 #include <limits>
 
+#include "comm/server_info.h"
+#include "comm/wire_protocol.h"
 #include "recording/acquisition_state.h"
 #include "recording/row_step.h"
 #include "recording/row_time.h"
 #include "shell/codepage.h"
 
-namespace comm {
-
-using recording::DataBuffer;
-using recording::kChannelsPerUnit;
-using recording::kColumnsPerUnit;
-using recording::kMaxSubIndex;
+namespace recording {
 
 namespace {
 // Shorter payloads carry no row.
@@ -27,7 +24,7 @@ Int nearestOrZero(double value) {
     if (!std::isfinite(value)) return 0;
     // Far outside every integer range: no rounding needed to refuse it.
     if (std::fabs(value) > 1e18) return 0;
-    const qint64 rounded = recording::roundHalfEven(value);
+    const qint64 rounded = roundHalfEven(value);
     if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max())
         return 0;
     return static_cast<Int>(rounded);
@@ -40,21 +37,17 @@ qint32 MakeLong(double a, double b) { return nearestOrZero<qint32>(a * 65536.0 +
 
 QByteArray analogOutMessage(qint16 DeviceID, qint16 Voltage) {
     const qint16 word = MakeWord(DeviceID, 1);
-    const qint32 packed = MakeLong(word, 32768.0 + Voltage);
-    QByteArray message = QByteArrayLiteral("AnalogOut:      ");
-    message += QByteArray::number(packed);
-    message += '\xFF';
-    return message;
+    return comm::wire::analogOutMessage(MakeLong(word, 32768.0 + Voltage));
 }
 
-DataIntake::DataIntake(recording::RowStep& step, IntakeHost& host, const shell::DecimalChars& dc)
+DataIntake::DataIntake(RowStep& step, IntakeHost& host, const shell::DecimalChars& dc)
     : m_step(step), m_host(host), m_dc(dc) {}
 
 void DataIntake::ProcessData(const QString& SenderIDName, const QString& data, int Server) {
     Q_UNUSED(SenderIDName);
-    if (Server == kSourcePrimary) {
+    if (Server == comm::kPrimarySource) {
         primaryPayload(data);
-    } else if (Server == kSourceAdditional) {
+    } else if (Server == comm::kAdditionalSource) {
         additionalPayload(data);
     }
 }
@@ -68,7 +61,7 @@ bool DataIntake::parseRow(const QString& data, int begin, int end, int valueCoun
         if (tab < 0 || tab > end) tab = end;
         const QString text = data.mid(pos, tab - pos);
         if (field == 0) {
-            const std::optional<qint64> stamp = recording::parseFixed4(text, m_dc);
+            const std::optional<qint64> stamp = parseFixed4(text, m_dc);
             if (!stamp) return false;
             row.stamp = *stamp;
         } else {
@@ -93,9 +86,9 @@ void DataIntake::primaryPayload(const QString& data) {
         m_host.sstop_Click();
         return;
     }
-    recording::AcquisitionState& acquisition = m_step.acquisition();
+    AcquisitionState& acquisition = m_step.acquisition();
     const int installed = m_step.installedUnits();
-    const int units = recording::storableUnits(installed);
+    const int units = storableUnits(installed);
     const int valueCount = units * kChannelsPerUnit;
 
     int pos = 0;
@@ -111,9 +104,9 @@ void DataIntake::primaryPayload(const QString& data) {
 
         // Rows are halved long before the buffer fills; should a row still find
         // it full (rows loaded from a file), it makes room instead of being lost.
-        if (buffer.Rows() >= recording::kMaxRow) m_step.HalveDataBuffer();
+        if (buffer.Rows() >= kMaxRow) m_step.HalveDataBuffer();
         const int r = buffer.Rows() + 1;
-        const float time = recording::rowTimeMinutes(m_row.stamp, acquisition.startTimeCounter);
+        const float time = rowTimeMinutes(m_row.stamp, acquisition.startTimeCounter);
 
         if (installed > 0 && r > 2) {
             const float previous = buffer.RowTime(r - 1);
@@ -152,25 +145,25 @@ void DataIntake::additionalPayload(const QString& data) {
     // no row reserved for them, or no room for its column, they are not stored.
     const int k = m_step.advCount();
     if (k < 1) return;
-    const int column =
-        recording::advancedColumn(recording::storableUnits(m_step.installedUnits()), k);
-    if (column > recording::kMaxColumn) return;
+    const int column = advancedColumn(storableUnits(m_step.installedUnits()), k);
+    if (column > kMaxColumn) return;
 
     DataBuffer& buffer = m_step.buffer();
     // Halved by its own point count before it passes the limit, so the newest
     // point (the one the LOG file gets) is stored as received.
-    if (buffer.AdvPoints(k) >= recording::kHalvingLimit) m_step.halveAdvancedRow(k);
+    if (buffer.AdvPoints(k) >= kHalvingLimit) m_step.halveAdvancedRow(k);
     const int p = buffer.AdvPoints(k) + 1;
-    buffer.setAdvancedTime(
-        k, p, recording::rowTimeMinutes(m_row.stamp, m_step.acquisition().startTimeCounter));
-    for (int s = 1; s <= kAdditionalValues; ++s) buffer.setRawData(column, s, p, m_row.values[s - 1]);
+    buffer.setAdvancedTime(k, p,
+                           rowTimeMinutes(m_row.stamp, m_step.acquisition().startTimeCounter));
+    for (int s = 1; s <= kAdditionalValues; ++s)
+        buffer.setRawData(column, s, p, m_row.values[s - 1]);
     buffer.setAdvPoints(k, p);
     buffer.setAdvPending(k, true);
 
-    if (recording::ChartCollection* charts = m_step.services().charts) {
+    if (ChartCollection* charts = m_step.services().charts) {
         const int count = charts->NrChilds();
         for (int n = 1; n <= count; ++n) {
-            if (recording::ChartWindow* chart = charts->chart(n)) chart->drawFit(k, p);
+            if (ChartWindow* chart = charts->chart(n)) chart->drawFit(k, p);
         }
     }
 }
@@ -180,4 +173,4 @@ void DataIntake::SetTavrineAnalogOut(qint16 DeviceID, qint16 Voltage) {
     if (DeviceID >= 1 && DeviceID <= 80) m_host.setPotential(DeviceID, Voltage);
 }
 
-}  // namespace comm
+}  // namespace recording

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "comm/intake/data_intake.h"
+#include "comm/server_info.h"
+#include "recording/data_intake.h"
 #include "recording/row_step.h"
 #include "shell/settings_store.h"
 #include "tests/recording/recording_fakes.h"
 
 using namespace recording;
 using namespace recordingtest;
-using comm::DataIntake;
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace {
 constexpr qint64 kStart = 834567890;
 const float kStale = 99.0f;
 
-class FakeHost : public comm::IntakeHost {
+class FakeHost : public recording::IntakeHost {
 public:
     void sstop_Click() override { ++stops; }
     void sendOnPrimary(const QByteArray& message) override { sent << message; }
@@ -161,7 +161,7 @@ TEST_F(DataIntakeTest, PayloadsGiveTheirRowsAndLines) {
         prefill(c.prefilled);
         charts.journal.clear();
 
-        intake.ProcessData(QStringLiteral("Ryx"), c.payload, comm::kSourcePrimary);
+        intake.ProcessData(QStringLiteral("Ryx"), c.payload, comm::kPrimarySource);
 
         EXPECT_EQ(buffer->Rows(), c.prefilled + c.newRows);
         EXPECT_EQ(acquisition.Counts, c.counted);
@@ -186,7 +186,7 @@ TEST_F(DataIntakeTest, AServerRowIsWrittenByteForByte) {
     prefill(3);
     std::vector<QString> server = numbers(64, 0.5);
     server.push_back(QStringLiteral("5"));
-    intake.ProcessData(QString(), row(60, server), comm::kSourcePrimary);
+    intake.ProcessData(QString(), row(60, server), comm::kPrimarySource);
     ASSERT_EQ(dataLines().size(), 1);
     EXPECT_EQ(dataLines()[0],
               "1\t1\t0.5\t1.5\t2.5\t3.5\t4.5\t5.5\t6.5\t7.5\t8.5\t9.5\t10.5\t11.5\t12.5\t13.5\t14.5\t"
@@ -199,7 +199,7 @@ TEST_F(DataIntakeTest, CommaLocaleRowsRead) {
     DataIntake commaIntake(step, host, comma);
     // The dispatcher has put the locale's decimal character in place of ".".
     commaIntake.ProcessData(QString(), QStringLiteral("834567950,5\t1,25\t-2,5\t"),
-                            comm::kSourcePrimary);
+                            comm::kPrimarySource);
     EXPECT_EQ(buffer->Rows(), 1);
     EXPECT_FLOAT_EQ(buffer->RowTime(1), 60.5f / 60.0f);
     EXPECT_FLOAT_EQ(channel(1, 1), 1.25f);
@@ -208,21 +208,21 @@ TEST_F(DataIntakeTest, CommaLocaleRowsRead) {
 
 TEST_F(DataIntakeTest, RowTimeIsExactInFixedPoint) {
     acquisition.startTimeCounter = 8345678901234;  // 834567890.1234 s
-    intake.ProcessData(QString(), QStringLiteral("834567950.1234\t1\t2\t3\t"), comm::kSourcePrimary);
+    intake.ProcessData(QString(), QStringLiteral("834567950.1234\t1\t2\t3\t"), comm::kPrimarySource);
     EXPECT_EQ(buffer->RowTime(1), 1.0f);
 }
 
 TEST_F(DataIntakeTest, RowLimitStopsInsteadOfStoring) {
     prefill(3);
     intake.setNumDataPoints(3);
-    intake.ProcessData(QString(), row(60, numbers(16)), comm::kSourcePrimary);
+    intake.ProcessData(QString(), row(60, numbers(16)), comm::kPrimarySource);
     EXPECT_EQ(host.stops, 1);
     EXPECT_EQ(buffer->Rows(), 3);
     EXPECT_EQ(acquisition.Counts, 0);
 }
 
 TEST_F(DataIntakeTest, OtherSourcesDoNothing) {
-    for (int source : {comm::kSourceRemote, comm::kSourceThird, 0, 9}) {
+    for (int source : {int(comm::kRemoteControlSource), int(comm::kThirdSource), 0, 9}) {
         intake.ProcessData(QString(), row(60, numbers(16)), source);
     }
     EXPECT_EQ(buffer->Rows(), 0);
@@ -233,7 +233,7 @@ TEST_F(DataIntakeTest, OtherSourcesDoNothing) {
 TEST_F(DataIntakeTest, AFullBufferMakesRoomInsteadOfLosingTheRow) {
     for (int r = 0; r <= kMaxRow; ++r) buffer->setRowTime(r, r * 0.001f);
     buffer->setRows(kMaxRow);
-    intake.ProcessData(QString(), row(3600, numbers(16)), comm::kSourcePrimary);
+    intake.ProcessData(QString(), row(3600, numbers(16)), comm::kPrimarySource);
     // Halved to 14,400 by the room it made, then the row stored behind.
     EXPECT_EQ(buffer->Rows(), 14401);
     EXPECT_FLOAT_EQ(buffer->RowTime(14401), 60.0f);
@@ -257,7 +257,7 @@ TEST_F(AdditionalIntakeTest, StoresItsPointAndLeavesTheRowsAlone) {
     prefill(3);
     buffer->setAdvPoints(2, 5);
     intake.ProcessData(QString(), row(60, {"1.5", "2.5", "3.5", "4.5", "ignored"}),
-                       comm::kSourceAdditional);
+                       comm::kAdditionalSource);
     EXPECT_EQ(buffer->AdvPoints(2), 6);
     EXPECT_FLOAT_EQ(buffer->AdvancedTime(2, 6), 1.0f);
     EXPECT_FLOAT_EQ(buffer->RawData(column(), 4, 6), 4.5f);
@@ -267,7 +267,7 @@ TEST_F(AdditionalIntakeTest, StoresItsPointAndLeavesTheRowsAlone) {
     EXPECT_EQ(acquisition.Counts, 0);
 
     // The next primary row's LOG line carries the point once.
-    intake.ProcessData(QString(), row(61, numbers(16)), comm::kSourcePrimary);
+    intake.ProcessData(QString(), row(61, numbers(16)), comm::kPrimarySource);
     ASSERT_EQ(dataLines().size(), 1);
     EXPECT_TRUE(dataLines()[0].endsWith("\t    \t    \t    \t    \t    \t1\t1.5\t2.5\t3.5\t4.5\t\r"));
     EXPECT_FALSE(buffer->AdvPending(2));
@@ -297,7 +297,7 @@ TEST_F(AdditionalIntakeTest, IncompleteOrUnplaceableRowsAreNotStored) {
         advanced.count = c.advCount;
         for (int k = 0; k <= 64; ++k) buffer->setAdvPoints(k, 0);
         buffer->setRawData(advancedColumn(c.units, c.advCount), 4, 1, kStale);
-        intake.ProcessData(QString(), c.payload, comm::kSourceAdditional);
+        intake.ProcessData(QString(), c.payload, comm::kAdditionalSource);
         const int k = c.advCount;
         EXPECT_EQ(buffer->AdvPoints(k), c.stored ? 1 : 0);
         if (c.stored) {
@@ -313,7 +313,7 @@ TEST_F(AdditionalIntakeTest, HalvedByItsOwnPointCountBeforePassingTheLimit) {
     }
     buffer->setAdvPoints(2, kHalvingLimit);
     buffer->setRows(10);
-    intake.ProcessData(QString(), row(600, {"7", "8", "9", "10"}), comm::kSourceAdditional);
+    intake.ProcessData(QString(), row(600, {"7", "8", "9", "10"}), comm::kAdditionalSource);
     // 27,361 points halve to 13,681 (the odd last one kept); the new point follows.
     EXPECT_EQ(buffer->AdvPoints(2), 13681);
     EXPECT_FLOAT_EQ(buffer->RawData(column(), 1, 13680), static_cast<float>(kHalvingLimit));
@@ -324,19 +324,19 @@ TEST_F(AdditionalIntakeTest, HalvedByItsOwnPointCountBeforePassingTheLimit) {
 }
 
 TEST(AnalogOut, PackingAndMessage) {
-    EXPECT_EQ(comm::MakeWord(1, 1), 257);
-    EXPECT_EQ(comm::MakeWord(127, 255), 32767);
-    EXPECT_EQ(comm::MakeWord(128, 1), 0);
-    EXPECT_EQ(comm::MakeWord(-128, 0), -32768);
-    EXPECT_EQ(comm::MakeWord(1, 0.5), 256);  // halves to even
-    EXPECT_EQ(comm::MakeLong(32767, 65535), 2147483647);
-    EXPECT_EQ(comm::MakeLong(32768, 0), 0);
+    EXPECT_EQ(recording::MakeWord(1, 1), 257);
+    EXPECT_EQ(recording::MakeWord(127, 255), 32767);
+    EXPECT_EQ(recording::MakeWord(128, 1), 0);
+    EXPECT_EQ(recording::MakeWord(-128, 0), -32768);
+    EXPECT_EQ(recording::MakeWord(1, 0.5), 256);  // halves to even
+    EXPECT_EQ(recording::MakeLong(32767, 65535), 2147483647);
+    EXPECT_EQ(recording::MakeLong(32768, 0), 0);
 
-    EXPECT_EQ(comm::analogOutMessage(1, -200),
+    EXPECT_EQ(recording::analogOutMessage(1, -200),
               "AnalogOut:      " + QByteArray::number(257 * 65536 + 32768 - 200) + '\xFF');
-    EXPECT_EQ(comm::analogOutMessage(2, 500),
+    EXPECT_EQ(recording::analogOutMessage(2, 500),
               "AnalogOut:      " + QByteArray::number(513 * 65536 + 32768 + 500) + '\xFF');
-    EXPECT_EQ(comm::analogOutMessage(128, 100), "AnalogOut:      32868\xFF");
+    EXPECT_EQ(recording::analogOutMessage(128, 100), "AnalogOut:      32868\xFF");
 }
 
 TEST_F(DataIntakeTest, SetTavrineAnalogOutSendsAndRecordsThePolarization) {
@@ -344,7 +344,7 @@ TEST_F(DataIntakeTest, SetTavrineAnalogOutSendsAndRecordsThePolarization) {
     intake.SetTavrineAnalogOut(128, 100);
     intake.SetTavrineAnalogOut(0, 100);
     ASSERT_EQ(host.sent.size(), 3);
-    EXPECT_EQ(host.sent[0], comm::analogOutMessage(2, 500));
+    EXPECT_EQ(host.sent[0], recording::analogOutMessage(2, 500));
     EXPECT_EQ(host.potentials, (std::map<int, float>{{2, 500.0f}}));
 }
 

@@ -2,23 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 
+#include "comm/line_receivers.h"
 #include "recording/data_buffer.h"
 #include "shell/number_text.h"
 
 namespace recording {
+
 class RowStep;
-}
-
-namespace comm {
-
-// Source numbers of the data client's links.
-constexpr int kSourcePrimary = 1;
-constexpr int kSourceAdditional = 2;
-constexpr int kSourceRemote = 3;
-constexpr int kSourceThird = 4;
 
 // What the intake needs of the main window and the data client.
 class IntakeHost {
@@ -43,21 +35,22 @@ qint32 MakeLong(double a, double b);
 QByteArray analogOutMessage(qint16 DeviceID, qint16 Voltage);
 
 // Turns the payload of every "data:" message into rows of the data buffer and
-// hands each stored primary row to the per-row step.
+// hands each stored primary row to the per-row step. The data client's line
+// dispatcher hands it the payloads.
 //
 // A row is read completely before anything of it is stored: a row with a field
 // that is not a number leaves no trace in the buffer (it is counted, and the rest
 // of its payload is not read, since its framing can no longer be trusted).
 // Channels that a row does not carry are 0. Every index is checked against the
 // buffer's 80 columns and 28,801 rows.
-class DataIntake {
+class DataIntake : public comm::DataRowReceiver {
 public:
-    DataIntake(recording::RowStep& step, IntakeHost& host, const shell::DecimalChars& dc);
+    DataIntake(RowStep& step, IntakeHost& host, const shell::DecimalChars& dc);
 
     // The payload of a "data:" message (without key and terminator) from link
     // `Server` (1 primary, 2 additional, 3 remote-control client, 4 third server).
     // `SenderIDName` is not used.
-    void ProcessData(const QString& SenderIDName, const QString& data, int Server);
+    void ProcessData(const QString& SenderIDName, const QString& data, int Server) override;
 
     // Sends the analogue output message for unit `DeviceID` and records `Voltage`
     // as its polarization.
@@ -69,7 +62,7 @@ public:
     void setNumDataPoints(int rows) { m_numDataPoints = rows; }
 
 private:
-    static constexpr int kMaxValues = recording::kMaxUnits * recording::kChannelsPerUnit;
+    static constexpr int kMaxValues = kMaxUnits * kChannelsPerUnit;
     struct ParsedRow {
         qint64 stamp = 0;
         std::array<float, kMaxValues> values{};
@@ -82,11 +75,11 @@ private:
     // read is not a number.
     bool parseRow(const QString& data, int begin, int end, int valueCount, ParsedRow& row) const;
 
-    recording::RowStep& m_step;
+    RowStep& m_step;
     IntakeHost& m_host;
     shell::DecimalChars m_dc;
     int m_numDataPoints = -1;
     ParsedRow m_row;
 };
 
-}  // namespace comm
+}  // namespace recording
