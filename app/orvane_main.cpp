@@ -1,9 +1,9 @@
 #include <QApplication>
 
+#include "app/orvane_program.h"
 #include "platform/dialogs.h"
 #include "platform/unix_signals.h"
 #include "shell/app_context.h"
-#include "shell/orvane_program.h"
 #include "shell/start_procedure.h"
 
 int main(int argc, char** argv) {
@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     shell::Main(context, shell::commandLineFromArguments(QCoreApplication::arguments()));
 
     platform::Dialogs dialogs;
-    shell::OrvaneProgram program(context, dialogs);
+    app::OrvaneProgram program(context, dialogs);
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &program,
-                     &shell::OrvaneProgram::requestTermination);
-    QObject::connect(&program, &shell::OrvaneProgram::programEnded, &app, &QCoreApplication::quit,
+                     &app::OrvaneProgram::requestTermination);
+    QObject::connect(&program, &app::OrvaneProgram::programEnded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     program.start();
     return app.exec();

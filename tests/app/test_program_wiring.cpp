@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/main_window_host.h"
+#include "app/orvane_program.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
@@ -17,7 +19,6 @@
 #include "shell/app_context.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
-#include "shell/orvane_program.h"
 #include "shell/shell_windows.h"
 #include "shell/start_procedure.h"
 #include "shell/status_panel_bar.h"
@@ -46,10 +47,10 @@ protected:
                          QStringLiteral("1"));
         app->store.write(QStringLiteral("Options"), QStringLiteral("ServerPort"),
                          QString::number(remotePort));
-        shell::OrvaneProgram::Options options;
+        app::OrvaneProgram::Options options;
         options.programFolder = folder.path();
         options.autosaveFolder = folder.path();
-        program = std::make_unique<shell::OrvaneProgram>(*app, dialogs, options);
+        program = std::make_unique<app::OrvaneProgram>(*app, dialogs, options);
         program->start();
         program->windows().splash().Timer1.setInterval(24 * 3600 * 1000);
         ASSERT_TRUE(waitFor([&] { return program->terminal().isLoaded(); }, 20000));
@@ -57,7 +58,7 @@ protected:
     void TearDown() override {
         if (!program) return;
         bool ended = false;
-        QObject::connect(program.get(), &shell::OrvaneProgram::programEnded,
+        QObject::connect(program.get(), &app::OrvaneProgram::programEnded,
                          [&ended] { ended = true; });
         program->requestTermination();
         EXPECT_TRUE(waitFor([&] { return ended; }, 20000));
@@ -68,7 +69,7 @@ protected:
     void row(double seconds) {
         QString payload = QString::number(seconds, 'f', 3) + QLatin1Char('\t');
         for (int c = 1; c <= 16; ++c) payload += QString::number(c) + QLatin1Char('\t');
-        program->dataClient().dispatcher().ProcessLine(
+        program->comm().dataClient().dispatcher().ProcessLine(
             QStringLiteral("Ryx"), comm::wire::padKey(QStringLiteral("data:")) + payload,
             comm::kPrimarySource);
     }
@@ -78,7 +79,7 @@ protected:
     quint16 remotePort = 0;
     std::unique_ptr<shell::AppContext> app;
     platform::ScriptedDialogs dialogs;
-    std::unique_ptr<shell::OrvaneProgram> program;
+    std::unique_ptr<app::OrvaneProgram> program;
 };
 
 }  // namespace
@@ -96,31 +97,31 @@ TEST_F(ProgramWiring, MenusReachTheControlsAndRowsReachTheBuffer) {
     EXPECT_EQ(dialogs.asked().front().kind, platform::ScriptedDialogs::Asked::File)
         << dialogs.messageTexts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(t.mnuStop->isEnabled());
-    EXPECT_TRUE(program->acquisitionState().active);
-    EXPECT_TRUE(program->acquisitionActive());
+    EXPECT_TRUE(program->recording().acquisitionState().active);
+    EXPECT_TRUE(program->mainWindowHost().acquisitionActive());
 
     // Rows of the primary server go through the dispatcher and the intake.
-    program->serverInfo().InstalledUnits = 1;
+    program->comm().serverInfo().InstalledUnits = 1;
     const double start =
-        program->acquisitionState().startTimeCounter / double(recording::kFixedScale);
+        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
     row(start + 60.0);
     row(start + 120.0);
-    EXPECT_EQ(program->buffer().Rows(), 2);
-    EXPECT_EQ(program->acquisitionState().Counts, 2);
-    EXPECT_FLOAT_EQ(program->buffer().RowTime(2), 2.0f);
-    EXPECT_FLOAT_EQ(program->buffer().RawData(1, 3, 2), 3.0f);
+    EXPECT_EQ(program->recording().buffer().Rows(), 2);
+    EXPECT_EQ(program->recording().acquisitionState().Counts, 2);
+    EXPECT_FLOAT_EQ(program->recording().buffer().RowTime(2), 2.0f);
+    EXPECT_FLOAT_EQ(program->recording().buffer().RawData(1, 3, 2), 3.0f);
 
     // A chart window opened from the menu draws the rows that follow.
     t.mnuGraph->trigger();
-    EXPECT_EQ(program->charts().NrChilds(), 1);
+    EXPECT_EQ(program->charts().collection().NrChilds(), 1);
     row(start + 180.0);
-    EXPECT_EQ(program->buffer().Rows(), 3);
+    EXPECT_EQ(program->recording().buffer().Rows(), 3);
 
     // The requested number of rows stops the acquisition.
     t.numDataPoints->setText(QStringLiteral("3"));
     row(start + 240.0);
     EXPECT_FALSE(t.mnuStop->isEnabled());
-    EXPECT_EQ(program->buffer().Rows(), 3);
+    EXPECT_EQ(program->recording().buffer().Rows(), 3);
     EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(), QStringLiteral("Stopped... "));
 }
 
@@ -136,8 +137,8 @@ TEST_F(ProgramWiring, ARemoteClientStartsCommentsAndStopsTheRecording) {
     client.SendBytes(comm::wire::plainWord(QStringLiteral("START")));
     ASSERT_TRUE(waitFor([&] { return t.mnuStop->isEnabled(); }));
     client.SendBytes(comm::wire::commentMessage(QStringLiteral("calibrated")));
-    ASSERT_TRUE(waitFor([&] { return program->comments().CommentCount() == 1; }));
-    EXPECT_EQ(program->comments().Comments(1, 1), QStringLiteral("calibrated"));
+    ASSERT_TRUE(waitFor([&] { return program->recording().comments().CommentCount() == 1; }));
+    EXPECT_EQ(program->recording().comments().Comments(1, 1), QStringLiteral("calibrated"));
     client.SendBytes(comm::wire::plainWord(QStringLiteral("STOP")));
     ASSERT_TRUE(waitFor([&] { return !t.mnuStop->isEnabled(); }));
 }
@@ -146,10 +147,10 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
     shell::frmTerminal& t = program->terminal();
     t.mnuGraph->trigger();
     t.mnuGraph->trigger();
-    ASSERT_EQ(program->charts().NrChilds(), 2);
+    ASSERT_EQ(program->charts().collection().NrChilds(), 2);
 
     // The second chart asks for the values window: the program's window answers.
-    charts::frmChart* second = program->charts().GRFchilds(2);
+    charts::frmChart* second = program->charts().collection().GRFchilds(2);
     ASSERT_NE(second, nullptr);
     second->showvalues();
     const auto* values = t.findChild<charts::frmValues*>();

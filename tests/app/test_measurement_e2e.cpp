@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/orvane_program.h"
 #include "charts/engine/frm_chart.h"
 #include "platform/dialogs.h"
 #include "server/channel_tables.h"
@@ -22,7 +23,6 @@
 #include "shell/app_context.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
-#include "shell/orvane_program.h"
 #include "shell/settings_store.h"
 #include "shell/shell_windows.h"
 #include "shell/start_procedure.h"
@@ -144,7 +144,7 @@ protected:
         shell::Main(*app, QStringLiteral("Orvane"));
         ASSERT_EQ(app->servers.PrimaryServer, QStringLiteral("Ryx_Server"));
 
-        shell::OrvaneProgram::Options options;
+        app::OrvaneProgram::Options options;
         options.programFolder = folder.path();
         options.autosaveFolder = folder.filePath(QStringLiteral("autosave"));
         options.timing.reconnectMs = 500;
@@ -153,8 +153,8 @@ protected:
         options.timing.connectDelayMs = 200;
         options.timing.serverPollMs = 100;
         options.timing.serverWaitLimitMs = 30000;
-        program = std::make_unique<shell::OrvaneProgram>(*app, dialogs, options);
-        QObject::connect(&program->dataClient(), &comm::frmDataClient::ServerProgramStarted,
+        program = std::make_unique<app::OrvaneProgram>(*app, dialogs, options);
+        QObject::connect(&program->comm().dataClient(), &comm::frmDataClient::ServerProgramStarted,
                          [this](const QString&, qint64 pid) { serverPids.push_back(pid); });
         program->start();
         // The second start stage (and its automatic LOG file) stays away: this
@@ -165,7 +165,7 @@ protected:
     void TearDown() override {
         if (program) {
             bool ended = false;
-            QObject::connect(program.get(), &shell::OrvaneProgram::programEnded,
+            QObject::connect(program.get(), &app::OrvaneProgram::programEnded,
                              [&ended] { ended = true; });
             program->requestTermination();
             EXPECT_TRUE(waitFor([&] { return ended; }, 20000));
@@ -176,9 +176,9 @@ protected:
     }
 
     bool connected() {
-        return program->dataClient().tcp().ConnectState() == QLatin1String("Connected");
+        return program->comm().dataClient().tcp().ConnectState() == QLatin1String("Connected");
     }
-    qint32 counts() { return program->acquisitionState().Counts; }
+    qint32 counts() { return program->recording().acquisitionState().Counts; }
     bool countsReach(qint32 n, int ms = 30000) {
         return waitFor([&] { return counts() >= n; }, ms);
     }
@@ -210,7 +210,7 @@ protected:
     std::unique_ptr<Simulator> simulator;
     std::unique_ptr<shell::AppContext> app;
     platform::ScriptedDialogs dialogs;
-    std::unique_ptr<shell::OrvaneProgram> program;
+    std::unique_ptr<app::OrvaneProgram> program;
     std::vector<qint64> serverPids;
 };
 
@@ -220,26 +220,26 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     // The program starts its data server and learns the devices.
     ASSERT_TRUE(waitFor([&] { return connected(); }, 60000))
         << program->linkStatus(comm::kPrimarySource).toStdString();
-    ASSERT_TRUE(waitFor([&] { return program->serverInfo().InstalledUnits == 4; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return program->comm().serverInfo().InstalledUnits == 4; }, 20000));
     ASSERT_TRUE(
-        waitFor([&] { return !program->serverInfo().PrimaryContextMenu.isEmpty(); }, 20000));
+        waitFor([&] { return !program->comm().serverInfo().PrimaryContextMenu.isEmpty(); }, 20000));
     ASSERT_EQ(serverPids.size(), 1u);
 
     shell::frmTerminal& t = program->terminal();
     const QString logPath = folder.filePath(QStringLiteral("run1.txt"));
-    program->logFiles().makeNewLOGFile(logPath);
-    ASSERT_TRUE(program->logWriter().isOpen());
+    program->recording().logFiles().makeNewLOGFile(logPath);
+    ASSERT_TRUE(program->recording().logWriter().isOpen());
     t.dt_get_show->setEditText(QStringLiteral("0.5"));
     // Two charts draw the rows live (their picture is kept for a look by eye).
     t.mnuGraph->trigger();
     t.mnuGraph->trigger();
-    ASSERT_EQ(program->charts().NrChilds(), 2);
+    ASSERT_EQ(program->charts().collection().NrChilds(), 2);
     {
         // Chart 1: four currents of device 1; chart 2: the temperatures of both
         // devices (the second on the right axis). The properties dialog that
         // normally sets these comes with the chart configuration.
         namespace slot = charts::pen_slot;
-        charts::ChartTables& tables = program->chartTables();
+        charts::ChartTables& tables = program->charts().tables();
         const struct {
             int chart, pen, unit, channel, axis;
         } pens[] = {{1, 0, 1, 1, 0}, {1, 1, 1, 2, 0}, {1, 2, 1, 3, 0}, {1, 3, 1, 4, 0},
@@ -253,7 +253,7 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
             tables.setPenSettings(p.chart, p.pen, slot::kAxis, float(p.axis));
         }
         for (int n = 1; n <= 2; ++n) {
-            charts::frmChart* chart = program->charts().GRFchilds(n);
+            charts::frmChart* chart = program->charts().collection().GRFchilds(n);
             ASSERT_NE(chart, nullptr);
             // As the dialog leaves a chart after a pen edit: pens and channels,
             // then the windows and the Y axes (shown, with their fix boxes).
@@ -265,14 +265,14 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     }
 
     // Record.
-    program->acquisition().Record_Click();
+    program->recording().acquisition().Record_Click();
     EXPECT_TRUE(t.mnuStop->isEnabled());
     EXPECT_FALSE(t.mnuRecord->isEnabled());
     ASSERT_TRUE(countsReach(6)) << "rows: " << counts();
 
     // Pause: the rows stop (one may still be on its way).
-    program->acquisition().Pause_Click();
-    EXPECT_TRUE(program->acquisition().acquisitionPaused());
+    program->recording().acquisition().Pause_Click();
+    EXPECT_TRUE(program->recording().acquisition().acquisitionPaused());
     const qint32 atPause = counts();
     QElapsedTimer paused;
     paused.start();
@@ -281,9 +281,9 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     const qint32 beforeResume = counts();
 
     // Resume: the rows come again, later on the time axis by the pause.
-    program->acquisition().Pause_Click();
+    program->recording().acquisition().Pause_Click();
     const double pauseMinutes = paused.elapsed() / 60000.0;
-    EXPECT_FALSE(program->acquisition().acquisitionPaused());
+    EXPECT_FALSE(program->recording().acquisition().acquisitionPaused());
     ASSERT_TRUE(countsReach(beforeResume + 4)) << "rows: " << counts();
 
     // The server program dies: the link is restored with a new server, which
@@ -304,14 +304,14 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     EXPECT_TRUE(t.grab().save(QDir(artifacts).filePath(QStringLiteral("orvane_recording.png"))));
 
     // Stop, then close the LOG file with its trailer.
-    program->acquisition().sstop_Click();
+    program->recording().acquisition().sstop_Click();
     EXPECT_FALSE(t.mnuStop->isEnabled());
     EXPECT_TRUE(t.mnuRecord->isEnabled());
     const qint32 total = counts();
     waitFor([] { return false; }, 1500);
     EXPECT_LE(counts(), total + 1);
-    program->logFiles().mnuCloseLog_Click();
-    EXPECT_FALSE(program->logWriter().isOpen());
+    program->recording().logFiles().mnuCloseLog_Click();
+    EXPECT_FALSE(program->recording().logWriter().isOpen());
     EXPECT_TRUE(dialogs.messageTexts().isEmpty())
         << dialogs.messageTexts().join(" | ").toStdString();
 

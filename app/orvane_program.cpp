@@ -1,0 +1,87 @@
+#include "app/orvane_program.h"
+
+#include "app/main_window_host.h"
+#include "platform/dialogs.h"
+#include "shell/app_context.h"
+#include "shell/frm_terminal.h"
+#include "shell/shell_windows.h"
+
+namespace app {
+
+OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs)
+    : OrvaneProgram(app, dialogs, Options()) {}
+
+OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs, Options options)
+    : m_app(app), m_dialogs(dialogs), m_options(std::move(options)) {
+    // 1. The modules, lowest layer first; each takes what it needs of the
+    //    modules below it.
+    m_comm = std::make_unique<comm::CommModule>(app);
+    m_recording = std::make_unique<recording::RecordingModule>(
+        app, dialogs, m_comm->serverInfo(), m_comm->hardware(), *m_comm, m_options.autosaveFolder);
+    m_charts = std::make_unique<charts::ChartsModule>(app, dialogs, m_recording->buffer(),
+                                                      m_recording->comments(), m_comm->serverInfo(),
+                                                      m_comm->hardware());
+
+    // 2. What each module reaches in the modules above it.
+    recording::RecordingModule::Neighbours recordingNeighbours;
+    recordingNeighbours.charts = &m_charts->collection();
+    recordingNeighbours.acquisitionCharts = m_charts.get();
+    recordingNeighbours.commentMarks = m_charts.get();
+    m_recording->setNeighbours(recordingNeighbours);
+
+    // 3. The windows of the shell, which reach the modules through the
+    //    service groups; they take them as they are now.
+    m_windows =
+        std::make_unique<shell::ShellWindows>(app, services(), dialogs, m_options.programFolder);
+    connect(m_windows.get(), &shell::ShellWindows::programEnded, this,
+            &OrvaneProgram::programEnded);
+
+    // 4. The modules' parts on the main window, lowest layer first.
+    shell::frmTerminal& t = m_windows->terminal();
+    m_recording->attachMainWindow(t);
+    m_charts->attachMainWindow(t, *m_recording->commentsBar());
+
+    // 5. The data client and the remote-control port, whose lines and
+    //    commands reach the parts above.
+    m_host = std::make_unique<MainWindowHost>(*m_windows, *m_recording);
+    comm::LineReceivers receivers;
+    receivers.acquisition = m_recording->acquisitionIfCreated();
+    receivers.controls = m_recording->acquisitionIfCreated();
+    receivers.dataRows = &m_recording->intake();
+    m_comm->createDataClient(*m_host, receivers, m_options.timing, m_windows->programFolder());
+
+    comm::RemoteControlServices remote;
+    remote.acquisition = m_recording.get();
+    remote.charts = m_charts.get();
+    remote.comments = m_recording->commentsBar();
+    m_comm->setRemoteServices(remote, &m_recording->clock());
+}
+
+OrvaneProgram::~OrvaneProgram() {
+    // The links report their last states while they go; nothing may act on them.
+    m_comm->releaseDataClient();
+    m_recording->releaseMainWindow();
+    m_windows.reset();
+}
+
+shell::MainWindowServices OrvaneProgram::services() {
+    shell::MainWindowServices s;
+    s.logFiles = &m_recording->logFiles();
+    s.acquisition = m_recording.get();
+    s.dataServers = m_comm.get();
+    s.charts = &m_charts->collection();
+    return s;
+}
+
+shell::frmTerminal& OrvaneProgram::terminal() { return m_windows->terminal(); }
+
+void OrvaneProgram::start() {
+    m_comm->load();
+    m_windows->start();
+}
+
+void OrvaneProgram::requestTermination() { m_windows->requestTermination(); }
+
+QString OrvaneProgram::linkStatus(int source) const { return m_host->linkStatus(source); }
+
+}  // namespace app

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "charts/interaction/charts_module.h"
+#include "comm/comm_module.h"
+#include "comm/data_client.h"
+#include "recording/recording_module.h"
+#include "shell/main_window_services.h"
+
+namespace platform {
+class Dialogs;
+}
+namespace shell {
+struct AppContext;
+class frmTerminal;
+class ShellWindows;
+}  // namespace shell
+
+namespace app {
+
+class MainWindowHost;
+
+// One run of the main program, and the one place that knows every subsystem:
+// it creates each subsystem's module (the entry point that owns the
+// subsystem's parts), hands each the interfaces it needs of the others, builds
+// the windows of the shell on the modules' service groups and ties the
+// modules' parts to the main window.
+//
+// main() builds one after the start procedure has filled the context; a test
+// builds its own on the offscreen platform.
+class OrvaneProgram : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Where the local data-server programs are and the program's own
+        // folder; empty: the folder of the running program.
+        QString programFolder;
+        // Folder of the autosave copy; empty: the program's data folder.
+        QString autosaveFolder;
+        comm::frmDataClient::Timing timing;
+    };
+
+    // `app` must have been through the start procedure (decimal characters,
+    // server settings). Both references must outlive the object.
+    OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs, Options options);
+    OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs);
+    ~OrvaneProgram() override;
+
+    // Loads the data client (its links connect), then the splash window, whose
+    // load loads the main window.
+    void start();
+    // SIGINT, SIGTERM or SIGHUP: the program closes asking nothing.
+    void requestTermination();
+
+    shell::AppContext& context() { return m_app; }
+    shell::ShellWindows& windows() { return *m_windows; }
+    shell::frmTerminal& terminal();
+
+    // The modules, in layer order.
+    comm::CommModule& comm() { return *m_comm; }
+    recording::RecordingModule& recording() { return *m_recording; }
+    charts::ChartsModule& charts() { return *m_charts; }
+
+    // What the data client reads of the main window.
+    MainWindowHost& mainWindowHost() { return *m_host; }
+    // The last link-state text of a data link (1, 2 or 4) for the options dialog.
+    QString linkStatus(int source) const;
+
+signals:
+    // The main window was unloaded: the event loop should end.
+    void programEnded();
+
+private:
+    // The main window's service groups, from the modules that offer them.
+    shell::MainWindowServices services();
+
+    shell::AppContext& m_app;
+    platform::Dialogs& m_dialogs;
+    Options m_options;
+
+    // Created in this order, destroyed in reverse.
+    std::unique_ptr<comm::CommModule> m_comm;
+    std::unique_ptr<recording::RecordingModule> m_recording;
+    std::unique_ptr<charts::ChartsModule> m_charts;
+    std::unique_ptr<shell::ShellWindows> m_windows;
+    std::unique_ptr<MainWindowHost> m_host;
+};
+
+}  // namespace app
