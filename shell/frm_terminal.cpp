@@ -612,8 +612,8 @@ bool frmTerminal::QueryUnload() {
                                   registry::kRunOnceKey + QLatin1Char('\\'),
                                   registry::kAutostartValue);
     const auto autosaveDelete =
-        wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDeleteShutdown.key(),
-                               keys::options::kAutosaveDeleteShutdown.def()));
+        wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDelete.key(),
+                               keys::options::kAutosaveDelete.def()));
     if (autosaveDelete && *autosaveDelete != 0 && m_services.logFiles) {
         m_services.logFiles->deleteAutosaveFile();
     }

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
+#include "platform/desktop_entry.h"
 #include "shell/codepage.h"
 #include "shell/settings_store.h"
 
@@ -50,30 +50,6 @@ QString launcherBaseName(const QString& valueName) {
     return out;
 }
 
-bool hasControlCharacter(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    }
-    return false;
-}
-
-// One argument of a desktop entry's Exec line, quoted by the entry's rules, then
-// escaped as a string value of the file.
-QString execArgument(const QString& program) {
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-            c == QLatin1Char('\\')) {
-            quoted += QLatin1Char('\\');
-        }
-        quoted += c;
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return quoted;
-}
-
 }  // namespace
 
 MachineRegistry::MachineRegistry()
@@ -84,19 +60,30 @@ MachineRegistry::MachineRegistry()
 MachineRegistry::MachineRegistry(QString filePath, QString autostartFolder)
     : m_filePath(std::move(filePath)), m_autostartFolder(std::move(autostartFolder)) {}
 
-void MachineRegistry::WriteRegString(RegistryRoot, const QString& subKey, const QString& valueName,
-                                     const QString& value) {
+void MachineRegistry::WriteRegString(RegistryRoot root, const QString& subKey,
+                                     const QString& valueName, const QString& value) {
+    tryWriteRegString(root, subKey, valueName, value);
+}
+
+bool MachineRegistry::tryWriteRegString(RegistryRoot, const QString& subKey,
+                                        const QString& valueName, const QString& value,
+                                        QString* error) {
     const QString ansi = fromCp1252(toCp1252(value));
-    if (isRunOnceKey(subKey)) {
-        writeAutostart(valueName, ansi);
-        return;
+    if (isRunOnceKey(subKey)) return writeAutostart(valueName, ansi, error);
+    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
+        if (error) *error = QStringLiteral("Cannot create the folder of ") + m_filePath;
+        return false;
     }
-    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) return;
     QSettings s(m_filePath, QSettings::IniFormat);
     s.beginGroup(subKey);
     s.setValue(iniValueName(valueName), ansi);
     s.endGroup();
     s.sync();
+    if (s.status() != QSettings::NoError) {
+        if (error) *error = QStringLiteral("Cannot write ") + m_filePath;
+        return false;
+    }
+    return true;
 }
 
 void MachineRegistry::DeleteRegValue(RegistryRoot, const QString& subKey,
@@ -131,30 +118,30 @@ QString MachineRegistry::autostartFilePath(const QString& valueName) const {
     return QDir(m_autostartFolder).filePath(base + QStringLiteral(".desktop"));
 }
 
-void MachineRegistry::writeAutostart(const QString& valueName, const QString& command) {
+bool MachineRegistry::writeAutostart(const QString& valueName, const QString& command,
+                                     QString* error) {
     const QString path = autostartFilePath(valueName);
-    if (path.isEmpty() || hasControlCharacter(valueName) || hasControlCharacter(command)) return;
+    if (path.isEmpty()) {
+        if (error) *error = QStringLiteral("No launcher file name for ") + valueName;
+        return false;
+    }
     QString program = command.trimmed();
     if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) program.chop(4);
     // An empty value starts nothing at the next login; neither does a missing launcher.
     if (program.isEmpty()) {
         QFile::remove(path);
-        return;
+        return true;
     }
-    if (!QDir().mkpath(m_autostartFolder)) return;
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=%1\n"
-                             "Comment=Starts Orvane again after it did not end in order\n"
-                             "Exec=%2\n"
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n")
-                             .arg(valueName.trimmed(), execArgument(program));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(text.toUtf8());
-    file.commit();
+    if (!QDir().mkpath(m_autostartFolder)) {
+        if (error) *error = QStringLiteral("Cannot create the folder ") + m_autostartFolder;
+        return false;
+    }
+    platform::DesktopEntry entry;
+    entry.name = valueName.trimmed();
+    entry.comment = QStringLiteral("Starts Orvane again after it did not end in order");
+    entry.program = program;
+    entry.extraLines << QStringLiteral("X-GNOME-Autostart-enabled=true");
+    return platform::writeDesktopEntry(path, entry, false, error);
 }
 
 void MachineRegistry::deleteAutostart(const QString& valueName) {

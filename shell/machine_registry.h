@@ -38,6 +38,9 @@ public:
     // single-byte code page, as the registry's ANSI interface stores it.
     void WriteRegString(RegistryRoot root, const QString& subKey, const QString& valueName,
                         const QString& value);
+    // The same, telling whether the value was stored; `error` says why not.
+    bool tryWriteRegString(RegistryRoot root, const QString& subKey, const QString& valueName,
+                           const QString& value, QString* error = nullptr);
     // A missing key or value leaves everything as it was.
     void DeleteRegValue(RegistryRoot root, const QString& subKey, const QString& valueName);
 
@@ -53,7 +56,7 @@ public:
     const QString& autostartFolder() const { return m_autostartFolder; }
 
 private:
-    void writeAutostart(const QString& valueName, const QString& command);
+    bool writeAutostart(const QString& valueName, const QString& command, QString* error);
     void deleteAutostart(const QString& valueName);
 
     QString m_filePath;

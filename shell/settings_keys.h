@@ -42,16 +42,15 @@ inline constexpr Key kLogFile{"LOG File", "1"};
 inline constexpr Key kAutostart{"Autostart", "0"};
 inline constexpr Key kAutosave{"Autosave", "1"};
 inline constexpr Key kAutosaveTime{"Autosavetime", "60"};
-// The options dialog shows an absent key as ticked; the shut-down keeps the
-// autosave file when the key is absent.
-inline constexpr Key kAutosaveDeleteDialog{"AutosaveDelete", "1"};
-inline constexpr Key kAutosaveDeleteShutdown{"AutosaveDelete", "0"};
+// The options dialog and the shut-down read an absent key alike: the autosave
+// copy goes when the program ends in order.
+inline constexpr Key kAutosaveDelete{"AutosaveDelete", "1"};
 inline constexpr Key kScreenSaverOn{"ScreenSaverOn", "1"};
 inline constexpr Key kScreenSaverTime{"ScreenSaverTime", "10"};
 inline constexpr Key kScreenSaverType{"ScreenSaverType", "0"};
 inline constexpr Key kNormTemp{"NormTemp", "25"};
 inline constexpr Key kPortSearch{"Port Search", "0"};
-inline constexpr Key kIselCncSearch{"ISEL CNC Search", "0"};
+inline constexpr Key kCncSearch{"CNC Search", "0"};
 inline constexpr Key kSpeedSearch{"Speed Search", "0"};
 }  // namespace options
 
@@ -66,6 +65,11 @@ inline constexpr Key kShowToolBar{"Show Tool Bar", "-1"};
 inline constexpr Key kShowStatusBar{"Show Status Bar", "-1"};
 inline constexpr Key kShowHardware{"Show Hardware", "-1"};
 inline constexpr Key kShowCommentsBar{"Show Comments Bar", "0"};
+// The shortcut maker's window place (twips), its ticked rows and link name.
+inline constexpr Key kShortcutTop{"ShortcutTop", "1000"};
+inline constexpr Key kShortcutLeft{"ShortcutLeft", "1000"};
+inline constexpr Key kShortcutUse{"Shortcut Use", "0"};  // + row number 0..5
+inline constexpr Key kShortcutName{"ShortcutName", ""};
 }  // namespace settings
 
 }  // namespace shell::keys

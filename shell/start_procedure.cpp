@@ -224,7 +224,7 @@ void completeFileNames(SettingsStore& store, ProgramState& st) {
 void migrateStartUpSection(SettingsStore& store) {
     namespace o = keys::options;
     static const std::array<const keys::Key*, 10> kCarried = {
-        &o::kPortSearch, &o::kSpeedSearch,  &o::kIselCncSearch, &o::kScreenSaverOn, &o::kAutostart,
+        &o::kPortSearch, &o::kSpeedSearch,  &o::kCncSearch, &o::kScreenSaverOn, &o::kAutostart,
         &o::kAutosave,   &o::kAutosaveTime, &o::kIniFile,       &o::kEventsFile,    &o::kLogFile};
     const QString unset = QStringLiteral("?");
     if (store.read(keys::kOptions, o::kEventsFile.key(), unset) == unset) {

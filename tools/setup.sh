@@ -9,7 +9,7 @@ PACKAGES=(
     qtbase5-dev libqt5serialport5-dev libqwt-qt5-dev libqt5svg5-dev libqt5opengl5-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    desktop-file-utils
+    desktop-file-utils x11-xserver-utils
     xvfb xauth
 )
 

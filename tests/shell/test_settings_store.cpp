@@ -19,16 +19,11 @@ TEST(SettingsStore, AbsentKeysReadAsTheReadersDefault) {
     testsupport::ScopedConfigHome home;
     SettingsStore store;
     namespace o = keys::options;
-    // The same absent key, two readers, two answers.
-    EXPECT_EQ(
-        store.read(keys::kOptions, o::kAutosaveDeleteDialog.key(), o::kAutosaveDeleteDialog.def()),
-        "1");
-    EXPECT_EQ(store.read(keys::kOptions, o::kAutosaveDeleteShutdown.key(),
-                         o::kAutosaveDeleteShutdown.def()),
-              "0");
+    EXPECT_EQ(store.read(keys::kOptions, o::kAutosaveDelete.key(), o::kAutosaveDelete.def()), "1");
+    EXPECT_EQ(store.read(keys::kOptions, o::kAutosaveDelete.key(), "x"), "x");
     // An empty value is a value.
-    store.write(keys::kOptions, o::kAutosaveDeleteDialog.key(), "");
-    EXPECT_EQ(store.read(keys::kOptions, o::kAutosaveDeleteDialog.key(), "1"), "");
+    store.write(keys::kOptions, o::kAutosaveDelete.key(), "");
+    EXPECT_EQ(store.read(keys::kOptions, o::kAutosaveDelete.key(), "1"), "");
 }
 
 TEST(SettingsStore, TextsSurviveTheFileUnchanged) {

@@ -411,7 +411,7 @@ TEST(StartProcedure, OldStartUpSectionIsCarriedOverOnce) {
     Fresh f;
     apply(f.ctx.store, {{"StartUp", "Port Search", "1"},
                         {"StartUp", "Speed Search", "1"},
-                        {"StartUp", "ISEL CNC Search", "1"},
+                        {"StartUp", "CNC Search", "1"},
                         {"StartUp", "ScreenSaverOn", "0"},
                         {"StartUp", "Autostart", "1"},
                         {"StartUp", "Autosavetime", "15"},
@@ -426,7 +426,7 @@ TEST(StartProcedure, OldStartUpSectionIsCarriedOverOnce) {
     EXPECT_EQ(f.ctx.state.ScriptFileName, R"(C:\s\last.sct)");
     const std::pair<const char*, const char*> expected[] = {{"Port Search", "1"},
                                                             {"Speed Search", "1"},
-                                                            {"ISEL CNC Search", "1"},
+                                                            {"CNC Search", "1"},
                                                             {"ScreenSaverOn", "0"},
                                                             {"Autostart", "1"},
                                                             {"Autosave", "1"},

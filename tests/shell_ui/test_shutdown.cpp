@@ -148,11 +148,12 @@ TEST_F(ShutDown, CancelledSaveOfTheUnnamedLogFileKeepsTheProgram) {
     EXPECT_FALSE(fakes->log.contains("logFiles.deleteAutosaveFile"));
 }
 
-TEST_F(ShutDown, AutosaveCopyIsKeptWhenTheOptionIsAbsent) {
+// The options dialog shows an absent key as ticked; the shut-down reads it alike.
+TEST_F(ShutDown, AutosaveCopyGoesWhenTheOptionIsAbsent) {
     context->store.deleteSection("Options");
     dialogs.answer(platform::Answer::Yes);
     ASSERT_TRUE(closeMain());
-    EXPECT_FALSE(fakes->log.contains("logFiles.deleteAutosaveFile"));
+    EXPECT_TRUE(fakes->log.contains("logFiles.deleteAutosaveFile"));
 }
 
 TEST_F(ShutDown, ScriptEndingTheProgramAsksNothing) {
