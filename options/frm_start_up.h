@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace shell {
+struct AppContext;
+}
+namespace comm {
+class frmDataClient;
+class RemoteControl;
+class TCPControl;
+}  // namespace comm
+namespace platform {
+class Dialogs;
+}
+
+namespace options {
+
+// What the options dialog changes outside the windows of the options.
+class OptionsHost {
+public:
+    virtual ~OptionsHost() = default;
+    // `NormTemp`, the temperature the pens are corrected to.
+    virtual void setNormTemp(float celsius) = 0;
+    // Every chart window recalculates its four pens.
+    virtual void recalcCharts() = 0;
+    // Loads (starts watching for idle time) or unloads the screen saver.
+    virtual void setScreenSaverLoaded(bool loaded) = 0;
+};
+
+// The links the "Communication" group re-makes; either may be null (nothing
+// to re-make then).
+struct OptionsLinks {
+    comm::frmDataClient* dataClient = nullptr;
+    comm::RemoteControl* remoteControl = nullptr;
+};
+
+// "Program Options": every program option in one modeless dialog without
+// Cancel. Each control stores its key the moment it changes, and most changes
+// act at once (server links, the remote-control port, the charts, the
+// autostart launcher, the screen saver). Constructing it runs its load, which
+// brings every control in line with the store and so stores again what
+// differs from the layout.
+class frmStartUp : public QDialog {
+    Q_OBJECT
+
+public:
+    frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
+               OptionsLinks links, QString programFolder, QWidget* parent = nullptr);
+    ~frmStartUp() override;
+
+    // OK: re-applies links whose boxes differ from the link, then unloads.
+    void cmdOK_Click();
+    // The status labels from the links' states.
+    void showLinkStates();
+
+    // Handlers, also reached by tests as a user would.
+    void chooseServer(int source, const QString& text);
+    void ApplyPrimaryServer();
+    void ApplyAdditionalServer();
+    void ApplyThirdServer();
+
+    // Communication group (source 1 primary, 2 additional, 4 third).
+    QComboBox* cmbPrimaryServer = nullptr;
+    QComboBox* cmbServer = nullptr;
+    QComboBox* cmbServer3 = nullptr;
+    QLineEdit* RemoteIP = nullptr;
+    QLineEdit* RemotePort = nullptr;
+    QLineEdit* RemoteIP2 = nullptr;
+    QLineEdit* RemotePort2 = nullptr;
+    QLineEdit* RemoteIP3 = nullptr;
+    QLineEdit* RemotePort3 = nullptr;
+    std::array<QLabel*, 3> Label{};  // "Local TCP Port" under each address box
+    QLabel* lblStatus = nullptr;
+    QLabel* lblStatus2 = nullptr;
+    QLabel* lblStatus3 = nullptr;
+    QCheckBox* HW0 = nullptr;  // `HW(0)`: the remote-control port open
+    QLineEdit* ServerPort = nullptr;
+    QLabel* lblServerStatus = nullptr;
+    QLabel* lblBindAddress = nullptr;  // the address the port listens on
+
+    // Files, safety, temperature, screen saver.
+    std::array<QRadioButton*, 3> INI{};
+    std::array<QRadioButton*, 3> EVT{};
+    std::array<QRadioButton*, 3> LOG{};
+    std::array<QCheckBox*, 3> Start{};
+    QLineEdit* AutoSaveTime = nullptr;
+    QLineEdit* txtNormTemp = nullptr;
+    QGroupBox* Frame5 = nullptr;  // "Internal Screen Saver"
+    QCheckBox* SW1 = nullptr;     // `SW(1)` "Use"
+    QWidget* Frame4 = nullptr;
+    QLineEdit* txtScreenSaverTime = nullptr;
+    std::array<QRadioButton*, 3> SS{};
+    QPushButton* cmdOK = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ServerRow;
+
+    void buildLayout();
+    void connectHandlers();
+    void Form_Load();
+    void loadServers();
+
+    void Start_Click(int index);
+    void SW_Click();
+    void HW_Click();
+    void ServerPort_Change();
+    void AutoSaveTime_Change();
+    void txtNormTemp_Change();
+    void txtScreenSaverTime_Change();
+    void storeIndex(const char* key, int index);
+
+    void applyServer(int source);
+    ServerRow row(int source);
+    comm::TCPControl* link(int source) const;
+    comm::TCPControl* listener() const;
+    void openListener();
+    void closeListener();
+    QString read(const char* key, const char* def) const;
+    void write(const QString& key, const QString& value);
+
+    shell::AppContext& m_app;
+    platform::Dialogs& m_dialogs;
+    OptionsHost& m_host;
+    OptionsLinks m_links;
+    QString m_programFolder;
+    bool m_loading = false;
+};
+
+}  // namespace options

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "comm/data_client.h"
+#include "comm/device_info.h"
+#include "comm/remote_control.h"
+#include "comm/server_info.h"
+#include "options/frm_start_up.h"
+#include "options/options_module.h"
+#include "platform/dialogs.h"
+#include "shell/app_context.h"
+#include "tests/comm_client/client_fakes.h"
+#include "tests/options/options_test_support.h"
+#include "tests/shell/qstring_printer.h"
+#include "tests/support/test_support.h"
+
+using options::frmStartUp;
+using testsupport::waitFor;
+
+namespace {
+
+class FakeOptionsHost : public options::OptionsHost {
+public:
+    float normTemp = 0;
+    int recalcs = 0;
+    bool saverLoaded = false;
+    void setNormTemp(float celsius) override { normTemp = celsius; }
+    void recalcCharts() override { ++recalcs; }
+    void setScreenSaverLoaded(bool loaded) override { saverLoaded = loaded; }
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<shell::AppContext>();
+        optionstest::prepareContext(*app, folder.path());
+    }
+    void TearDown() override {
+        dialog.reset();
+        client.reset();
+    }
+
+    QString option(const QString& key) const { return app->store.read("Options", key, "<absent>"); }
+    void write(const QString& key, const QString& value) {
+        app->store.write("Options", key, value);
+    }
+    frmStartUp& load(options::OptionsLinks links = {}) {
+        dialog = std::make_unique<frmStartUp>(*app, dialogs, host, links, folder.path());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        return *dialog;
+    }
+    // The data client with its remote-control port, as the program has them.
+    comm::frmDataClient& makeClient() {
+        comm::LineReceivers rx;
+        client = std::make_unique<comm::frmDataClient>(*app, info, hw, clientHost, rx);
+        comm::frmDataClient::Timing t;
+        t.reconnectMs = 200;
+        t.primaryConnectDelayMs = 50;
+        t.connectDelayMs = 50;
+        client->setTiming(t);
+        client->setProgramFolder(folder.path());
+        remote = std::make_unique<comm::RemoteControl>(*app, info);
+        client->setRemoteControlHandler(remote.get());
+        return *client;
+    }
+
+    testsupport::ScopedConfigHome home;
+    QTemporaryDir folder;
+    std::unique_ptr<shell::AppContext> app;
+    platform::ScriptedDialogs dialogs;
+    FakeOptionsHost host;
+    comm::ServerInfo info;
+    comm::HardwareDescription hw;
+    clienttest::FakeHost clientHost;
+    std::unique_ptr<comm::RemoteControl> remote;
+    std::unique_ptr<comm::frmDataClient> client;
+    std::unique_ptr<frmStartUp> dialog;
+};
+
+TEST_F(StartUpTest, FirstLoadShowsTheDefaultsAndStoresWhatDiffersFromTheLayout) {
+    frmStartUp& d = load();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(d.INI[1]->isChecked());
+    EXPECT_TRUE(d.EVT[1]->isChecked());
+    EXPECT_TRUE(d.LOG[1]->isChecked());
+    EXPECT_TRUE(d.Start[1]->isChecked());
+    EXPECT_EQ(d.AutoSaveTime->text(), "60");
+    EXPECT_TRUE(d.Start[2]->isChecked());
+    EXPECT_FALSE(d.Start[0]->isChecked());
+    EXPECT_EQ(d.txtNormTemp->text(), "25");
+    EXPECT_TRUE(d.SW1->isChecked());
+    EXPECT_EQ(d.txtScreenSaverTime->text(), "10");
+    EXPECT_TRUE(d.SS[0]->isChecked());
+    EXPECT_EQ(host.normTemp, 25.0f);
+    EXPECT_EQ(host.recalcs, 0);
+    EXPECT_TRUE(host.saverLoaded);
+    // Boxes ticked by default but cleared in the layout are stored at once;
+    // the main window's shut-down reads the same "1".
+    EXPECT_EQ(option("AutosaveDelete"), "1");
+    EXPECT_EQ(option("Autosave"), "1");
+    EXPECT_EQ(option("INI File"), "<absent>");
+    EXPECT_EQ(option("Autostart"), "<absent>");
+}
+
+TEST_F(StartUpTest, StoredValuesAreShownAndUnusableOnesLeaveTheLayout) {
+    write("LOG File", "5");
+    write("INI File", "x");
+    write("Events File", "2");
+    write("ScreenSaverOn", "0");
+    write("ScreenSaverType", "2");
+    write("NormTemp", "30");
+    write("Autosavetime", "15");
+    frmStartUp& d = load();
+    EXPECT_TRUE(d.LOG[1]->isChecked());
+    EXPECT_EQ(option("LOG File"), "5");  // not corrected
+    EXPECT_TRUE(d.INI[1]->isChecked());
+    EXPECT_TRUE(d.EVT[2]->isChecked());
+    EXPECT_FALSE(d.SW1->isChecked());
+    EXPECT_FALSE(host.saverLoaded);
+    EXPECT_TRUE(d.Frame4->isHidden());
+    EXPECT_TRUE(d.SS[2]->isChecked());
+    EXPECT_EQ(host.normTemp, 30.0f);
+    EXPECT_EQ(host.recalcs, 1);
+    EXPECT_EQ(d.AutoSaveTime->text(), "15");
+}
+
+TEST_F(StartUpTest, TextBoxesCorrectAndStoreAsTheyChange) {
+    frmStartUp& d = load();
+    struct Case {
+        QLineEdit* box;
+        const char* key;
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {d.AutoSaveTime, "Autosavetime", "0", "1"},
+        {d.AutoSaveTime, "Autosavetime", "", "60"},
+        {d.AutoSaveTime, "Autosavetime", "1.5", "1.5"},
+        {d.txtScreenSaverTime, "ScreenSaverTime", "0.2", "0.5"},
+        {d.txtScreenSaverTime, "ScreenSaverTime", "abc", "10"},
+        {d.txtNormTemp, "NormTemp", "31.5", "31.5"},
+        {d.txtNormTemp, "NormTemp", "", "31.5"},  // the stored value comes back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + (" '" + c.typed.toStdString() + "'"));
+        c.box->setText(c.typed);
+        EXPECT_EQ(c.box->text(), c.shown);
+        EXPECT_EQ(option(c.key), c.shown);
+    }
+    EXPECT_EQ(host.normTemp, 31.5f);
+
+    d.SS[1]->click();
+    EXPECT_EQ(option("ScreenSaverType"), "1");
+    d.SW1->click();
+    EXPECT_EQ(option("ScreenSaverOn"), "0");
+    EXPECT_FALSE(host.saverLoaded);
+    d.SW1->click();
+    EXPECT_TRUE(host.saverLoaded);
+}
+
+TEST_F(StartUpTest, AutostartWritesTheLauncherAndReportsAFailedWrite) {
+    frmStartUp& d = load();
+    const QString launcher = app->registry.autostartFilePath("Orvane Autostart");
+    d.Start[0]->click();
+    EXPECT_EQ(option("Autostart"), "1");
+    ASSERT_TRUE(QFileInfo::exists(launcher));
+    EXPECT_EQ(optionstest::parseExec(optionstest::desktopValue(launcher, "Exec")),
+              QStringList{QDir(folder.path()).filePath("Orvane")});
+    d.Start[0]->click();
+    EXPECT_EQ(option("Autostart"), "0");
+    EXPECT_FALSE(QFileInfo::exists(launcher));
+
+    // A file where the autostart folder should be: the write fails.
+    QDir().rmpath(app->registry.autostartFolder());
+    QFile blocker(app->registry.autostartFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    d.Start[0]->click();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(
+        dialogs.messageTexts().first().startsWith("The autostart entry could not be written."));
+    EXPECT_FALSE(d.Start[0]->isChecked());
+    EXPECT_EQ(option("Autostart"), "0");
+}
+
+TEST_F(StartUpTest, ServerListsComeFromTheProgramFolder) {
+    frmStartUp& d = load();
+    auto items = [](QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(d.cmbPrimaryServer), (QStringList{"Ryx_Server", "Remote"}));
+    EXPECT_EQ(items(d.cmbServer), (QStringList{"none", "Mux_Server", "Ryx_Server", "Remote"}));
+    EXPECT_EQ(items(d.cmbServer3), items(d.cmbServer));
+    EXPECT_EQ(d.cmbPrimaryServer->currentText(), "Ryx_Server");
+    EXPECT_EQ(d.cmbServer->currentText(), "none");
+    EXPECT_TRUE(d.RemoteIP->isHidden());
+    EXPECT_FALSE(app->state.HasAdditional);
+}
+
+TEST_F(StartUpTest, ChoosingThePrimaryServerRelinksWithoutARestart) {
+    clienttest::FakeServer first;
+    clienttest::FakeServer second;
+    app->servers.PrimaryPort = first.portText();
+    comm::frmDataClient& c = makeClient();
+    c.Form_Load();
+    ASSERT_TRUE(waitFor([&] { return first.hasClient(); }));
+
+    frmStartUp& d = load({&c, remote.get()});
+    EXPECT_EQ(d.RemotePort->text(), first.portText());
+    d.RemoteIP->setText("127.0.0.1");
+    d.RemotePort->setText(second.portText());
+    const int remoteEntry = d.cmbPrimaryServer->findText("Remote");
+    d.cmbPrimaryServer->setCurrentIndex(remoteEntry);
+    emit d.cmbPrimaryServer->activated(remoteEntry);
+
+    EXPECT_TRUE(waitFor([&] { return second.hasClient() && first.link.ConnectedClients() == 0; }));
+    EXPECT_EQ(c.tcp().ConnectState(), "Connected");
+    EXPECT_EQ(app->servers.PrimaryServer, "Remote");
+    EXPECT_EQ(option("OrvanePrimaryDataServer"), "Remote");
+    EXPECT_FALSE(d.RemoteIP->isHidden());
+
+    // A key release in the port box applies the port typed there.
+    d.RemotePort->setText(first.portText());
+    QTest::keyRelease(d.RemotePort, Qt::Key_End);
+    EXPECT_TRUE(waitFor([&] { return first.hasClient() && second.link.ConnectedClients() == 0; }));
+    EXPECT_EQ(option("RemotePort"), first.portText());
+    EXPECT_EQ(app->servers.PrimaryPort, first.portText());
+}
+
+TEST_F(StartUpTest, ChoosingNoneClosesTheAdditionalLink) {
+    clienttest::FakeServer primary;
+    clienttest::FakeServer additional;
+    app->servers.PrimaryPort = primary.portText();
+    app->servers.AdditionalServer = "Mux_Server";
+    app->servers.AdditionalPort = additional.portText();
+    comm::frmDataClient& c = makeClient();
+    c.Form_Load();
+    ASSERT_TRUE(waitFor([&] { return additional.hasClient(); }));
+    frmStartUp& d = load({&c, remote.get()});
+    EXPECT_EQ(d.cmbServer->currentText(), "Mux_Server");
+    EXPECT_TRUE(app->state.HasAdditional);
+    d.cmbServer->setCurrentIndex(0);  // "none"
+    emit d.cmbServer->activated(0);
+    EXPECT_TRUE(waitFor([&] { return additional.link.ConnectedClients() == 0; }));
+    EXPECT_EQ(c.tcp2().ConnectState(), "Closed");
+    EXPECT_EQ(option("OrvaneDataServer"), "none");
+}
+
+TEST_F(StartUpTest, RemoteControlPortOpensMovesAndClosesAtOnce) {
+    const quint16 port1 = clienttest::freePort();
+    write("ServerPort", QString::number(port1));
+    comm::frmDataClient& c = makeClient();
+    c.Form_Load();
+    frmStartUp& d = load({&c, remote.get()});
+    EXPECT_EQ(d.lblBindAddress->text(), "on 127.0.0.1");
+    EXPECT_FALSE(d.HW0->isChecked());
+    EXPECT_EQ(c.TCPServer().listeningPort(), 0);
+
+    d.HW0->click();
+    EXPECT_EQ(option("Open Port"), "1");
+    EXPECT_EQ(c.TCPServer().listeningPort(), port1);
+    EXPECT_EQ(c.TCPServer().listenAddress(), QHostAddress(QHostAddress::LocalHost));
+
+    const quint16 port2 = clienttest::freePort();
+    d.ServerPort->setText(QString::number(port2));
+    EXPECT_EQ(c.TCPServer().listeningPort(), port2);
+    EXPECT_EQ(option("ServerPort"), QString::number(port2));
+
+    // Letters: stored, the port stays, the listener opens on it again.
+    d.ServerPort->setText("abc");
+    EXPECT_EQ(option("ServerPort"), "abc");
+    EXPECT_EQ(c.TCPServer().listeningPort(), port2);
+
+    d.HW0->click();
+    EXPECT_EQ(option("Open Port"), "0");
+    EXPECT_EQ(c.TCPServer().listeningPort(), 0);
+}
+
+TEST_F(StartUpTest, ThePrimaryLinksStateLoadsTheDialogHiddenAndOkUnloadsIt) {
+    optionstest::RecordingLauncher launcher;
+    options::OptionsModule::Environment env;
+    env.programFolder = folder.path();
+    env.desktopFolder = folder.path();
+    options::OptionsModule module(*app, dialogs, launcher, env);
+    EXPECT_EQ(module.startUpIfLoaded(), nullptr);
+    module.setLinkStatusLabel(1, "...");
+    ASSERT_NE(module.startUpIfLoaded(), nullptr);
+    EXPECT_FALSE(module.linkLabelsVisible());
+    EXPECT_EQ(module.NormTemp(), 25.0f);
+    ASSERT_NE(module.screenSaverIfLoaded(), nullptr);
+
+    module.showProgramOptions();
+    EXPECT_TRUE(module.linkLabelsVisible());
+    module.setLinkStatusLabel(2, "Connecting");
+    EXPECT_EQ(module.startUpIfLoaded()->lblStatus2->text(), "Connecting");
+
+    module.startUpIfLoaded()->cmdOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(module.startUpIfLoaded(), nullptr);
+
+    // Clearing "Use" unloads the screen saver.
+    module.showProgramOptions();
+    module.startUpIfLoaded()->SW1->click();
+    EXPECT_EQ(module.screenSaverIfLoaded(), nullptr);
+}
+
+}  // namespace
