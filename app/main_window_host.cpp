@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 
+#include "options/options_module.h"
 #include "recording/recording_module.h"
 #include "shell/frm_terminal.h"
 #include "shell/shell_windows.h"
@@ -26,8 +27,13 @@ bool MainWindowHost::oversamplingChecked() const {
     return t && t->mnuOversampling->isChecked();
 }
 
+bool MainWindowHost::optionsDialogVisible() const {
+    return m_options && m_options->linkLabelsVisible();
+}
+
 void MainWindowHost::setLinkStatusLabel(int source, const QString& text) {
     if (source >= 1 && source <= 4) m_linkStatus[std::size_t(source)] = text;
+    if (m_options) m_options->setLinkStatusLabel(source, text);
 }
 
 void MainWindowHost::showServerStatus(const QString& text) {

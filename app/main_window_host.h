@@ -5,6 +5,9 @@
 
 #include "comm/data_client_host.h"
 
+namespace options {
+class OptionsModule;
+}
 namespace recording {
 class RecordingModule;
 }
@@ -26,17 +29,20 @@ public:
 
     // The last link-state text of a data link (1, 2 or 4) for the options dialog.
     QString linkStatus(int source) const;
+    // The options dialog that shows the link states; null: none.
+    void setOptions(options::OptionsModule* options) { m_options = options; }
 
     bool acquisitionActive() const override;
     QString acquisitionRateText() const override;
     bool oversamplingChecked() const override;
-    bool optionsDialogVisible() const override { return false; }
+    bool optionsDialogVisible() const override;
     void setLinkStatusLabel(int source, const QString& text) override;
     void showServerStatus(const QString& text) override;
 
 private:
     shell::ShellWindows& m_windows;
     const recording::RecordingModule& m_recording;
+    options::OptionsModule* m_options = nullptr;
     std::array<QString, 5> m_linkStatus;  // by source number 1..4
 };
 

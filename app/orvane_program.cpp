@@ -1,9 +1,14 @@
 #include "app/orvane_program.h"
 
+#include <QCoreApplication>
+
 #include "app/main_window_host.h"
+#include "charts/engine/frm_chart.h"
+#include "charts/interaction/frm_values.h"
 #include "platform/dialogs.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
+#include "shell/machine_registry.h"
 #include "shell/shell_windows.h"
 
 namespace app {
@@ -29,6 +34,21 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     recordingNeighbours.commentMarks = m_charts.get();
     m_recording->setNeighbours(recordingNeighbours);
 
+    // The options sit on top of every other subsystem; their dialogs get the
+    // main window and the links once those exist.
+    m_chartsForOptions = std::make_unique<ChartsForOptions>(*m_charts);
+    const QString programFolder = m_options.programFolder.isEmpty()
+                                      ? QCoreApplication::applicationDirPath()
+                                      : m_options.programFolder;
+    m_launcher = std::make_unique<platform::DetachedProgramLauncher>(programFolder);
+    options::OptionsModule::Environment optionsEnv;
+    optionsEnv.programFolder = programFolder;
+    optionsEnv.executable = shell::autostartProgramPath(programFolder);
+    m_optionsModule =
+        std::make_unique<options::OptionsModule>(app, dialogs, *m_launcher, optionsEnv);
+    m_optionsModule->setCharts(m_chartsForOptions.get());
+    m_optionsModule->setValuesWindow(m_chartsForOptions.get());
+
     // 3. The windows of the shell, which reach the modules through the
     //    service groups; they take them as they are now.
     m_windows =
@@ -43,7 +63,9 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
+    m_optionsModule->setMainWindow(&t);
     m_host = std::make_unique<MainWindowHost>(*m_windows, *m_recording);
+    m_host->setOptions(m_optionsModule.get());
     comm::LineReceivers receivers;
     receivers.acquisition = m_recording->acquisitionIfCreated();
     receivers.controls = m_recording->acquisitionIfCreated();
@@ -54,10 +76,15 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     remote.acquisition = m_recording.get();
     remote.charts = m_charts.get();
     remote.comments = m_recording->commentsBar();
+    remote.statusView = m_optionsModule.get();
     m_comm->setRemoteServices(remote, &m_recording->clock());
+    m_optionsModule->setLinks({&m_comm->dataClient(), &m_comm->remoteControl()});
 }
 
 OrvaneProgram::~OrvaneProgram() {
+    // The options' windows go first: they hold the links and the main window.
+    m_host->setOptions(nullptr);
+    m_optionsModule.reset();
     // The links report their last states while they go; nothing may act on them.
     m_comm->releaseDataClient();
     m_recording->releaseMainWindow();
@@ -70,7 +97,41 @@ shell::MainWindowServices OrvaneProgram::services() {
     s.acquisition = m_recording.get();
     s.dataServers = m_comm.get();
     s.charts = &m_charts->collection();
+    s.options = m_optionsModule.get();
     return s;
+}
+
+// ---- The chart windows for the options -----------------------------------------------
+
+void OrvaneProgram::ChartsForOptions::setNormTemp(float celsius) {
+    m_charts.context().transform.NormTemp = celsius;
+}
+
+void OrvaneProgram::ChartsForOptions::recalcCharts() {
+    charts::ChartCollection& all = m_charts.collection();
+    for (int n = 1; n <= all.NrChilds(); ++n) {
+        if (charts::frmChart* chart = all.GRFchilds(n)) {
+            for (int pen = 0; pen < 4; ++pen) chart->recalc(pen);
+        }
+    }
+}
+
+bool OrvaneProgram::ChartsForOptions::valuesShown() const {
+    const charts::frmValues* values = m_charts.valuesWindow();
+    return values && values->isVisible();
+}
+
+QRect OrvaneProgram::ChartsForOptions::valuesGeometry() const {
+    const charts::frmValues* values = m_charts.valuesWindow();
+    return values ? values->frameGeometry() : QRect();
+}
+
+void OrvaneProgram::ChartsForOptions::moveValuesCentre(const QPoint& centre) {
+    charts::frmValues* values = m_charts.valuesWindow();
+    if (!values) return;
+    QRect frame = values->frameGeometry();
+    frame.moveCenter(centre);
+    values->move(frame.topLeft());
 }
 
 shell::frmTerminal& OrvaneProgram::terminal() { return m_windows->terminal(); }

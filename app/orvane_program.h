@@ -7,6 +7,8 @@
 #include "charts/interaction/charts_module.h"
 #include "comm/comm_module.h"
 #include "comm/data_client.h"
+#include "options/options_module.h"
+#include "platform/program_launcher.h"
 #include "recording/recording_module.h"
 #include "shell/main_window_services.h"
 
@@ -64,6 +66,7 @@ public:
     comm::CommModule& comm() { return *m_comm; }
     recording::RecordingModule& recording() { return *m_recording; }
     charts::ChartsModule& charts() { return *m_charts; }
+    options::OptionsModule& options() { return *m_optionsModule; }
 
     // What the data client reads of the main window.
     MainWindowHost& mainWindowHost() { return *m_host; }
@@ -86,8 +89,25 @@ private:
     std::unique_ptr<comm::CommModule> m_comm;
     std::unique_ptr<recording::RecordingModule> m_recording;
     std::unique_ptr<charts::ChartsModule> m_charts;
+    std::unique_ptr<platform::DetachedProgramLauncher> m_launcher;
+    std::unique_ptr<options::OptionsModule> m_optionsModule;
     std::unique_ptr<shell::ShellWindows> m_windows;
     std::unique_ptr<MainWindowHost> m_host;
+
+    // The chart windows as the options' temperature and the screen saver reach them.
+    class ChartsForOptions : public options::ChartTemperature, public options::SaverValuesWindow {
+    public:
+        explicit ChartsForOptions(charts::ChartsModule& charts) : m_charts(charts) {}
+        void setNormTemp(float celsius) override;
+        void recalcCharts() override;
+        bool valuesShown() const override;
+        QRect valuesGeometry() const override;
+        void moveValuesCentre(const QPoint& centre) override;
+
+    private:
+        charts::ChartsModule& m_charts;
+    };
+    std::unique_ptr<ChartsForOptions> m_chartsForOptions;
 };
 
 }  // namespace app

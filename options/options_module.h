@@ -50,6 +50,8 @@ public:
     ~OptionsModule() override;
 
     void setLinks(const OptionsLinks& links) { m_links = links; }
+    // The window the dialogs belong to.
+    void setMainWindow(QWidget* window) { m_env.mainWindow = window; }
     void setCharts(ChartTemperature* charts) { m_charts = charts; }
     void setValuesWindow(SaverValuesWindow* values) { m_values = values; }
 

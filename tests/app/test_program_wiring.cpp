@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
+#include "options/options_module.h"
 #include "platform/dialogs.h"
 #include "recording/row_time.h"
 #include "shell/app_context.h"
@@ -156,4 +159,35 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
     const auto* values = t.findChild<charts::frmValues*>();
     ASSERT_NE(values, nullptr);
     EXPECT_TRUE(waitFor([&] { return values->shownChart() == second; }, 5000));
+}
+
+TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
+    shell::frmTerminal& t = program->terminal();
+    options::OptionsModule& o = program->options();
+    // The primary link reported its state during the start: the dialog loaded
+    // hidden, set the temperature and, with "Use" stored on, the screen saver.
+    ASSERT_TRUE(waitFor([&] { return o.startUpIfLoaded() != nullptr; }));
+    EXPECT_FALSE(o.startUpIfLoaded()->isVisible());
+    EXPECT_EQ(o.NormTemp(), 25.0f);
+    EXPECT_EQ(program->charts().context().transform.NormTemp, 25.0f);
+    ASSERT_NE(o.screenSaverIfLoaded(), nullptr);
+    EXPECT_TRUE(o.screenSaverIfLoaded()->Timer1().isActive());
+
+    ASSERT_TRUE(t.mnuStartOptions->isEnabled());
+    t.mnuStartOptions->trigger();
+    options::frmStartUp* d = o.startUpIfLoaded();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->lblServerStatus->text(), QStringLiteral("Listening"));
+    EXPECT_EQ(d->lblBindAddress->text(), QStringLiteral("on 127.0.0.1"));
+
+    // A new temperature reaches the charts' pen transform.
+    d->txtNormTemp->setText(QStringLiteral("37"));
+    EXPECT_EQ(program->charts().context().transform.NormTemp, 37.0f);
+
+    ASSERT_TRUE(t.mnuShortCut->isEnabled());
+    t.mnuShortCut->trigger();
+    ASSERT_NE(o.shortcutIfLoaded(), nullptr);
+    EXPECT_TRUE(o.shortcutIfLoaded()->isVisible());
+    o.shortcutIfLoaded()->close();
 }
