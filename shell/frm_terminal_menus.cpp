@@ -1,16 +1,13 @@
 // Menu tree, pop-up menus and toolbar of the main window, and the handlers
 // that belong to the shell.
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "platform/dialogs.h"
+#include "platform/program_launcher.h"
 #include "shell/app_context.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
@@ -694,20 +691,8 @@ void frmTerminal::cHelp_Click() {
 }
 
 bool frmTerminal::startNamedProgram(const QString& program) {
-    const QString name = program.trimmed();
-    if (name.isEmpty()) return false;
-    QString path;
-    if (name.contains(QLatin1Char('/'))) {
-        const QFileInfo info(name);
-        if (info.isFile() && info.isExecutable()) path = info.absoluteFilePath();
-    } else {
-        // As a program started by name: its own folder first, then the path.
-        const QFileInfo local(QDir(m_windows.programFolder()).filePath(name));
-        path = local.isFile() && local.isExecutable() ? local.absoluteFilePath()
-                                                      : QStandardPaths::findExecutable(name);
-    }
-    if (path.isEmpty()) return false;
-    return QProcess::startDetached(path, QStringList());
+    // As a program started by name: its own folder first, then the path.
+    return platform::DetachedProgramLauncher(m_windows.programFolder()).start(program, {});
 }
 
 void frmTerminal::mnuSysInfo_Click() {
