@@ -34,7 +34,11 @@ recording::ChartWindow* ChartCollection::chart(int n) { return GRFchilds(n); }
 frmChart* ChartCollection::newGraph() {
     if (NrChilds() > kMaxCharts - 1) return nullptr;
     auto* chart = new frmChart(m_ctx, *this);
-    if (!m_ctx.state.LoadingSettings) chart->ResetChart(NrChilds() + 1);
+    // A settings file being loaded has filled the row already.
+    if (!m_ctx.KeepChartSettings) {
+        chart->ResetChart(NrChilds() + 1);
+        m_ctx.tables.setChartNames(NrChilds() + 1, ChartTables::kChartNameEntry, QString());
+    }
     if (m_area) {
         QMdiSubWindow* sub = m_area->addSubWindow(chart);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -56,10 +60,7 @@ void ChartCollection::removeAndRenumber(frmChart* chart) {
     ChartTables& tables = m_ctx.tables;
     const int count = NrChilds();
     const int nr = chart->ChartNr;
-    if (ChartTables::validChart(nr) && nr <= count) {
-        for (int i = nr + 1; i <= count; ++i) tables.copyChartRow(i, i - 1);
-        tables.ResetChart(count);
-    }
+    if (ChartTables::validChart(nr) && nr <= count) tables.removeChartRow(nr, count);
     int at = nr - 1;
     if (at < 0 || at >= count || m_charts[at] != chart) at = m_charts.indexOf(chart);
     if (at < 0) return;

@@ -60,6 +60,10 @@ struct ChartContext {
     // The values window shows the pens of chart `ValuesChart`.
     bool ValuesShown = false;
     int ValuesChart = 0;
+
+    // Set only while a settings file recreates the charts whose rows it has
+    // read: "New Graph" then keeps the rows instead of resetting them.
+    bool KeepChartSettings = false;
 };
 
 }  // namespace charts

@@ -38,13 +38,17 @@ struct ChartMenuChecks {
     bool Toolbar = false;
 };
 
-// The main window's chart pop-up menu `mnuAutosize`.
+// The main window's chart pop-up menu `mnuAutosize` and pen pop-up menu
+// `mnuTopPen`.
 class ChartMenu {
 public:
     virtual ~ChartMenu() = default;
     // Sets the four check marks and opens the menu at this screen position
     // (pixels) without waiting for it; its items act on chart `CurrentChart`.
     virtual void popupChartMenu(const ChartMenuChecks& checks, const QPoint& screen) = 0;
+    // Opens the pen menu at this screen position without waiting for it; its
+    // items act on pen `SelectedPenTab`(`CurrentChart`) of chart `CurrentChart`.
+    virtual void popupPenMenu(const QPoint& screen) = 0;
 };
 
 // The main window's comment routines (the comments bar).

@@ -45,6 +45,12 @@ bool ChartTables::setSelectedPenTab(int chart, qint16 tab) {
     return true;
 }
 
+bool ChartTables::setDraggedPen(int slot, float value) {
+    if (!validPenSlot(slot)) return false;
+    m_draggedPen[slot] = value;
+    return true;
+}
+
 void ChartTables::ResetChart(int chrtNr) {
     if (!validChart(chrtNr)) return;
     for (int pen = 0; pen < kPens; ++pen) {
@@ -88,6 +94,24 @@ void ChartTables::copyChartRow(int from, int to) {
     m_geometry[to] = m_geometry[from];
     m_pen[to] = m_pen[from];
     m_chart[to] = m_chart[from];
+}
+
+void ChartTables::removeChartRow(int k, int count) {
+    if (!validChart(k) || !validChart(count) || k > count) return;
+    for (int i = k + 1; i <= count; ++i) copyChartRow(i, i - 1);
+    ResetChart(count);
+}
+
+QString settingsSafePenName(const QString& name) {
+    QString out = name;
+    out.replace(QLatin1Char('"'), QLatin1Char(' '));
+    return out;
+}
+
+QString settingsSafeChartName(const QString& name) {
+    QString out = settingsSafePenName(name);
+    out.replace(QLatin1Char(','), QLatin1Char(' '));
+    return out;
 }
 
 }  // namespace charts

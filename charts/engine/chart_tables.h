@@ -8,7 +8,7 @@ namespace charts {
 
 // The chart and pen tables shared by every part of the program that draws or
 // configures charts: `PenSettings`, `ChartSettings`, `ChartNames`,
-// `WindowGeometry`, `SelectedPenTab` and `CurrentChart`. Chart numbers are
+// `WindowGeometry`, `SelectedPenTab`, `CurrentChart` and `DraggedPen`. Chart numbers are
 // 1..24 and index 0 is unused, so the numbers stay as the rest of the program
 // uses them. Reads outside a table give 0 (or ""), writes outside it are
 // refused, so a number from a file, a script or a drop can never reach past it.
@@ -58,6 +58,12 @@ public:
     int CurrentChart() const { return m_currentChart; }
     void setCurrentChart(int chart) { m_currentChart = chart; }
 
+    // `DraggedPen`: the 32 slots of the pen a legend label drag carries; slot 0
+    // above 0 means a chart pen is being dragged.
+    float DraggedPen(int slot) const { return validPenSlot(slot) ? m_draggedPen[slot] : 0.0f; }
+    bool setDraggedPen(int slot, float value);
+    void clearDraggedPen() { m_draggedPen.fill(0.0f); }
+
     // The defaults of a new chart in row chrtNr: no drawn pens (colour 4, unit 1
     // channel 1, no secondary source, weight and gain 1, unit code 3), left and
     // right axis 0..1, X 0..0.1, empty pen names, no stored geometry, white
@@ -70,6 +76,11 @@ public:
     // charts behind a closed one move down a number.
     void copyChartRow(int from, int to);
 
+    // Chart k of `count` open charts closes: rows k + 1..count move down one
+    // row in ascending order and row `count` takes the defaults of a new chart,
+    // so rows 1..count - 1 are again the open charts in order.
+    void removeChartRow(int k, int count);
+
 private:
     std::array<std::array<std::array<float, kPenSlots>, kPens>, kMaxCharts + 1> m_pen{};
     std::array<std::array<float, kChartSlots>, kMaxCharts + 1> m_chart{};
@@ -77,7 +88,15 @@ private:
     std::array<std::array<qint32, kGeometryEntries>, kGeometryRows + 1> m_geometry{};
     std::array<qint16, kMaxCharts + 1> m_penTab{};
     int m_currentChart = 0;
+    std::array<float, kPenSlots> m_draggedPen{};
 };
+
+// A name as the settings file can carry it: the file has no escape for a
+// double quote, and a chart record is split at its commas when read. A pen name
+// loses its double quotes, a chart name its double quotes and commas (each
+// becomes a blank). For the places where names are typed and written.
+QString settingsSafePenName(const QString& name);
+QString settingsSafeChartName(const QString& name);
 
 // Slots of `PenSettings` read by the chart engine.
 namespace pen_slot {

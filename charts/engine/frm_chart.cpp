@@ -12,9 +12,9 @@
 #include <cmath>
 
 #include "charts/engine/chart_collection.h"
+#include "charts/engine/color_palette.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/engine/rt_chart_color.h"
-#include "charts/engine/color_palette.h"
 #include "platform/dialogs.h"
 #include "recording/row_consumers.h"
 #include "shell/program_state.h"
@@ -176,6 +176,13 @@ void frmChart::Form_Load() {
     setCaptions();
 }
 
+int frmChart::windowStateNumber() const {
+    const QWidget* frame = subWindow() ? static_cast<const QWidget*>(subWindow()) : this;
+    if (frame->isMinimized()) return 1;
+    if (frame->isMaximized()) return 2;
+    return 0;
+}
+
 void frmChart::applyWindowState(int state) {
     QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
     if (state == 1) {
@@ -297,20 +304,21 @@ void frmChart::closeEvent(QCloseEvent* event) {
     }
 }
 
+void frmChart::reportFitSource(const QString& penName) {
+    if (!m_ctx.dialogs) return;
+    platform::MessageRequest box;
+    box.text =
+        QStringLiteral("Pen ") + penName + QStringLiteral(" is the data source for a Fit !") +
+        QStringLiteral("\r\n") +
+        QStringLiteral("To delete - first delete corresponding Fit in Advanced Data Editor.");
+    m_ctx.dialogs->message(this, box);
+}
+
 bool frmChart::Form_Unload() {
     if (!m_ctx.state.UnloadingAll) {
         for (QLabel* label : m_penLabels) {
             if (!label->isHidden() && label->font().underline() && !label->text().isEmpty()) {
-                if (m_ctx.dialogs) {
-                    platform::MessageRequest box;
-                    box.text = QStringLiteral("Pen ") + label->text() +
-                               QStringLiteral(" is the data source for a Fit !") +
-                               QStringLiteral("\r\n") +
-                               QStringLiteral(
-                                   "To delete - first delete corresponding Fit in Advanced "
-                                   "Data Editor.");
-                    m_ctx.dialogs->message(this, box);
-                }
+                reportFitSource(label->text());
                 return false;
             }
         }

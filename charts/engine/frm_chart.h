@@ -89,6 +89,9 @@ public:
     void applyChartSettings();
     // Writes the defaults of chart chrtNr into the tables; touches no control.
     void ResetChart(int chrtNr);
+    // Window state 0 normal, 1 minimised, 2 maximised; other numbers change nothing.
+    void applyWindowState(int state);
+    int windowStateNumber() const;
     // Lays the controls out for the window's size.
     void Form_Resize();
 
@@ -124,6 +127,12 @@ public:
     // The export's fields of this chart: per drawn pen a TAB and the mean over
     // entries i .. i + modCount - 1 (advanced-data pens first their mean time).
     QString TellIt(int i, int modCount, float timeFactor) const;
+
+    // Pen `pen` is drawn under a name that an advanced-data row fits: the pen
+    // may not go (closing the chart, deleting the pen) while the fit exists.
+    bool penFeedsFit(int pen) const;
+    // The message that refuses it.
+    void reportFitSource(const QString& penName);
 
     // ---- toggles ----
     void Legend_do();
@@ -202,10 +211,10 @@ private:
 
     // The unload; false when the chart must stay open.
     bool Form_Unload();
+    QStringList fitSourceNames() const;
     void setAxisLabels();
     void createControls();
     void createToolbarCommands();
-    void applyWindowState(int state);
     // The window's outer size in twips (the sub-window's frame included).
     QSize windowTwips() const;
     float S(int pen, int slot) const { return m_ctx.tables.PenSettings(ChartNr, pen, slot); }
@@ -235,6 +244,9 @@ private:
     void RtChart_KeyDown(int KeyCode, int Shift);
     void c_Click(int Index);
     void c_MouseUp(int Index, int Button);
+    // The release of a button on a legend label: a right click without Shift,
+    // Ctrl or Alt selects that pen and opens the pen menu.
+    void PenDisp_MouseUp(int Index, int Button, int Shift, const QPoint& screen);
     void PenDisp_DblClick(int Index);
     void Form_Activate();
     void copyWindowMeans();
@@ -264,8 +276,8 @@ private:
     bool rightAxisChanged = false;
     // Lowest bottom [axis][0] and highest top [axis][1] of Y windows 1 and 2.
     std::array<std::array<float, 2>, 3> yBounds{};
-    ZoomHistory m_zoomHistory;  // `ZoomHistory` with `zoomCount` and `zoomTop`
-    ChartExtremes m_extremes;   // of the pen buffers and row times, for Autosize
+    ZoomHistory m_zoomHistory;          // `ZoomHistory` with `zoomCount` and `zoomTop`
+    ChartExtremes m_extremes;           // of the pen buffers and row times, for Autosize
     std::array<double, 4> downPoint{};  // press X, Y; release X, Y
     QString hitText;
     bool selectedYAxis = false;  // false left, true right

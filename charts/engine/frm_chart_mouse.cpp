@@ -108,6 +108,13 @@ bool frmChart::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonRelease: {
+            for (int i = 0; i < kPens; ++i) {
+                if (watched != m_penLabels[i]) continue;
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                PenDisp_MouseUp(i, buttonMask(mouse->button()), shiftMask(mouse->modifiers()),
+                                mouse->globalPos());
+                break;
+            }
             const auto it = std::find(m_commentMarks.begin(), m_commentMarks.end(), watched);
             if (it == m_commentMarks.end()) break;
             const int index = static_cast<int>(it - m_commentMarks.begin());
@@ -369,6 +376,13 @@ void frmChart::c_MouseUp(int Index, int Button) {
     if (!comments) return;
     comments->setCurrentComment(Index);
     if (Button == 2) comments->EditComment();
+}
+
+void frmChart::PenDisp_MouseUp(int Index, int Button, int Shift, const QPoint& screen) {
+    if (Button != 2 || Shift != 0) return;
+    m_ctx.tables.setCurrentChart(ChartNr);
+    m_ctx.tables.setSelectedPenTab(ChartNr, static_cast<qint16>(Index));
+    if (ChartMenu* menu = m_interaction.chartMenu) menu->popupPenMenu(screen);
 }
 
 void frmChart::PenDisp_DblClick(int Index) {

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "charts/engine/color_palette.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/engine/rt_chart_color.h"
-#include "charts/engine/color_palette.h"
 #include "recording/data_buffer.h"
 #include "recording/row_consumers.h"
 #include "shell/units.h"
@@ -189,8 +189,7 @@ void frmChart::CreateCaption() {
     setWindowTitle(name.isEmpty() ? QStringLiteral("chart %1").arg(ChartNr) : name);
 }
 
-void frmChart::CreateLegend() {
-    const ChartTables& t = m_ctx.tables;
+QStringList frmChart::fitSourceNames() const {
     // Names of the pens that feed a fit: the sources named by the advanced-data rows.
     QStringList fitSources;
     if (const recording::AdvancedData* adv = m_ctx.advanced) {
@@ -200,6 +199,18 @@ void frmChart::CreateLegend() {
             if (!source.isEmpty()) fitSources << source;
         }
     }
+    return fitSources;
+}
+
+bool frmChart::penFeedsFit(int pen) const {
+    if (!PenBuffers::validPen(pen) || S(pen, pen_slot::kDrawn) != 1.0f) return false;
+    const QString name = m_ctx.tables.ChartNames(ChartNr, pen);
+    return !name.isEmpty() && fitSourceNames().contains(name);
+}
+
+void frmChart::CreateLegend() {
+    const ChartTables& t = m_ctx.tables;
+    const QStringList fitSources = fitSourceNames();
     const int slotWidth = std::max(1, m_legendFrame->width() / kPens);
     for (int p = 0; p < kPens; ++p) {
         QLabel* label = m_penLabels[p];

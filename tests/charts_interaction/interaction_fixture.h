@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_interaction.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "comm/server_info.h"
@@ -50,8 +50,10 @@ public:
         checks = c;
         ++opened;
     }
+    void popupPenMenu(const QPoint&) override { ++penOpened; }
     charts::ChartMenuChecks checks;
     int opened = 0;
+    int penOpened = 0;
 };
 
 // The comments bar's routines, and the comment count the marks are loaded for.
@@ -95,9 +97,11 @@ protected:
     template <typename Setup>
     charts::frmChart* openWith(Setup setup) {
         state.LoadingSettings = true;
+        ctx.KeepChartSettings = true;
         tables.ResetChart(charts.NrChilds() + 1);
         setup(charts.NrChilds() + 1);
         charts::frmChart* chart = open();
+        ctx.KeepChartSettings = false;
         state.LoadingSettings = false;
         return chart;
     }

@@ -283,6 +283,25 @@ TEST_F(ChartMouse, DoubleClickingAPenLineOrItsLegendLabelOpensThatPensTab) {
     EXPECT_EQ(properties.count(), 2);
 }
 
+TEST_F(ChartMouse, ARightClickOnAPenLabelWithoutModifiersOpensThePenMenu) {
+    open();
+    frmChart* chart = openWith([this](int c) { drawPen(c, 3, 1); });
+    QLabel* label = chart->PenDisp(3);
+    ASSERT_FALSE(label->isHidden());
+    tables.setCurrentChart(1);
+
+    QTest::mouseClick(label, Qt::RightButton, Qt::ShiftModifier);
+    QTest::mouseClick(label, Qt::RightButton, Qt::ControlModifier);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(menu.penOpened, 0);
+    EXPECT_EQ(tables.CurrentChart(), 1);
+
+    QTest::mouseClick(label, Qt::RightButton);
+    EXPECT_EQ(menu.penOpened, 1);
+    EXPECT_EQ(tables.CurrentChart(), 2);
+    EXPECT_EQ(tables.SelectedPenTab(2), 3);
+}
+
 TEST_F(ChartMouse, CommentMarksSelectTheirCommentAndEditItWithTheRightButton) {
     comments.count = 2;
     frmChart* chart = open();

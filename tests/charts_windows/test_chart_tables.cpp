@@ -88,4 +88,58 @@ TEST(ChartTables, IndexesOutsideTheTablesReadZeroAndAreNotWritten) {
     EXPECT_EQ(t.ChartSettings(1, 0), 0);
 }
 
+TEST(ChartTables, ClosingAChartMovesTheLaterRowsDownAndResetsTheLast) {
+    ChartTables t;
+    for (int c = 1; c <= 3; ++c) {
+        t.ResetChart(c);
+        t.setChartNames(c, 0, QStringLiteral("pen of %1").arg(c));
+        t.setChartNames(c, 4, QStringLiteral("chart %1").arg(c));
+        t.setPenSettings(c, 1, 2, static_cast<float>(c));
+        t.setChartSettings(c, 7, static_cast<float>(c % 3));
+        t.setWindowGeometry(c, 2, 1000 * c);
+        t.setSelectedPenTab(c, static_cast<qint16>(c));
+    }
+    t.removeChartRow(2, 3);
+    EXPECT_EQ(t.ChartNames(1, 4), QStringLiteral("chart 1"));
+    EXPECT_EQ(t.ChartNames(2, 0), QStringLiteral("pen of 3"));
+    EXPECT_EQ(t.ChartNames(2, 4), QStringLiteral("chart 3"));
+    EXPECT_EQ(t.PenSettings(2, 1, 2), 3);
+    EXPECT_EQ(t.ChartSettings(2, 7), 0);
+    EXPECT_EQ(t.WindowGeometry(2, 2), 3000);
+    EXPECT_EQ(t.SelectedPenTab(2), 3);
+    // The vacated row holds a new chart's defaults.
+    EXPECT_EQ(t.ChartNames(3, 0), QString());
+    EXPECT_EQ(t.PenSettings(3, 1, 2), 0);
+    EXPECT_EQ(t.PenSettings(3, 1, 4), -1);
+    EXPECT_EQ(t.WindowGeometry(3, 2), 0);
+
+    // Closing the last chart only resets its row; numbers outside change nothing.
+    t.removeChartRow(2, 2);
+    EXPECT_EQ(t.ChartNames(2, 0), QString());
+    EXPECT_EQ(t.ChartNames(1, 0), QStringLiteral("pen of 1"));
+    t.removeChartRow(3, 2);
+    t.removeChartRow(0, 2);
+    EXPECT_EQ(t.ChartNames(1, 0), QStringLiteral("pen of 1"));
+}
+
+TEST(ChartTables, DraggedPenHoldsThirtyTwoSlotsAndClears) {
+    ChartTables t;
+    EXPECT_TRUE(t.setDraggedPen(0, 1));
+    EXPECT_TRUE(t.setDraggedPen(31, 5));
+    EXPECT_FALSE(t.setDraggedPen(32, 5));
+    EXPECT_EQ(t.DraggedPen(31), 5);
+    EXPECT_EQ(t.DraggedPen(-1), 0);
+    t.clearDraggedPen();
+    EXPECT_EQ(t.DraggedPen(0), 0);
+    EXPECT_EQ(t.DraggedPen(31), 0);
+}
+
+TEST(ChartTables, NamesForTheSettingsFileLoseQuotesAndChartNamesCommas) {
+    EXPECT_EQ(charts::settingsSafePenName(QStringLiteral("a \"b\", c")),
+              QStringLiteral("a  b , c"));
+    EXPECT_EQ(charts::settingsSafeChartName(QStringLiteral("a \"b\", c")),
+              QStringLiteral("a  b   c"));
+    EXPECT_EQ(charts::settingsSafeChartName(QStringLiteral("µA °C")), QStringLiteral("µA °C"));
+}
+
 }  // namespace

@@ -99,6 +99,38 @@ TEST_F(ChartWindow, NewGraphStopsAt24) {
     EXPECT_EQ(charts.GRFchilds(0), nullptr);
 }
 
+TEST_F(ChartWindow, NewGraphResetsTheRowUnlessASettingsFileFilledIt) {
+    // Chart 3 closes after chart 2: the next chart takes row 3 with a new
+    // chart's defaults and no name, not the leftovers of a closed chart.
+    for (int n = 1; n <= 3; ++n) {
+        open();
+        markRow(n);
+        drawPen(n, 0, 1, 1);
+    }
+    ASSERT_TRUE(closeChart(2));
+    tables.setChartNames(3, 4, QStringLiteral("leftover"));
+    frmChart* next = open();
+    EXPECT_EQ(next->ChartNr, 3);
+    EXPECT_EQ(tables.ChartNames(3, 4), QString());
+    EXPECT_EQ(tables.ChartNames(3, 0), QString());
+    EXPECT_EQ(tables.PenSettings(3, 0, slot::kDrawn), 0);
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("chart 3"));
+
+    // Loading a settings file: the row read from the file stays, even while
+    // "Load Settings..." has set LoadingSettings; without KeepChartSettings the
+    // loader's charts start from the defaults.
+    state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
+    markRow(4);
+    open();
+    expectRow(4, 4);
+    ctx.KeepChartSettings = false;
+    markRow(5);
+    open();
+    EXPECT_EQ(tables.ChartNames(5, 4), QString());
+    EXPECT_EQ(tables.PenSettings(5, 3, 31), 0);
+}
+
 TEST_F(ChartWindow, GeometryFromTheTableOrStaggeredDefaults) {
     open();
     frmChart* second = open();
@@ -106,6 +138,7 @@ TEST_F(ChartWindow, GeometryFromTheTableOrStaggeredDefaults) {
 
     // A settings file fills the row itself before the window loads.
     state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
     tables.ResetChart(3);
     tables.setWindowGeometry(3, 0, 1500);
     tables.setWindowGeometry(3, 1, 750);
@@ -119,6 +152,7 @@ TEST_F(ChartWindow, GeometryFromTheTableOrStaggeredDefaults) {
 
 TEST_F(ChartWindow, StoredWindowStateMinimisesAtLoad) {
     state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
     tables.ResetChart(1);
     tables.setWindowGeometry(1, 2, 4500);
     tables.setWindowGeometry(1, 3, 4500);
@@ -192,6 +226,7 @@ TEST_F(ChartWindow, ANewChartHasTheResetDefaults) {
 
 TEST_F(ChartWindow, AToolbarSlotOfOneHidesTheToolbarAtLoad) {
     state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
     tables.ResetChart(1);
     tables.setChartSettings(1, cslot::kToolbar, 1);
     tables.setChartSettings(1, cslot::kGrid, 0);
@@ -242,6 +277,7 @@ TEST_F(ChartWindow, LegendShowsDrawnPensItalicWhenFedByAnAdvancedRow) {
 
 TEST_F(ChartWindow, InitGraphLiftsAnEmptyYWindowAndSetsUpChannelsAndBoxes) {
     state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
     tables.ResetChart(1);
     tables.setPenSettings(1, 0, slot::kYLimits, 5);
     tables.setPenSettings(1, 1, slot::kYLimits, 5);
@@ -285,6 +321,7 @@ TEST_F(ChartWindow, XWindowAtLoadDependsOnRowsFixBoxesAndMode) {
         {"empty_stored_window", false, 3, 0, 0, 4, 4, 4, 0.1f},
     };
     state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tables.ResetChart(1);
@@ -304,6 +341,7 @@ TEST_F(ChartWindow, XWindowAtLoadDependsOnRowsFixBoxesAndMode) {
 
 TEST_F(ChartWindow, XYModeLabelsTheXAxisWithPenZero) {
     state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
     tables.ResetChart(1);
     tables.setChartSettings(1, cslot::kXYMode, 1);
     tables.setChartNames(1, 0, QStringLiteral("E"));

@@ -1,0 +1,539 @@
+#include "charts/config/settings_file_format.h"
+
+#include <cmath>
+#include <limits>
+
+#include "charts/engine/pen_sources.h"
+#include "shell/codepage.h"
+#include "shell/number_text.h"
+
+namespace charts {
+
+namespace {
+
+constexpr int kEntriesBeforeChartCount = 12;
+constexpr int kVersion0PenSlots = 13;  // slots 0..12
+// Source numbers name device units 1..80 of the channel tables or
+// advanced-data rows 1..64; channels are 1..16 of a unit.
+constexpr int kMaxSourceNumber = 80;
+constexpr int kMaxChannel = 16;
+constexpr int kMaxAdvancedRow = 64;
+constexpr int kPaletteLast = 15;
+
+// ---- writing ----------------------------------------------------------------
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString floatItem(float v) { return shell::singleTextPoint(v); }
+
+bool isWhole(double v) { return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15; }
+
+// A colour number: whole numbers exactly, as eight-digit colour values and the
+// system colours (&H80000000 and up, stored negative) must come back unchanged.
+QString colourItem(float v) {
+    return isWhole(v) ? QString::number(static_cast<qint64>(v)) : floatItem(v);
+}
+
+QString intItem(qint64 v) { return QString::number(v); }
+
+bool isColourChartSlot(int slot) {
+    return slot == chart_slot::kGridColor || slot == chart_slot::kFrameColor || slot == 11;
+}
+
+// ---- reading ----------------------------------------------------------------
+
+struct Item {
+    QString text;
+    bool quoted = false;
+};
+
+// The items of one record, as a sequential read takes them: a text between
+// double quotes (no escape), or everything up to the next comma without the
+// blanks around it.
+std::vector<Item> splitItems(const QString& line) {
+    std::vector<Item> items;
+    const int n = line.size();
+    int i = 0;
+    for (;;) {
+        while (i < n && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t'))) ++i;
+        Item item;
+        if (i < n && line[i] == QLatin1Char('"')) {
+            item.quoted = true;
+            const int close = line.indexOf(QLatin1Char('"'), i + 1);
+            item.text = close < 0 ? line.mid(i + 1) : line.mid(i + 1, close - i - 1);
+            i = close < 0 ? n : close + 1;
+            const int comma = line.indexOf(QLatin1Char(','), i);
+            items.push_back(item);
+            if (comma < 0) break;
+            i = comma + 1;
+            continue;
+        }
+        const int comma = line.indexOf(QLatin1Char(','), i);
+        item.text = (comma < 0 ? line.mid(i) : line.mid(i, comma - i)).trimmed();
+        items.push_back(item);
+        if (comma < 0) break;
+        i = comma + 1;
+    }
+    return items;
+}
+
+std::optional<double> numberOf(const QString& text) {
+    bool ok = false;
+    const double v = shell::readNumber(text, shell::DecimalChars::point(), &ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+std::optional<double> numberItem(const Item& item) {
+    if (item.quoted) return std::nullopt;
+    return numberOf(item.text);
+}
+
+std::optional<float> floatOf(const Item& item) {
+    const auto v = numberItem(item);
+    if (!v) return std::nullopt;
+    const auto f = static_cast<float>(*v);
+    if (!std::isfinite(f)) return std::nullopt;
+    return f;
+}
+
+// A place or size: any whole number a 32-bit value holds; beyond it, the
+// nearest one it holds.
+std::optional<qint32> twipsOf(const Item& item) {
+    const auto v = numberItem(item);
+    if (!v) return std::nullopt;
+    const double r = std::nearbyint(*v);
+    constexpr double lo = std::numeric_limits<qint32>::min();
+    constexpr double hi = std::numeric_limits<qint32>::max();
+    return static_cast<qint32>(r < lo ? lo : (r > hi ? hi : r));
+}
+
+std::optional<int> smallIntOf(const Item& item) {
+    const auto v = numberItem(item);
+    if (!v) return std::nullopt;
+    return roundToInteger(*v);
+}
+
+bool wholeIn(float v, int lo, int hi) {
+    return isWhole(v) && v >= static_cast<float>(lo) && v <= static_cast<float>(hi);
+}
+
+// Why a pen's numbers that select a table entry cannot be taken; "" when they can.
+QString penOutOfRange(const std::array<float, ChartTables::kPenSlots>& s, int slotsRead) {
+    struct Check {
+        int slot;
+        int lo;
+        int hi;
+        const char* what;
+    };
+    static const Check checks[] = {
+        {pen_slot::kColor, 0, kPaletteLast, "colour"},
+        {pen_slot::kUnit, 0, kMaxSourceNumber, "source"},
+        {pen_slot::kChannel, 0, kMaxChannel, "channel"},
+        {pen_slot::kSecUnit, -1, kMaxSourceNumber, "secondary source"},
+        {pen_slot::kSecChannel, 0, kMaxChannel, "secondary channel"},
+        {pen_slot::kAxis, 0, 1, "axis"},
+        {pen_slot::kAdvRow, 0, kMaxAdvancedRow, "advanced-data row"},
+        {pen_slot::kSecAdvRow, 0, kMaxAdvancedRow, "secondary advanced-data row"},
+    };
+    for (const Check& c : checks) {
+        if (c.slot < slotsRead && !wholeIn(s[c.slot], c.lo, c.hi)) return QLatin1String(c.what);
+    }
+    return QString();
+}
+
+class Reader {
+public:
+    explicit Reader(const QString& text) {
+        m_lines = text.split(QLatin1Char('\n'));
+        // The line end of the last line does not start another one.
+        if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.removeLast();
+        for (QString& line : m_lines) {
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        }
+    }
+
+    SettingsReadResult read();
+
+private:
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    // The next line; nothing at the end of the file.
+    std::optional<QString> line() {
+        if (atEnd()) return std::nullopt;
+        return m_lines[m_next++];
+    }
+    bool skip(int lines) {
+        if (lines <= 0) return true;
+        if (m_lines.size() - m_next < lines) {
+            m_next = m_lines.size();
+            return false;
+        }
+        m_next += lines;
+        return true;
+    }
+    SettingsReadResult fail(const QString& why) {
+        SettingsReadResult r;
+        r.error = QStringLiteral("line %1: %2").arg(m_next).arg(why);
+        return r;
+    }
+    void note(const QString& text) {
+        m_notes << QStringLiteral("line %1: %2").arg(m_next).arg(text);
+    }
+
+    bool readPen(SettingsChart& chart, int pen, int version, QString& why);
+    void readChartRecord(SettingsChart& chart, const QString& line);
+    void readTail(SettingsFile& file, int m);
+
+    QStringList m_lines;
+    int m_next = 0;
+    QStringList m_notes;
+};
+
+bool Reader::readPen(SettingsChart& chart, int pen, int version, QString& why) {
+    const auto text = line();
+    if (!text) {
+        why = QStringLiteral("the file ends inside the pen records");
+        return false;
+    }
+    const std::vector<Item> items = splitItems(*text);
+    const int slotCount = chart.penSlotsRead;
+    if (static_cast<int>(items.size()) < 1 + slotCount) {
+        why = QStringLiteral("a pen record holds %1 items instead of %2")
+                  .arg(items.size())
+                  .arg(1 + slotCount);
+        return false;
+    }
+    chart.penNames[pen] = items[0].text;
+    auto& s = chart.pens[pen];
+    for (int k = 0; k < slotCount; ++k) {
+        const auto v = floatOf(items[1 + k]);
+        if (!v) {
+            why =
+                QStringLiteral("pen setting %1 is no number: \"%2\"").arg(k).arg(items[1 + k].text);
+            return false;
+        }
+        s[k] = *v;
+    }
+    if (version >= 1 && version <= kLastVersionWithReciprocalGain) {
+        const double g = s[pen_slot::kGain];
+        if (g == 0.0) {
+            why = QStringLiteral("a stored gain of 0 cannot be inverted");
+            return false;
+        }
+        s[pen_slot::kGain] = static_cast<float>(std::trunc(1e6 / g + 0.499999999999) / 1e6);
+    }
+    if (s[pen_slot::kGain] == 0.0f && s[pen_slot::kConversion] < 2.0f) s[pen_slot::kGain] = 1.0f;
+
+    const QString bad = penOutOfRange(s, slotCount);
+    if (!bad.isEmpty()) {
+        chart.penSkipped[pen] = true;
+        note(QStringLiteral("pen %1 skipped: its %2 lies outside its table").arg(pen).arg(bad));
+    }
+    return true;
+}
+
+void Reader::readChartRecord(SettingsChart& chart, const QString& line) {
+    if (line.isEmpty()) return;
+    const int comma = line.indexOf(QLatin1Char(','));
+    const QString first = comma < 0 ? line : line.left(comma);
+    QStringList fields;
+    if (numberOf(first)) {
+        chart.name = QString();
+        fields = line.split(QLatin1Char(','));
+    } else {
+        // The name between the quotes: from the 2nd character of the field up
+        // to the one before its last.
+        chart.name = first.size() >= 2 ? first.mid(1, first.size() - 2) : QString();
+        fields = comma < 0 ? QStringList() : line.mid(comma + 1).split(QLatin1Char(','));
+    }
+    for (int slot = 0; slot < ChartTables::kChartSlots && slot < fields.size(); ++slot) {
+        const auto v = numberOf(fields[slot]);
+        if (!v || !std::isfinite(static_cast<float>(*v))) continue;
+        const auto f = static_cast<float>(*v);
+        if (slot == chart_slot::kWindowState && !wholeIn(f, 0, 2)) {
+            note(QStringLiteral("a window state of %1 is not taken").arg(fields[slot]));
+            continue;
+        }
+        if (slot == chart_slot::kScaleColor && !wholeIn(f, 0, kPaletteLast)) {
+            note(QStringLiteral("an axis colour of %1 is not taken").arg(fields[slot]));
+            continue;
+        }
+        chart.settings[slot] = f;
+    }
+}
+
+void Reader::readTail(SettingsFile& file, int m) {
+    // Record 6: the fit window.
+    auto text = line();
+    if (!text) return;
+    std::vector<Item> items = splitItems(*text);
+    if (items.size() >= 5) {
+        SettingsFitWindow fit;
+        bool good = true;
+        for (int e = 0; e < ChartTables::kGeometryEntries && good; ++e) {
+            const auto v = twipsOf(items[e]);
+            good = v.has_value();
+            if (good) fit.geometry[e] = *v;
+        }
+        const auto flag = smallIntOf(items[4]);
+        if (good && flag) {
+            fit.shown = *flag == 1;
+            file.fitWindow = fit;
+        }
+    }
+    if (!file.fitWindow) note(QStringLiteral("the fit window record is not taken"));
+
+    // Record 7: the fit window's state, which has no row with 24 charts.
+    if (m < ChartTables::kMaxCharts) {
+        text = line();
+        if (!text) return;
+        items = splitItems(*text);
+        if (const auto state = floatOf(items.front())) file.fitWindowState = *state;
+    }
+
+    // Record 8: the view switches, as far as the file holds them.
+    text = line();
+    if (!text) return;
+    items = splitItems(*text);
+    std::optional<bool>* switches[] = {&file.view.environment, &file.view.toolBar,
+                                       &file.view.commentsBar, &file.view.statusBar};
+    std::size_t i = 0;
+    for (; i < 4 && i < items.size(); ++i) {
+        const auto v = smallIntOf(items[i]);
+        if (!v) break;
+        *switches[i] = *v != 0;
+    }
+    if (i == 4 && items.size() > 4) {
+        if (const auto width = floatOf(items[4])) {
+            file.view.paneWidth = *width;
+            if (items.size() > 5) {
+                if (const auto menu = smallIntOf(items[5])) file.view.menu = *menu != 0;
+            }
+        }
+    }
+
+    // Record 9: the main window's state.
+    text = line();
+    if (!text) return;
+    items = splitItems(*text);
+    if (const auto state = smallIntOf(items.front())) {
+        if (*state >= 0 && *state <= 2) {
+            file.mainWindowState = *state;
+        } else {
+            note(QStringLiteral("a main window state of %1 is not taken").arg(*state));
+        }
+    }
+}
+
+SettingsReadResult Reader::read() {
+    SettingsFile file;
+    // Record 1: "Version 34 ", its number in the 10th and 11th characters.
+    const auto first = line();
+    if (!first) return fail(QStringLiteral("the file is empty"));
+    if (first->contains(QLatin1String("Version"))) {
+        file.version = static_cast<int>(shell::leadingValue(first->mid(9, 2)));
+    } else {
+        file.version = 0;
+        m_next = 0;  // no version line: the first line is already the main window
+    }
+
+    // Record 2: the chart count and the main window.
+    const auto main = line();
+    if (!main) return fail(QStringLiteral("the main window record is missing"));
+    const std::vector<Item> mainItems = splitItems(*main);
+    if (mainItems.size() < 5) return fail(QStringLiteral("the main window record is short"));
+    const auto n = smallIntOf(mainItems[0]);
+    if (!n || *n < 0) {
+        return fail(
+            QStringLiteral("the chart count \"%1\" is no chart count").arg(mainItems[0].text));
+    }
+    file.declaredCharts = *n;
+    for (int e = 0; e < 4; ++e) {
+        const auto v = numberItem(mainItems[1 + e]);
+        if (!v) return fail(QStringLiteral("the main window's place is no number"));
+        file.mainWindow[e] = *v;
+    }
+
+    // How many charts are taken (m) and how many entries each record kind holds (e).
+    int m = *n;
+    int e = *n;
+    if (file.version < kFirstVersionWithChartCount) e = kEntriesBeforeChartCount;
+    if (*n > ChartTables::kMaxCharts) {
+        m = ChartTables::kMaxCharts;
+        e = *n;
+    }
+    if (m > e) {
+        // An old file cannot hold more charts than its records have entries.
+        note(QStringLiteral("%1 charts declared, %2 taken").arg(m).arg(e));
+        m = e;
+    }
+    file.charts.resize(static_cast<std::size_t>(m));
+
+    // Record 3: the pens.
+    for (int c = 0; c < m; ++c) {
+        SettingsChart& chart = file.charts[static_cast<std::size_t>(c)];
+        chart.penSlotsRead = file.version == 0 ? kVersion0PenSlots : ChartTables::kPenSlots;
+        for (int k = 0; k < ChartTables::kPens; ++k) {
+            QString why;
+            if (!readPen(chart, k, file.version, why)) return fail(why);
+        }
+    }
+    if (!skip(ChartTables::kPens * (e - m))) return fail(QStringLiteral("pen records are missing"));
+
+    // Record 4: the chart windows.
+    for (int c = 0; c < m; ++c) {
+        SettingsChart& chart = file.charts[static_cast<std::size_t>(c)];
+        const auto text = line();
+        if (!text) return fail(QStringLiteral("a chart window record is missing"));
+        const std::vector<Item> items = splitItems(*text);
+        if (items.size() < 5) return fail(QStringLiteral("a chart window record is short"));
+        for (int g = 0; g < ChartTables::kGeometryEntries; ++g) {
+            const auto v = twipsOf(items[g]);
+            if (!v) return fail(QStringLiteral("a chart window's place is no number"));
+            chart.geometry[g] = *v;
+        }
+        const auto tab = smallIntOf(items[4]);
+        if (!tab) return fail(QStringLiteral("a pen tab is no number"));
+        if (ChartTables::validPen(*tab)) {
+            chart.selectedPenTab = static_cast<qint16>(*tab);
+        } else {
+            note(QStringLiteral("a pen tab of %1 is not taken").arg(*tab));
+        }
+    }
+    if (!skip(e - m)) return fail(QStringLiteral("chart window records are missing"));
+
+    // Record 5: the chart settings; from here on a record that cannot be read
+    // is left out.
+    for (int c = 0; c < m; ++c) {
+        const auto text = line();
+        if (!text) break;
+        readChartRecord(file.charts[static_cast<std::size_t>(c)], *text);
+    }
+    skip(e - m);
+    if (!atEnd()) readTail(file, m);
+
+    SettingsReadResult result;
+    result.file = std::move(file);
+    result.notes = m_notes;
+    return result;
+}
+
+}  // namespace
+
+QStringList WriteINIString(const SettingsFile& file) {
+    QStringList lines;
+    const int n = static_cast<int>(file.charts.size());
+    const QString comma = QStringLiteral(",");
+
+    lines << quoted(QStringLiteral("Version %1 ").arg(kSettingsFileVersion));
+
+    QStringList main{intItem(n)};
+    for (double v : file.mainWindow) main << shell::doubleTextPoint(v);
+    lines << main.join(comma);
+
+    for (const SettingsChart& chart : file.charts) {
+        for (int k = 0; k < ChartTables::kPens; ++k) {
+            QStringList items{quoted(settingsSafePenName(chart.penNames[k]))};
+            for (int s = 0; s < ChartTables::kPenSlots; ++s) {
+                const float v = chart.pens[k][s];
+                items << (s == pen_slot::kColor ? colourItem(v) : floatItem(v));
+            }
+            lines << items.join(comma);
+        }
+    }
+    for (const SettingsChart& chart : file.charts) {
+        QStringList items;
+        for (qint32 v : chart.geometry) items << intItem(v);
+        items << intItem(chart.selectedPenTab);
+        lines << items.join(comma);
+    }
+    for (const SettingsChart& chart : file.charts) {
+        QStringList items{quoted(settingsSafeChartName(chart.name.value_or(QString())))};
+        for (int s = 0; s < ChartTables::kChartSlots; ++s) {
+            const float v = chart.settings[s].value_or(0.0f);
+            if (s == chart_slot::kBackColor) {
+                items << intItem(roundToLong(v).value_or(0));
+            } else if (s == chart_slot::kWindowState) {
+                items << intItem(roundToInteger(v).value_or(0));
+            } else {
+                items << (isColourChartSlot(s) ? colourItem(v) : floatItem(v));
+            }
+        }
+        lines << items.join(comma);
+    }
+
+    const SettingsFitWindow fit = file.fitWindow.value_or(SettingsFitWindow());
+    QStringList fitItems;
+    for (qint32 v : fit.geometry) fitItems << intItem(v);
+    fitItems << intItem(fit.shown ? 1 : 0);
+    lines << fitItems.join(comma);
+    if (n < ChartTables::kMaxCharts) lines << floatItem(file.fitWindowState.value_or(0.0f));
+
+    const SettingsView& view = file.view;
+    auto flag = [](const std::optional<bool>& b) { return intItem(b.value_or(false) ? 1 : 0); };
+    lines << QStringList{flag(view.environment),
+                         flag(view.toolBar),
+                         flag(view.commentsBar),
+                         flag(view.statusBar),
+                         floatItem(view.paneWidth.value_or(0.0f)),
+                         flag(view.menu)}
+                 .join(comma);
+    lines << intItem(file.mainWindowState.value_or(0));
+    return lines;
+}
+
+QByteArray settingsFileBytes(const SettingsFile& file) {
+    QByteArray out;
+    for (const QString& line : WriteINIString(file)) {
+        out += shell::toCp1252(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+SettingsReadResult readSettingsFile(const QString& text) { return Reader(text).read(); }
+
+SettingsReadResult readSettingsFile(const QByteArray& bytes) {
+    return readSettingsFile(shell::fromCp1252(bytes));
+}
+
+SettingsChart settingsChartFromTables(const ChartTables& tables, int chart) {
+    SettingsChart out;
+    for (int k = 0; k < ChartTables::kPens; ++k) {
+        out.penNames[k] = tables.ChartNames(chart, k);
+        for (int s = 0; s < ChartTables::kPenSlots; ++s) {
+            out.pens[k][s] = tables.PenSettings(chart, k, s);
+        }
+    }
+    for (int g = 0; g < ChartTables::kGeometryEntries; ++g) {
+        out.geometry[g] = tables.WindowGeometry(chart, g);
+    }
+    out.selectedPenTab = tables.SelectedPenTab(chart);
+    out.name = tables.ChartNames(chart, ChartTables::kChartNameEntry);
+    for (int s = 0; s < ChartTables::kChartSlots; ++s) {
+        out.settings[s] = tables.ChartSettings(chart, s);
+    }
+    return out;
+}
+
+void applySettingsChart(const SettingsChart& read, ChartTables& tables, int chart) {
+    if (!ChartTables::validChart(chart)) return;
+    tables.ResetChart(chart);
+    tables.setChartNames(chart, ChartTables::kChartNameEntry, QString());
+    const int slotCount = std::min(read.penSlotsRead, static_cast<int>(ChartTables::kPenSlots));
+    for (int k = 0; k < ChartTables::kPens; ++k) {
+        if (read.penSkipped[k]) continue;
+        tables.setChartNames(chart, k, read.penNames[k]);
+        for (int s = 0; s < slotCount; ++s) tables.setPenSettings(chart, k, s, read.pens[k][s]);
+    }
+    for (int g = 0; g < ChartTables::kGeometryEntries; ++g) {
+        tables.setWindowGeometry(chart, g, read.geometry[g]);
+    }
+    tables.setSelectedPenTab(chart, read.selectedPenTab);
+    if (read.name) tables.setChartNames(chart, ChartTables::kChartNameEntry, *read.name);
+    for (int s = 0; s < ChartTables::kChartSlots; ++s) {
+        if (read.settings[s]) tables.setChartSettings(chart, s, *read.settings[s]);
+    }
+}
+
+}  // namespace charts
