@@ -32,6 +32,10 @@ public:
     virtual void hide() = 0;
     // Hides and unloads the dialog (nothing when it is not loaded).
     virtual void unload() = 0;
+    // Pushes the pen settings of chart `CurrentChart`, as the tables now hold
+    // them, to its chart window and closes the dialog (after a pen was dropped,
+    // deleted or a chart copied).
+    virtual void Apply_Change() = 0;
 };
 
 // Everything a chart window reads and changes outside itself. One object for

@@ -103,6 +103,11 @@ public:
     // ---- sources and values ----
     double SetChnPointers();
     double assignChart();
+    // The chart window's part of pushing changed pen settings to it: captions
+    // and legend, set-up, full redraw, the four pens recalculated. What the
+    // properties dialog's `Apply_Change` does to the window, for callers that
+    // find no dialog.
+    void applyPenSettings();
     double getG(int Channel, qint32 Position) const { return m_pens.getG(Channel, Position); }
     std::optional<float> ChartValue(int Channel, int Index) const {
         return m_pens.ChartValue(Channel, Index);

@@ -30,6 +30,14 @@ double frmChart::assignChart() {
     return 1;
 }
 
+void frmChart::applyPenSettings() {
+    setCaptions();
+    init_GRAPH();
+    redraw_all();
+    setCaptions();
+    for (int p = 0; p < kPens; ++p) recalc(p);
+}
+
 float frmChart::Xform(float Yvalue, int ChtNr, int chnNr, float secondaryY, qint32 tCounter) const {
     return charts::Xform(Yvalue, ChtNr, chnNr, secondaryY, tCounter, m_ctx.tables, m_ctx.transform);
 }

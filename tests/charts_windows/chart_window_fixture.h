@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "comm/server_info.h"
@@ -52,6 +52,8 @@ public:
     }
     void hide() override { ++hidden; }
     void unload() override { ++unloaded; }
+    void Apply_Change() override { ++applied; }
+    int applied = 0;
     int hidden = 0;
     int assigned = 0;
     int unloaded = 0;
