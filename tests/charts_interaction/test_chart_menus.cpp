@@ -7,26 +7,13 @@
 
 #include "charts/interaction/chart_menus.h"
 #include "interaction_fixture.h"
+#include "tests/charts_windows/chart_window_fixture.h"
 
 namespace interactiontest {
 namespace {
 
 using charts::frmChart;
 using charts::RtChart;
-
-// Fit sources for the pen menu's "Delete".
-class FitRows : public recording::AdvancedData {
-public:
-    int AdvCount() const override { return static_cast<int>(sources.size()); }
-    QString AdvData(int row, int field) const override {
-        return field == 6 && row >= 1 && row <= AdvCount() ? sources[row - 1] : QString();
-    }
-    void setAdvData(int, int, const QString&) override {}
-    double fitIt(int, int, const QString&, float, int, int, float, const QString&) override {
-        return 1;
-    }
-    QStringList sources;
-};
 
 // The main window's two pop-up menus, as it builds them, with their commands.
 class ChartMenusTest : public InteractionFixture {
@@ -59,7 +46,7 @@ protected:
     }
 
     QWidget host;
-    FitRows fits;
+    chartstest::FakeAdvanced fits;  // fit sources for the pen menu's "Delete"
     charts::ChartMenus::Menus menus;
     std::unique_ptr<charts::ChartMenus> chartMenus;
 };
@@ -230,7 +217,7 @@ TEST_F(ChartMenusTest, DeleteClearsOnlyTheDrawFlagUnlessThePenFeedsAFit) {
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
 
     // A pen that feeds a fit stays, with the message the chart's close gives.
-    fits.sources << QStringLiteral("pen0");
+    fits.fitSources << QStringLiteral("pen0");
     tables.setSelectedPenTab(1, 0);
     menus.mnuPen[2]->trigger();
     EXPECT_EQ(tables.PenSettings(1, 0, slot::kDrawn), 1);
