@@ -137,7 +137,7 @@ bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QBy
 
 QString LogHistory::entry(int key) const {
     if (key < 1 || key > kEntries) return QString();
-    return m_store.read(shell::keys::kLogFileList, QString::number(key), QString());
+    return m_store.read(m_section, QString::number(key), QString());
 }
 
 QStringList LogHistory::entries() const {
@@ -147,7 +147,7 @@ QStringList LogHistory::entries() const {
 }
 
 void LogHistory::setEntry(int key, const QString& path) {
-    m_store.write(shell::keys::kLogFileList, QString::number(key), path);
+    m_store.write(m_section, QString::number(key), path);
 }
 
 void LogHistory::UpdateLogHistory(const QString& path, bool remove) {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
+
+#include "shell/settings_keys.h"
 
 class QIODevice;
 
@@ -54,12 +57,15 @@ bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QBy
                  QString* error);
 
 // The list of recently used LOG files: settings section "LOG File List", keys
-// "1".."9", "1" the newest; an empty or missing key holds no entry.
+// "1".."9", "1" the newest; an empty or missing key holds no entry. The other
+// file histories of the same form (the settings files' "INI File List") name
+// their section.
 class LogHistory {
 public:
     static constexpr int kEntries = 9;
 
-    explicit LogHistory(shell::SettingsStore& store) : m_store(store) {}
+    explicit LogHistory(shell::SettingsStore& store, QString section = shell::keys::kLogFileList)
+        : m_store(store), m_section(std::move(section)) {}
 
     // Entry of key 1..9; "" outside.
     QString entry(int key) const;
@@ -76,6 +82,7 @@ public:
 private:
     void setEntry(int key, const QString& path);
     shell::SettingsStore& m_store;
+    QString m_section;
 };
 
 }  // namespace recording
