@@ -117,11 +117,14 @@ void AcquisitionEngine::portPass(int n) {
 void AcquisitionEngine::onFrame(int n, const QByteArray& buffer, int length) {
     DeviceState& d = dev(n);
     frameStatistics(n);
-    d.hasReading = true;
     if (decodeDeviceMessage(buffer, length, d.readings) == MessageKind::Uninterpretable) {
+        // An unknown type or a wrong length says nothing about the channels:
+        // as a sample it would only repeat the last values.
         for (const QString& line : puzzledLines(buffer, length)) emit deviceLog(n, line);
+        return;
     }
-    // Every accepted frame is a sample, even one that changed no value.
+    d.hasReading = true;
+    // A known message is a sample, even one that changed no value.
     m_requests.addSample(n, d.readings.chnRaw);
 }
 

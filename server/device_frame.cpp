@@ -1,5 +1,6 @@
 #include "server/device_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace server {
@@ -51,54 +52,47 @@ FrameSearch::Outcome FrameSearch::feed(const QByteArray& bytes, const FrameHandl
     Outcome out;
     QByteArray& b = m_rxBuffer;
     b.append(bytes);
+    if (b.size() > kMaxBufferedBytes) b.remove(0, b.size() - kMaxBufferedBytes);
     const char start = static_cast<char>(kFrameStart);
+    // The bar shows what waited when the read came, or before the last frame
+    // of the read was taken.
+    const auto showOnBar = [&out](int waiting) {
+        if (waiting <= kBarRange) out.bar = waiting;
+    };
+    int waiting = b.size();
+    int at = 0;  // the bytes before this position are used up
     while (true) {
-        if (b.size() <= kMaxBufferedBytes) out.bar = b.size();
-        if (b.size() > kMaxBufferedBytes) {
-            b.clear();
-            return out;
-        }
-        int p = b.indexOf(start);
-        if (p < 0) return out;
-        b.remove(0, p);
-        if (b.size() < 4) return out;
-        if (b[3] != start || b[1] != b[2]) {
-            b.remove(0, 3);
-            if (b.size() >= 4) continue;
-            return out;
-        }
-        int length = byteAt(b, 1);
-        if (b.size() < length + 6) return out;
-        if (FrameChecksum(b.constData() + 4, length) != byteAt(b, length + 4)) {
-            b.clear();
-            return out;
-        }
-        if (byteAt(b, length + 5) != kFrameEnd) {
-            b.clear();
-            return out;
-        }
-        ++out.frames;
-        onFrame(b, length);
-        b.remove(0, length + 6);
-
-        // Is there a further complete frame? Broken headers are skipped here;
-        // an incomplete frame waits for the next read.
-        bool again = false;
-        while (true) {
-            p = b.indexOf(start);
-            if (p < 0) break;
-            b.remove(0, p);
-            if (b.size() < 4) break;
-            if (b[3] != start || b[1] != b[2]) {
-                b.remove(0, 3);
-                continue;
-            }
-            length = byteAt(b, 1);
-            again = b.size() >= length + 6;
+        const int p = b.indexOf(start, at);
+        // Bytes before a frame start can never belong to a frame.
+        if (p < 0) {
+            at = b.size();
             break;
         }
-        if (!again) return out;
+        at = p;
+        if (b.size() - at < 4) break;
+        if (b[at + 3] != start || b[at + 1] != b[at + 2]) {
+            ++at;
+            continue;
+        }
+        const int length = byteAt(b, at + 1);
+        if (b.size() - at < length + 6) break;
+        if (FrameChecksum(b.constData() + at + 4, length) != byteAt(b, at + length + 4) ||
+            byteAt(b, at + length + 5) != kFrameEnd) {
+            // A damaged frame, or a 68h that only looked like a start: the
+            // next frame may begin inside it.
+            ++at;
+            continue;
+        }
+        ++out.frames;
+        showOnBar(waiting);
+        b.remove(0, at);
+        onFrame(b, length);
+        at = std::min(length + 6, static_cast<int>(b.size()));
+        waiting = b.size() - at;
     }
+    if (out.frames == 0) showOnBar(waiting);
+    b.remove(0, at);
+    return out;
 }
 
 double temperatureFromWord(int w) {
@@ -139,9 +133,12 @@ MessageKind decodeDeviceMessage(const QByteArray& b, int length, DeviceReadings&
 }
 
 QStringList puzzledLines(const QByteArray& buffer, int length) {
+    // The frame and what follows it, as far as a short buffer would reach:
+    // a long burst behind it would make every such line huge.
+    const QByteArray shown = buffer.left(std::max(kBarRange, length + 6));
     QString hex = QStringLiteral("PUZZLED: ");
-    hex.reserve(9 + buffer.size() * 3);
-    for (char c : buffer) {
+    hex.reserve(9 + shown.size() * 3);
+    for (char c : shown) {
         hex += QString::number(static_cast<unsigned char>(c), 16).toUpper();
         hex += QLatin1Char(' ');
     }

@@ -13,8 +13,12 @@ namespace server {
 // of the user bytes, 16h.
 constexpr unsigned char kFrameStart = 0x68;
 constexpr unsigned char kFrameEnd = 0x16;
-// A device's unread bytes never exceed this; more are discarded whole.
-constexpr int kMaxBufferedBytes = 100;
+// A device's unread bytes never exceed this: about eight seconds of a device at
+// 9600 baud, so that a burst or a pause of the event loop loses nothing. Beyond
+// it the oldest bytes go.
+constexpr int kMaxBufferedBytes = 8192;
+// The device's bar shows at most this many waiting characters.
+constexpr int kBarRange = 100;
 
 // Arithmetic sum of the bytes modulo 256; 0 for none.
 int FrameChecksum(const QByteArray& bytes);
@@ -29,7 +33,9 @@ QByteArray buildFrame(const QByteArray& userBytes);
 QByteArray serviceFrame(double hw, double hwLow, double ser, double tcor);
 
 // The bytes of one device that the parser has not used yet, and the search
-// for frames in them, with resynchronisation after garbage or a broken header.
+// for frames in them. Whatever does not form a whole, correct frame (a broken
+// header, a wrong checksum or end byte) costs only the bytes up to the next
+// possible frame start; an incomplete frame waits for the next read.
 class FrameSearch {
 public:
     // `buffer` begins with the accepted frame of `length` user bytes; bytes of
@@ -37,7 +43,7 @@ public:
     using FrameHandler = std::function<void(const QByteArray& buffer, int length)>;
 
     struct Outcome {
-        int bar = -1;    // characters waiting as last shown (0..100); -1 when not set
+        int bar = -1;    // characters waiting as last shown (0..kBarRange); -1 when not set
         int frames = 0;  // frames accepted
     };
 
@@ -68,7 +74,8 @@ enum class MessageKind {
 MessageKind decodeDeviceMessage(const QByteArray& buffer, int length, DeviceReadings& readings);
 
 // The two log lines of an uninterpretable frame: its type and length, then
-// "PUZZLED: " and every byte still in the buffer in hexadecimal.
+// "PUZZLED: " and the bytes still in the buffer in hexadecimal, the frame and
+// what follows it up to kBarRange bytes in all.
 QStringList puzzledLines(const QByteArray& buffer, int length);
 
 // Signed reading of a 16-bit word: above 32768 counts down from 65536.

@@ -17,6 +17,7 @@ fi
 # target, its seed folder and dictionary (relative to the repository)
 targets=(
     "fuzz_comm_framer tests/comm/fuzz/corpus tests/comm/fuzz/wire.dict"
+    "fuzz_server_frames tests/server/fuzz/corpus tests/server/fuzz/frames.dict"
 )
 
 launcher=()

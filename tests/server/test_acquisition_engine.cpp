@@ -131,7 +131,9 @@ TEST_F(Engine, MinimizedWindowKeepsLabelsWhileFramesAreSummed) {
     EXPECT_TRUE(lines.at(0).at(1).toString().startsWith(QStringLiteral("data:           ")));
 }
 
-TEST_F(Engine, UninterpretableFramesAreLoggedAndStillCounted) {
+// An unknown type or a wrong length is logged and keeps the device's mark
+// green, but is no sample: it would only repeat the last values.
+TEST_F(Engine, UninterpretableFramesAreLoggedButAreNoSamples) {
     openDevice1();
     QSignalSpy log(&engine, &AcquisitionEngine::deviceLog);
     engine.AnalogIn(QStringLiteral("A"), QStringLiteral("0\t1"));
@@ -141,8 +143,18 @@ TEST_F(Engine, UninterpretableFramesAreLoggedAndStillCounted) {
     ASSERT_EQ(log.count(), 2);
     EXPECT_EQ(log.at(0).at(1).toString(), QStringLiteral("5 3"));
     EXPECT_EQ(log.at(1).at(1).toString(), QStringLiteral("PUZZLED: 68 3 3 68 5 7 0 C 16 "));
-    EXPECT_EQ(lines.count(), 1);
+    // A periodic request of 0 ms is answered in every pass that saw a sample.
+    EXPECT_EQ(lines.count(), 0);
     EXPECT_EQ(engine.device(1).mark, PortMark::Green);
+
+    // Known messages count, whatever they change.
+    bus.incoming[3] = type4(kWords, 0x0190, 1) +
+                      QByteArray::fromHex("680909680907000000000000001016") +
+                      QByteArray::fromHex("6802026805070C16");
+    engine.tick();
+    ASSERT_EQ(lines.count(), 1);
+    // Channel 8 of device 1: the number of samples in the line.
+    EXPECT_EQ(lines.at(0).at(1).toString().mid(16).split('\t').value(8), QStringLiteral("2"));
 }
 
 TEST_F(Engine, SilentDeviceIsClosedThenReopened) {

@@ -77,7 +77,7 @@ TEST(DeviceFrames, ByteExamples) {
          {},
          0},
         {"type 5 device error", {ft12(hex("0507"))}, 1, {}, "Error 7", {}, 0},
-        {"type 5 with the wrong length is logged but counted",
+        {"type 5 with the wrong length is found and logged",
          {ft12(hex("050700"))},
          1,
          {},
@@ -93,14 +93,41 @@ TEST(DeviceFrames, ByteExamples) {
          "-",
          {},
          2},
-        {"bad checksum empties the buffer",
+        {"bad checksum costs only the bytes up to the next start",
          {hex("680303680200080B16") + hex("68")},
+         0,
+         {},
+         "-",
+         hex("68"),
+         0},
+        {"bad end byte costs only the bytes up to the next start",
+         {hex("680303680200080A17")},
          0,
          {},
          "-",
          {},
          0},
-        {"bad end byte empties the buffer", {hex("680303680200080A17")}, 0, {}, "-", {}, 0},
+        {"a damaged frame before a good one",
+         {hex("680303680200090A16") + hex("680303680200080A16")},
+         1,
+         {{7, 0.5}},
+         "-",
+         {},
+         0},
+        {"a stray 68h just before a frame",
+         {hex("68") + hex("680303680200080A16")},
+         1,
+         {{7, 0.5}},
+         "-",
+         {},
+         0},
+        {"a frame that starts inside a broken header",
+         {hex("6803036868") + hex("680303680200080A16")},
+         1,
+         {{7, 0.5}},
+         "-",
+         {},
+         0},
         {"garbage before a frame",
          {hex("0102031655") + hex("680303680200080A16")},
          1,
@@ -116,7 +143,7 @@ TEST(DeviceFrames, ByteExamples) {
          {},
          0},
         {"incomplete frame waits", {hex("6803036802")}, 0, {}, "-", hex("6803036802"), 0},
-        {"garbage without 68h stays", {hex("0102030405")}, 0, {}, "-", hex("0102030405"), 0},
+        {"garbage without 68h goes", {hex("0102030405")}, 0, {}, "-", {}, 0},
         {"two frames in one read",
          {ft12(hex("020010")) + ft12(hex("0507"))},
          2,
@@ -158,6 +185,12 @@ TEST(DeviceFrames, PuzzledLinesShowTypeLengthAndTheWholeBuffer) {
     Parse empty;
     empty.feed(hex("680000680016"));
     EXPECT_EQ(empty.logged.value(0), QStringLiteral("0 0"));
+
+    // Behind it a burst: the line shows as much as a short buffer would hold.
+    Parse burst;
+    burst.feed(ft12(hex("0907A0B0")) + QByteArray(500, '\x01'));
+    EXPECT_EQ(burst.logged.value(1), QStringLiteral("PUZZLED: 68 4 4 68 9 7 A0 B0 60 16 ") +
+                                         QStringLiteral("1 ").repeated(kBarRange - 10));
 }
 
 TEST(DeviceFrames, AFrameSplitAtEveryOffsetIsFoundOnce) {
@@ -175,18 +208,84 @@ TEST(DeviceFrames, AFrameSplitAtEveryOffsetIsFoundOnce) {
     }
 }
 
-TEST(DeviceFrames, GarbageIsDiscardedOnceItPassesHundredBytes) {
+// Every kind of damage before each good frame, in one read, a pair per read
+// and byte by byte: every good frame is found, and only those.
+TEST(DeviceFrames, OneDamagedFrameBeforeEachGoodFrameLosesNoGoodFrame) {
+    const int words[6] = {100, 200, 300, 400, 500, 600};
+    const QByteArray good = type4(words, 400, 42);
+    QByteArray badSum = good;
+    badSum[10] = static_cast<char>(badSum[10] + 1);
+    QByteArray badEnd = good;
+    badEnd[good.size() - 1] = '\x17';
+    QByteArray badLength = good;
+    badLength[2] = '\x14';
+    struct Case {
+        const char* name;
+        QByteArray damaged;
+    };
+    const Case cases[] = {
+        {"wrong checksum", badSum},
+        {"wrong end byte", badEnd},
+        {"length bytes differ", badLength},
+        {"cut short", good.left(12)},
+        {"cut short after its header", good.left(4)},
+        {"a longer length than the bytes sent", hex("68FFFF68040102")},
+        {"line noise", hex("68166816680068")},
+    };
+    // Enough good frames at the end to complete whatever still waits for the
+    // length its header gave.
+    const QByteArray tail = good.repeated(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray stream;
+        for (int k = 0; k < 30; ++k) stream += c.damaged + good;
+        stream += tail;
+        const auto check = [&](Parse& run) {
+            EXPECT_EQ(run.frames, 41);
+            EXPECT_TRUE(run.logged.isEmpty());
+            EXPECT_DOUBLE_EQ(run.readings.chnRaw[6], 6.0);
+            EXPECT_TRUE(run.search.rxBuffer().isEmpty());
+        };
+        Parse whole;
+        whole.feed(stream);
+        check(whole);
+        Parse pairs;
+        for (int k = 0; k < 30; ++k) pairs.feed(c.damaged + good);
+        pairs.feed(tail);
+        check(pairs);
+        Parse bytes;
+        for (char b : stream) bytes.feed(QByteArray(1, b));
+        check(bytes);
+    }
+}
+
+// A device that sends 50 frames a second, read after a pause of several
+// seconds, loses nothing; only a read beyond the bound loses its oldest bytes.
+TEST(DeviceFrames, ABurstOfSeveralSecondsIsReadWhole) {
+    const int words[6] = {1, 2, 3, 4, 5, 6};
+    const QByteArray frame = type4(words, 400, 7);
+    const int fit = kMaxBufferedBytes / frame.size();
+    ASSERT_GE(fit, 50 * 6);  // six seconds at 50 frames a second
     Parse run;
-    run.feed(QByteArray(60, '\x01'));
-    EXPECT_EQ(run.search.rxBuffer().size(), 60);
-    EXPECT_EQ(run.lastBar, 60);
-    run.feed(QByteArray(41, '\x02'));
-    EXPECT_TRUE(run.search.rxBuffer().isEmpty());
-    // 101 characters cannot be shown: the bar keeps its last value.
-    EXPECT_EQ(run.lastBar, 60);
-    // The next frame is found again.
-    run.feed(hex("680303680200080A16"));
-    EXPECT_EQ(run.frames, 1);
+    run.feed(frame.repeated(fit));
+    EXPECT_EQ(run.frames, fit);
+    // The bar shows what waited before the last frame.
+    EXPECT_EQ(run.lastBar, frame.size());
+
+    Parse over;
+    over.feed(frame.left(5));
+    over.feed(frame.mid(5) + frame.repeated(fit + 10));
+    EXPECT_EQ(over.frames, fit);
+    EXPECT_TRUE(over.search.rxBuffer().isEmpty());
+}
+
+TEST(DeviceFrames, TheBarShowsWhatWaitedBeforeTheLastFrameOfTheRead) {
+    Parse run;
+    run.feed(hex("0102"));
+    EXPECT_EQ(run.lastBar, 2);
+    run.feed(hex("680303680200080A16") + hex("680303680200080A16") + hex("6803"));
+    EXPECT_EQ(run.lastBar, 11);
+    EXPECT_EQ(run.frames, 2);
 }
 
 TEST(DeviceFrames, ServiceFrameLimitsItsFields) {

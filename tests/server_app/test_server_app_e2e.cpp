@@ -17,6 +17,7 @@
 #include "server/settings_file.h"
 #include "server/settings_keys.h"
 #include "shell/settings_store.h"
+#include "tests/server/server_fakes.h"
 #include "tests/server_app/server_app_support.h"
 #include "tests/support/test_support.h"
 
@@ -118,11 +119,11 @@ protected:
         store.write(server::keys::kSettings, server::keys::comPortKey(2), QStringLiteral("2"));
     }
 
-    void startSimulator() {
+    void startSimulator(int framesPerSecond = 10) {
         sim = std::make_unique<Program>(
             QStringLiteral("ryx_simulator"),
             QStringList{path(QStringLiteral("ports")), QStringLiteral("-n"), QStringLiteral("2"),
-                        QStringLiteral("--rate"), QStringLiteral("10"),
+                        QStringLiteral("--rate"), QString::number(framesPerSecond),
                         QStringLiteral("--print-frames")});
         ASSERT_FALSE(sim->waitLine(QStringLiteral("ready")).isEmpty())
             << sim->errors().toStdString();
@@ -152,6 +153,11 @@ protected:
 
 QByteArray keyed(const char* key, const QString& payload = QString()) {
     return wire::keyedMessage(QLatin1String(key), payload);
+}
+
+// Field `index` of a data line (0: the time stamp; 8n: device n's samples).
+QString dataField(const QByteArray& line, int index) {
+    return payloadOf(line).split(QLatin1Char('\t')).value(index);
 }
 
 }  // namespace
@@ -375,4 +381,77 @@ TEST_F(ServerProgram, InterruptAndHangUpEndItAsTerminationDoes) {
         EXPECT_EQ(store.read(server::keys::kSettings, server::keys::kAutoUnload.key(), QString()),
                   QStringLiteral("False"));
     }
+}
+
+// A device that sends 50 frames a second is read frame for frame.
+TEST_F(ServerProgram, AFastDeviceLosesNoFrame) {
+    writeDefFile(server::ChannelTables());
+    seedStore();
+    startSimulator(50);
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+    Client c(QStringLiteral("Orvane"), port);
+    ASSERT_TRUE(c.waitRegistered());
+
+    c.sendKeyed(wire::key::kAnalogIn, QStringLiteral("1000\t1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return c.count("data:") >= 4; }, 20000))
+        << srv->errors().toStdString();
+    const auto lines = c.withKey("data:");
+    for (size_t k = 1; k < lines.size(); ++k) {  // the first may cover less than a second
+        SCOPED_TRACE(k);
+        EXPECT_GE(dataField(lines[k], 8).toInt(), 40);   // device 1, about 50
+        EXPECT_GE(dataField(lines[k], 16).toInt(), 40);  // device 2
+    }
+}
+
+// Every good frame of a device follows a damaged one: each good frame is a
+// sample, no damaged one is.
+TEST_F(ServerProgram, DamagedFramesBeforeEachGoodFrameLoseNothing) {
+    writeDefFile(server::ChannelTables());
+    seedStore();
+    startSimulator();
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+    Client c(QStringLiteral("Orvane"), port);
+    ASSERT_TRUE(c.waitRegistered());
+
+    // Device 1 pauses; once device 2 has sent three frames since device 1's
+    // last, the server has read that one (it reads every 100 ms).
+    ASSERT_TRUE(testsupport::waitFor([&] { return !printedValues(*sim, 1, 1).empty(); }, 10000));
+    sim->process().write("pause 1\n");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            sim->read();
+            const QStringList& out = sim->out();
+            int sinceDevice1 = 0;
+            for (int k = out.size() - 1; k >= 0 && out[k].startsWith("frame COM2 "); --k) {
+                ++sinceDevice1;
+            }
+            return sinceDevice1 >= 3;
+        },
+        10000));
+
+    // A once-only request over the next two seconds, then 30 good frames
+    // each after a damaged one, in one burst.
+    c.exchange(keyed("AnalogIn:", "2000"));
+    const int words[6] = {1234, 1234, 1234, 1234, 1234, 1234};
+    const QByteArray good = servertest::type4(words, 0x0190, 1001);
+    QByteArray badSum = good;
+    badSum[9] = static_cast<char>(badSum[9] ^ 0x40);
+    QByteArray badEnd = good;
+    badEnd[good.size() - 1] = '\x17';
+    const QByteArray damaged[] = {badSum, badEnd, good.left(15),
+                                  servertest::ft12(QByteArray::fromHex("0907A0B0")),
+                                  QByteArray::fromHex("68FFFF68")};
+    QByteArray burst;
+    for (int k = 0; k < 30; ++k) burst += damaged[k % 5] + good;
+    // Enough good bytes behind to complete what a false header announced.
+    burst += good.repeated(11);
+    sim->process().write("raw 1 " + burst.toHex() + "\n");
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return c.count("data:") == 1; }, 10000));
+    const QByteArray line = c.withKey("data:").front();
+    EXPECT_EQ(dataField(line, 8), QStringLiteral("41"));
+    EXPECT_NEAR(dataField(line, 1).toDouble(), 12.34, 0.01);
+    EXPECT_NEAR(dataField(line, 6).toDouble(), 12.34, 0.01);
 }
