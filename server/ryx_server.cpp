@@ -30,12 +30,6 @@ QString nextField(const QString& text) {
     return tab < 0 ? text : text.mid(tab + 1);
 }
 
-// The text before the first TAB, or all of it.
-QString beforeTab(const QString& text) {
-    const int tab = text.indexOf(kTab);
-    return tab < 0 ? text : text.left(tab);
-}
-
 // A whole number from `lo` to `hi`; nothing for any other value.
 std::optional<int> wholeNumberIn(std::optional<double> v, int lo, int hi) {
     if (!v || *v != std::trunc(*v) || *v < lo || *v > hi) return std::nullopt;
@@ -512,7 +506,8 @@ void RyxServer::calibrateCommand(const QString& command, bool gain) {
     const QStringList fields = shell::normalizeDecimal(command, m_dc).split(kTab);
     const auto device = wholeNumberIn(number(fields.value(1)), 1, ChannelTables::kDevices);
     const auto channelNr = wholeNumberIn(number(fields.value(2)), 0, 6);
-    const auto value = fields.size() >= 4 ? number(fields.mid(3).join(kTab)) : std::nullopt;
+    const std::optional<double> value =
+        number(fields.size() >= 4 ? fields.mid(3).join(kTab) : QString());
     const char* refusal = nullptr;
     if (!device) {
         refusal = "device is no whole number 1..8";
