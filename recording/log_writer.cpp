@@ -1,8 +1,8 @@
 #include "recording/log_writer.h"
 
 #include <QIODevice>
-
-#include <cmath>
+#include <charconv>
+#include <cstring>
 
 #include "shell/codepage.h"
 
@@ -11,6 +11,8 @@ namespace recording {
 namespace {
 const QChar kTab = QLatin1Char('\t');
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+// Single-precision values: seven significant digits.
+constexpr int kSingleDigits = 7;
 
 void appendLine(QByteArray& out, const QString& line) {
     out += shell::toCp1252(line);
@@ -57,42 +59,59 @@ bool isFloppyPath(const QString& path) {
 }
 
 float truncatedTo(float value, int decimals) {
-    const double scale = decimals == 4 ? 1e4 : decimals == 3 ? 1e3 : std::pow(10.0, decimals);
-    return static_cast<float>(std::trunc(static_cast<double>(value) * scale) / scale);
+    return static_cast<float>(shell::cutDecimals(value, decimals, kSingleDigits));
 }
 
-void appendDataLine(QString& line, DataBuffer& buffer, int row, qint32 counts, int installedUnits,
-                    int advCount, const shell::DecimalChars& dc) {
-    line += QString::number(counts);
-    line += kTab;
-    line += shell::singleText(truncatedTo(buffer.RowTime(row), 4), dc);
+void appendDataLine(QByteArray& line, DataBuffer& buffer, int row, qint32 counts,
+                    int installedUnits, int advCount, const shell::DecimalChars& dc) {
     const int units = storableUnits(installedUnits);
+    const int groups = advCount < 0 ? 0 : (advCount > kMaxAdvRows ? kMaxAdvRows : advCount);
+    const char decimal = dc.decimal.toLatin1();
+    // Every field is a TAB and at most one number text; the numbers are written
+    // straight into the line's bytes.
+    constexpr int kFieldRoom = 1 + shell::kNumberTextCapacity;
+    const int start = line.size();
+    line.resize(start + kFieldRoom * (3 + kChannelsPerUnit * units + 5 * groups));
+    char* const begin = line.data();
+    char* out = begin + start;
+    auto tab = [&out] { *out++ = '\t'; };
+    auto single = [&out, decimal](float v) {
+        out = shell::writeNumberText(out, v, kSingleDigits, decimal);
+    };
+    auto cut = [&out, decimal](float v, int decimals) {
+        out = shell::writeCutNumberText(out, v, decimals, kSingleDigits, kSingleDigits, decimal);
+    };
+
+    out = std::to_chars(out, out + shell::kNumberTextCapacity, counts).ptr;
+    tab();
+    cut(buffer.RowTime(row), 4);
     for (int u = 1; u <= units; ++u) {
         for (int j = 1; j <= kColumnsPerUnit; ++j) {
             for (int s = 1; s <= kMaxSubIndex; ++s) {
-                line += kTab;
-                line += shell::singleText(buffer.RawData(kColumnsPerUnit * (u - 1) + j, s, row),
-                                          dc);
+                tab();
+                single(buffer.RawData(kColumnsPerUnit * (u - 1) + j, s, row));
             }
         }
     }
-    const int groups = advCount < 0 ? 0 : (advCount > kMaxAdvRows ? kMaxAdvRows : advCount);
     for (int k = 1; k <= groups; ++k) {
         const int column = advancedColumn(units, k);
         if (buffer.AdvPending(k) && column <= kMaxColumn) {
             const int point = buffer.AdvPoints(k);
-            line += kTab;
-            line += shell::singleText(truncatedTo(buffer.AdvancedTime(k, point), 3), dc);
+            tab();
+            cut(buffer.AdvancedTime(k, point), 3);
             for (int s = 1; s <= kMaxSubIndex; ++s) {
-                line += kTab;
-                line += shell::singleText(truncatedTo(buffer.RawData(column, s, point), 3), dc);
+                tab();
+                cut(buffer.RawData(column, s, point), 3);
             }
         } else {
-            line += QStringLiteral("\t    \t    \t    \t    \t    ");
+            static constexpr char kBlank[] = "\t    \t    \t    \t    \t    ";
+            std::memcpy(out, kBlank, sizeof kBlank - 1);
+            out += sizeof kBlank - 1;
         }
         buffer.setAdvPending(k, false);
     }
-    line += kTab;
+    tab();
+    line.resize(static_cast<int>(out - begin));
 }
 
 QByteArray trailerBytes(const TrailerSources& sources, bool finalEmptyLine) {
@@ -101,8 +120,9 @@ QByteArray trailerBytes(const TrailerSources& sources, bool finalEmptyLine) {
     if (sources.comments) {
         const int count = sources.comments->CommentCount();
         for (int j = 1; j <= count; ++j) {
-            appendLine(out, sources.comments->Comment(j, 0) + kTab + sources.comments->Comment(j, 1) +
-                                kTab + sources.comments->Comment(j, 2));
+            appendLine(out, sources.comments->Comment(j, 0) + kTab +
+                                sources.comments->Comment(j, 1) + kTab +
+                                sources.comments->Comment(j, 2));
         }
     }
     out += "[Comments End]\r\n";
@@ -124,9 +144,9 @@ bool WriteLogTrailer(QIODevice& out, const TrailerSources& sources) {
     return out.write(bytes) == bytes.size();
 }
 
-LogWriter::LogWriter(const Clock& clock, const shell::DecimalChars& dc)
-    : m_clock(clock), m_dc(dc) {
-    m_line.reserve(8192);
+LogWriter::LogWriter(const Clock& clock, const shell::DecimalChars& dc) : m_clock(clock), m_dc(dc) {
+    // Reserved, so that emptying it for the next line keeps the room.
+    m_line.reserve(16384);
 }
 
 LogWriter::~LogWriter() { close(); }
@@ -186,9 +206,10 @@ bool LogWriter::writeLine(const QString& text) {
 bool LogWriter::writeDataLine(DataBuffer& buffer, int row, qint32 counts, int installedUnits,
                               int advCount) {
     if (!m_file.isOpen()) return false;
-    m_line.clear();
+    m_line.resize(0);
     appendDataLine(m_line, buffer, row, counts, installedUnits, advCount, m_dc);
-    return writeLine(m_line);
+    m_line += kCrLf;
+    return writeBytes(m_line);
 }
 
 bool LogWriter::WriteLogTrailer(const TrailerSources& sources) {

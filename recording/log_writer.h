@@ -34,14 +34,18 @@ QString columnHeader(int installedUnits);
 bool isFloppyPath(const QString& path);
 
 // The value truncated toward zero to `decimals` decimals, as a 32-bit float.
+// The single's binary noise is rounded away first (at seven significant
+// digits), so that a fit value of -4.56 stays -4.56 rather than losing a unit
+// in its last decimal.
 float truncatedTo(float value, int decimals);
 
-// Appends the data line of row `row` (without line end) to `line`: the counter,
-// the row time, 16 values per unit, one five-field group per advanced-data row
-// and a final TAB. Each pending advanced-data row writes its newest point and is
-// no longer pending afterwards; the others write blank fields.
-void appendDataLine(QString& line, DataBuffer& buffer, int row, qint32 counts, int installedUnits,
-                    int advCount, const shell::DecimalChars& dc);
+// Appends the data line of row `row` (without line end) to `line`, in the
+// file's bytes: the counter, the row time, 16 values per unit, one five-field
+// group per advanced-data row and a final TAB. Each pending advanced-data row
+// writes its newest point and is no longer pending afterwards; the others write
+// blank fields.
+void appendDataLine(QByteArray& line, DataBuffer& buffer, int row, qint32 counts,
+                    int installedUnits, int advCount, const shell::DecimalChars& dc);
 
 // Trailer sections "[Comments]" to "[Script End]" in Windows-1252 with CR LF;
 // the LOG file's own trailer ends with one more empty line, the autosave copy's
@@ -104,7 +108,7 @@ private:
     QString m_logFileName;
     QString m_createdDate;
     QString m_createdTime;
-    QString m_line;  // reused for every data line
+    QByteArray m_line;  // reused for every data line
 };
 
 }  // namespace recording

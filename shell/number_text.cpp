@@ -1,11 +1,11 @@
 #include "shell/number_text.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace shell {
@@ -18,43 +18,166 @@ DecimalChars DecimalChars::fromLocale(const QLocale& locale) {
 }
 
 namespace {
-void stripTrailingZeros(char* s) {
-    char* dot = std::strchr(s, '.');
-    if (!dot) return;
-    char* end = s + std::strlen(s) - 1;
-    while (end > dot && *end == '0') *end-- = '\0';
-    if (end == dot) *end = '\0';
+
+// The decimal digits of a number rounded to a number of significant digits:
+// value = (negative ? -1 : 1) * 0.d[0]d[1]...d[count-1] * 10^(exponent + 1),
+// that is d[0] stands at 10^exponent. Trailing zeros are not counted.
+struct DecimalDigits {
+    char d[24];
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// `value` finite and not 0; 1 <= significant <= 17. std::to_chars with a
+// precision rounds the exact binary value as printf does (halves to even).
+DecimalDigits roundedDigits(double value, int significant) {
+    char buf[48];
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    DecimalDigits r;
+    const char* p = buf;
+    if (*p == '-') {
+        r.negative = true;
+        ++p;
+    }
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (*p != '.') r.d[r.count++] = *p;
+    }
+    // "e+dd" or "e-ddd"
+    ++p;
+    const bool negativeExponent = *p == '-';
+    int e = 0;
+    for (++p; p < result.ptr; ++p) e = e * 10 + (*p - '0');
+    r.exponent = negativeExponent ? -e : e;
+    while (r.count > 1 && r.d[r.count - 1] == '0') --r.count;
+    return r;
 }
+
+char* writeExponent(char* out, int exponent) {
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int a = std::abs(exponent);
+    if (a >= 100) *out++ = static_cast<char>('0' + a / 100);
+    *out++ = static_cast<char>('0' + a / 10 % 10);
+    *out++ = static_cast<char>('0' + a % 10);
+    return out;
+}
+
+// The general form of rounded digits: plain, or exponent form when the
+// exponent is below -4 or at least `digits`.
+char* writeGeneralForm(char* out, const DecimalDigits& r, int digits, char decimal) {
+    if (r.negative) *out++ = '-';
+    const char* d = r.d;
+    const int n = r.count;
+    const int e = r.exponent;
+    if (e < -4 || e >= digits) {
+        *out++ = d[0];
+        if (n > 1) {
+            *out++ = decimal;
+            std::memcpy(out, d + 1, static_cast<size_t>(n - 1));
+            out += n - 1;
+        }
+        return writeExponent(out, e);
+    }
+    if (e < 0) {
+        *out++ = '0';
+        *out++ = decimal;
+        for (int i = -1; i > e; --i) *out++ = '0';
+        std::memcpy(out, d, static_cast<size_t>(n));
+        return out + n;
+    }
+    const int whole = e + 1;
+    if (n <= whole) {
+        std::memcpy(out, d, static_cast<size_t>(n));
+        out += n;
+        for (int i = n; i < whole; ++i) *out++ = '0';
+        return out;
+    }
+    std::memcpy(out, d, static_cast<size_t>(whole));
+    out += whole;
+    *out++ = decimal;
+    std::memcpy(out, d + whole, static_cast<size_t>(n - whole));
+    return out + (n - whole);
+}
+
+char* writeSpecial(char* out, double value) {
+    const char* text = std::isnan(value) ? "NaN" : value > 0 ? "Inf" : "-Inf";
+    const size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return out + n;
+}
+
+int clampDigits(int digits) { return digits < 1 ? 1 : digits > 17 ? 17 : digits; }
+
 }  // namespace
 
-QString generalNumberText(double value, int digits, QChar decimal) {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf");
-    if (value == 0.0) return QStringLiteral("0");
-    if (digits < 1) digits = 1;
-    if (digits > 17) digits = 17;
-
-    char buf[64];
-    // Round first; the exponent of the rounded value picks the form.
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
-    char* e = std::strchr(buf, 'e');
-    const int exponent = e ? std::atoi(e + 1) : 0;
-
-    QString text;
-    if (exponent < -4 || exponent >= digits) {
-        *e = '\0';
-        stripTrailingZeros(buf);
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        text = QString::fromLatin1(buf) + QString::fromLatin1(exp);
-    } else {
-        const double rounded = std::strtod(buf, nullptr);
-        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exponent), rounded);
-        stripTrailingZeros(buf);
-        text = QString::fromLatin1(buf);
-        if (text == QLatin1String("-0")) text = QStringLiteral("0");
+char* writeNumberText(char* out, double value, int digits, char decimal) {
+    if (!std::isfinite(value)) return writeSpecial(out, value);
+    if (value == 0.0) {
+        *out++ = '0';
+        return out;
     }
-    if (decimal != QLatin1Char('.')) text.replace(QLatin1Char('.'), decimal);
+    digits = clampDigits(digits);
+    const DecimalDigits r = roundedDigits(value, digits);
+    if (digits > 15 && r.exponent >= -4 && r.exponent < digits) {
+        // Beyond 15 digits the rounded decimal need not survive the way back
+        // through a double; the plain form is printed from that double, as it
+        // always was.
+        char buf[48];
+        char* end = writeGeneralForm(buf, r, 17, '.');
+        double rounded = 0;
+        std::from_chars(buf, end, rounded);
+        end = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed,
+                            std::max(0, digits - 1 - r.exponent))
+                  .ptr;
+        if (std::memchr(buf, '.', static_cast<size_t>(end - buf))) {
+            while (end[-1] == '0') --end;
+            if (end[-1] == '.') --end;
+        }
+        for (char* p = buf; p < end; ++p) *out++ = *p == '.' ? decimal : *p;
+        return out;
+    }
+    return writeGeneralForm(out, r, digits, decimal);
+}
+
+char* writeCutNumberText(char* out, double value, int decimals, int significant, int digits,
+                         char decimal) {
+    if (!std::isfinite(value)) return writeSpecial(out, value);
+    digits = clampDigits(digits);
+    significant = std::min(clampDigits(significant), digits);
+    if (decimals < 0) decimals = 0;
+    if (value != 0.0) {
+        DecimalDigits r = roundedDigits(value, significant);
+        // d[i] stands at 10^(exponent - i): keep those down to 10^-decimals.
+        const int keep = std::min(r.count, r.exponent + decimals + 1);
+        if (keep > 0) {
+            r.count = keep;
+            while (r.count > 1 && r.d[r.count - 1] == '0') --r.count;
+            return writeGeneralForm(out, r, digits, decimal);
+        }
+    }
+    *out++ = '0';
+    return out;
+}
+
+double cutDecimals(double value, int decimals, int significant) {
+    if (!std::isfinite(value)) return value;
+    char buf[kNumberTextCapacity];
+    // 17 digits hold every cut value exactly, so reading the text back gives
+    // the double nearest to it.
+    char* end = writeCutNumberText(buf, value, decimals, significant, 17, '.');
+    double cut = 0;
+    std::from_chars(buf, end, cut);
+    return cut;
+}
+
+QString generalNumberText(double value, int digits, QChar decimal) {
+    char buf[kNumberTextCapacity];
+    const bool plain = decimal.unicode() < 128;
+    const char* end = writeNumberText(buf, value, digits, plain ? decimal.toLatin1() : '.');
+    QString text = QString::fromLatin1(buf, static_cast<int>(end - buf));
+    if (!plain) text.replace(QLatin1Char('.'), decimal);
     return text;
 }
 

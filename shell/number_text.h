@@ -22,6 +22,28 @@ struct DecimalChars {
 // decimal exponent is below -4 or at least `digits`.
 QString generalNumberText(double value, int digits, QChar decimal);
 
+// Room that the texts below take at most: sign, 17 digits, decimal character,
+// "E-308".
+constexpr int kNumberTextCapacity = 32;
+
+// The general number text of generalNumberText, written as ASCII bytes into
+// `out` (room for kNumberTextCapacity bytes); returns the end. A line in any
+// single-byte code page takes the bytes as they are.
+char* writeNumberText(char* out, double value, int digits, char decimal);
+
+// Number texts of readings that keep a fixed count of decimals and are cut,
+// never rounded, to them. The value is first rounded to `significant`
+// significant digits (10 for a double, 7 for a single): that takes away the
+// noise of its binary form, so a reading exact in decimal stays exact (the mean
+// of equal samples of 7.89 is 7.89, not 7.8899), while a value that really lies
+// below the next step is still cut (1.23456789 to four decimals is 1.2345).
+// Then the digits below 10^-decimals are dropped, toward zero; the result is
+// never "-0". The text has the general form with `digits` significant digits.
+char* writeCutNumberText(char* out, double value, int decimals, int significant, int digits,
+                         char decimal);
+// The same cut as a number: the double nearest to the cut decimal.
+double cutDecimals(double value, int decimals, int significant);
+
 // Double precision (15 digits) and single precision (7 digits) texts with the
 // locale's decimal character: text files, fields and messages to the user.
 QString doubleText(double value, const DecimalChars& dc);

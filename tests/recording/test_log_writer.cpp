@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <memory>
 
 #include "recording/log_writer.h"
@@ -28,19 +27,22 @@ void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 class LogWriterTest : public ::testing::TestWithParam<LocaleCase> {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString path(const char* name = "run.txt") const { return dir.filePath(QString::fromLatin1(name)); }
+    QString path(const char* name = "run.txt") const {
+        return dir.filePath(QString::fromLatin1(name));
+    }
 
     // Row 1 of one unit with values that exercise the number text.
     void fillRow1() {
         buffer->setRowTime(1, 12.34567f);
-        const float values[16] = {1.5f,   -0.25f, 0.0f,  1234567.8f, 0.1f,  1e-5f, 123.4567f, 8,
-                                  9,      10,     11,    12,         13,    14,    15,        16};
+        const float values[16] = {1.5f, -0.25f, 0.0f, 1234567.8f, 0.1f, 1e-5f, 123.4567f, 8,
+                                  9,    10,     11,   12,         13,   14,    15,        16};
         for (int c = 1; c <= 16; ++c)
             buffer->setRawData(channelColumn(1, c), channelSubIndex(c), 1, values[c - 1]);
     }
     // The expected numbers of fillRow1 with "." as decimal character.
     static QByteArray row1Fields() {
-        return "12.3456\t1.5\t-0.25\t0\t1234568\t0.1\t1E-05\t123.4567\t8\t9\t10\t11\t12\t13\t14\t15\t16";
+        return "12.3456\t1.5\t-0.25\t0\t1234568\t0.1\t1E-05\t123."
+               "4567\t8\t9\t10\t11\t12\t13\t14\t15\t16";
     }
     QByteArray localized(QByteArray text) const {
         if (GetParam().dc.decimal != QLatin1Char('.')) text.replace('.', ',');
@@ -116,6 +118,28 @@ TEST_P(LogWriterTest, AdvancedGroupsWritePendingPointsOnceAndBlanksOtherwise) {
     EXPECT_FALSE(buffer->AdvPending(1));
 }
 
+// Singles such as 2.01 or -4.56 lie a little below their decimal in binary;
+// cutting that noise would lose a unit in the last decimal.
+TEST_P(LogWriterTest, TimesAndFitValuesExactInDecimalAreWrittenExactly) {
+    LogWriter log(clock, GetParam().dc);
+    ASSERT_TRUE(log.makeNewLOGFile(path(), 1, *buffer, acquisition));
+    fillRow1();
+    buffer->setRowTime(1, 2.01f);
+    const int column = advancedColumn(1, 1);
+    buffer->setAdvPoints(1, 1);
+    buffer->setAdvancedTime(1, 1, 0.29f);
+    const float values[4] = {-4.56f, 7.89f, -0.01f, 1.23456789f};
+    for (int s = 1; s <= 4; ++s) buffer->setRawData(column, s, 1, values[s - 1]);
+    buffer->setAdvPending(1, true);
+
+    ASSERT_TRUE(log.writeDataLine(*buffer, 1, 1, 1, 1));
+    QByteArray fields = row1Fields();
+    fields.replace("12.3456", "2.01");
+    EXPECT_TRUE(readAll(path()).endsWith(
+        localized("1\t" + fields + "\t0.29\t-4.56\t7.89\t-0.01\t1.234\t\r\n")))
+        << readAll(path()).right(120).constData();
+}
+
 TEST_P(LogWriterTest, StartLineUsesTheFixedDateAndTimeForms) {
     LogWriter log(clock, GetParam().dc);
     ASSERT_TRUE(log.makeNewLOGFile(path(), 0, *buffer, acquisition));
@@ -134,7 +158,8 @@ TEST(LogNumberText, TruncatesTowardZeroBeforeTheText) {
         int decimals;
         const char* text;
     } cases[] = {{12.34567f, 4, "12.3456"}, {-1.23456f, 3, "-1.234"}, {59.99999f, 4, "59.9999"},
-                 {-0.0004f, 3, "0"},        {0.0f, 4, "0"},          {1440.5f, 4, "1440.5"}};
+                 {-0.0004f, 3, "0"},        {0.0f, 4, "0"},           {1440.5f, 4, "1440.5"},
+                 {-4.56f, 3, "-4.56"},      {2.01f, 4, "2.01"},       {0.29f, 3, "0.29"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(shell::singleText(truncatedTo(c.value, c.decimals), shell::DecimalChars::point()),
@@ -186,14 +211,16 @@ TEST(LogFile, FloppyWarningOnlyForLowerCaseDriveLetters) {
 
 TEST(LogTrailer, SectionsInOrderInWindows1252) {
     recordingtest::FakeComments comments;
-    comments.rows.push_back({QStringLiteral("1.5"), QStringLiteral("Start \u00b5A"), QStringLiteral("255")});
+    comments.rows.push_back(
+        {QStringLiteral("1.5"), QStringLiteral("Start \u00b5A"), QStringLiteral("255")});
     comments.rows.push_back({QStringLiteral("2"), QString(), QStringLiteral("0")});
     recordingtest::FakeSection advanced({QStringLiteral("\"Version 1.0\"")});
     recordingtest::FakeSection script({QStringLiteral("a"), QStringLiteral("b")});
     TrailerSources sources{&comments, &advanced, nullptr, &script};
 
     const QByteArray body =
-        "[Comments]\r\n1.5\tStart \xb5" "A\t255\r\n2\t\t0\r\n[Comments End]\r\n"
+        "[Comments]\r\n1.5\tStart \xb5"
+        "A\t255\r\n2\t\t0\r\n[Comments End]\r\n"
         "[Advanced data]\r\n\"Version 1.0\"\r\n[Advanced data End]\r\n"
         "[Settings]\r\n[Settings End]\r\n"
         "[Script]\r\na\r\nb\r\n[Script End]\r\n";
@@ -203,7 +230,8 @@ TEST(LogTrailer, SectionsInOrderInWindows1252) {
     EXPECT_TRUE(WriteLogTrailer(out, sources));
     EXPECT_EQ(out.data(), body + "\r\n");
 
-    EXPECT_TRUE(trailerBytes(TrailerSources{}, true).startsWith("[Comments]\r\n[Comments End]\r\n"));
+    EXPECT_TRUE(
+        trailerBytes(TrailerSources{}, true).startsWith("[Comments]\r\n[Comments End]\r\n"));
 }
 
 }  // namespace
