@@ -1,6 +1,7 @@
 #include "server/acquisition_engine.h"
 
 #include <cmath>
+#include <limits>
 
 #include "server/settings_keys.h"
 #include "shell/settings_store.h"
@@ -15,16 +16,11 @@ constexpr int kMaxPlaces = 15;
 double calibratedValue(const ChannelTables& tables, const std::array<double, 9>& raw, int n,
                        int c) {
     if (n < 1 || n > ChannelTables::kDevices || c < 1 || c > 7) return 0;
-    const int tempIndex = ChannelTables::index(n, 7);
-    const double temperature = (raw[7] - tables.chnOffset[tempIndex]) * tables.chnGain[tempIndex];
     const int i = ChannelTables::index(n, c);
     double v = raw[c];
     const int sub = tables.chnSubtract[i];
-    if (c <= 6 && sub >= 1 && sub <= 7) v = raw[c] - tables.chnWeight[i] * raw[sub];
-    v = (v - tables.chnOffset[i]) * tables.chnGain[i];
-    if (tables.chnTC[i] != 0)
-        v *= std::exp(tables.chnTC[i] / 100.0 * (tables.normTemp() - temperature));
-    return v;
+    if (c <= 6 && sub >= 1 && sub <= 7) v = raw[c] - decimalValue(tables.chnWeight[i]) * raw[sub];
+    return calibrate(tables, n, c, v, deviceTemperature(tables, n, raw[7]));
 }
 
 AcquisitionEngine::AcquisitionEngine(ChannelTables& tables, shell::SettingsStore& settings,
@@ -186,6 +182,25 @@ std::optional<double> AcquisitionEngine::shownValue(int n, int c) const {
     const DeviceState& d = device(n);
     if (!d.hasReading) return std::nullopt;
     return calibratedValue(m_tables, d.readings.chnRaw, n, c);
+}
+
+bool AcquisitionEngine::setCalibration(int n, int c, bool gain, double exact, double target) {
+    if (n < 1 || n > kDevices || c < 1 || c > 7) return false;
+    if (!std::isfinite(exact) || std::fabs(exact) > std::numeric_limits<float>::max()) return false;
+    if (!dev(n).hasReading) return false;
+    const int i = ChannelTables::index(n, c);
+    float& entry = gain ? m_tables.chnGain[i] : m_tables.chnOffset[i];
+    const float nearest = static_cast<float>(exact);
+    const double wanted = RequestTable::cutReading(target);
+    const float candidates[] = {nearest, std::nextafter(nearest, std::numeric_limits<float>::max()),
+                                std::nextafter(nearest, std::numeric_limits<float>::lowest())};
+    for (float candidate : candidates) {
+        if (gain && candidate == 0) continue;  // a gain of 0 would lose the channel for good
+        entry = candidate;
+        if (RequestTable::cutReading(*shownValue(n, c)) == wanted) return true;
+    }
+    entry = nearest;
+    return true;
 }
 
 void AcquisitionEngine::chooseComPort(int n, const QString& choice) {

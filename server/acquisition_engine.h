@@ -100,6 +100,15 @@ public:
     // was chosen, or for a device or channel out of range.
     std::optional<double> shownValue(int device, int channel) const;
 
+    // The calibration commands: stores `exact` as channel c's gain (or offset)
+    // of device n. The tables hold singles, and the single nearest to `exact`
+    // can leave the channel a unit short in the last decimal of its data
+    // lines (an offset of -2.11 is -2.1099999); of that single and its two
+    // neighbours the first that makes the channel show `target` is taken.
+    // False, with nothing changed, when `exact` is no finite single or the
+    // channel has no reading.
+    bool setCalibration(int device, int channel, bool gain, double exact, double target);
+
     // While false (window minimized) the display values are not refreshed;
     // frames are still parsed and summed.
     void setDisplayActive(bool active) { m_displayActive = active; }

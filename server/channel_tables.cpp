@@ -1,6 +1,35 @@
 #include "server/channel_tables.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace server {
+
+double decimalValue(float v) {
+    // Whole numbers (gains of 1, offsets of 0, 25 degrees) need no text.
+    if (v == std::trunc(v) && std::fabs(v) < 16777216.0f) return v;
+    if (!std::isfinite(v)) return v;
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, v);
+    double d = v;
+    std::from_chars(buf, written.ptr, d);
+    return d;
+}
+
+double deviceTemperature(const ChannelTables& t, int n, double x7) {
+    const int i = ChannelTables::index(n, 7);
+    return (x7 - decimalValue(t.chnOffset[i])) * decimalValue(t.chnGain[i]);
+}
+
+double calibrate(const ChannelTables& t, int n, int c, double x, double temperature) {
+    const int i = ChannelTables::index(n, c);
+    double v = (x - decimalValue(t.chnOffset[i])) * decimalValue(t.chnGain[i]);
+    if (c <= 7 && t.chnTC[i] != 0) {
+        v *=
+            std::exp(decimalValue(t.chnTC[i]) / 100.0 * (decimalValue(t.normTemp()) - temperature));
+    }
+    return v;
+}
 
 void ChannelTables::reset() {
     chnGain.fill(1.0f);

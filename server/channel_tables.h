@@ -44,6 +44,22 @@ struct ChannelTables {
     bool operator!=(const ChannelTables& o) const { return !(*this == o); }
 };
 
+// A Single of the tables as the decimal number it stands for: the double
+// nearest to its shortest text. The tables hold what was typed or read from a
+// file, such as an offset of -2.11; its binary form (-2.1099999) would reach
+// the last decimal of a reading that is cut rather than rounded.
+double decimalValue(float v);
+
+// The calibrated temperature of a device from its channel 7 value: offset and
+// gain, no subtraction, no compensation.
+double deviceTemperature(const ChannelTables& tables, int device, double x7);
+
+// Offset, gain and, on channels 1..7 with a coefficient, the temperature
+// compensation of value x of channel c (1..8) of device n, its subtraction
+// already done. `temperature` is deviceTemperature() of the device.
+double calibrate(const ChannelTables& tables, int device, int channel, double x,
+                 double temperature);
+
 // Unit codes of the channel tables and their texts: -1 "nA", 0 none, 1 "mM",
 // 2 "µM", 3 "mg%", 4 "µA", 17 "pA", 18 "°C", 19 "°F". Any other code has no
 // text.

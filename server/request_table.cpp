@@ -1,5 +1,6 @@
 #include "server/request_table.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace server {
@@ -10,47 +11,7 @@ constexpr double kUnitsPerSecond = 10000.0;
 constexpr double kMaxUnits = 1e15;
 const QString kDataKey = QStringLiteral("data:           ");
 
-// Appends v cut toward zero to four decimals, in the shortest general form
-// with "." (as doubleTextPoint writes it). Up to 15 digits the cut value is an
-// exact decimal, so it is written from the integer count of 1/10000 without a
-// round trip through printf; that is most of the cost of a data line.
-void appendCut(QString& text, double v) {
-    const double t = std::trunc(v * 10000.0);
-    if (!(std::fabs(t) < 1e15)) {
-        text += shell::doubleTextPoint(t / 10000.0);
-        return;
-    }
-    long long n = static_cast<long long>(t);
-    if (n == 0) {
-        text += QLatin1Char('0');
-        return;
-    }
-    char buf[32];
-    int pos = sizeof buf;
-    const bool negative = n < 0;
-    unsigned long long a =
-        negative ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
-    unsigned fraction = static_cast<unsigned>(a % 10000);
-    a /= 10000;
-    if (fraction != 0) {
-        int digits = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        for (int i = 0; i < digits; ++i) {
-            buf[--pos] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        buf[--pos] = '.';
-    }
-    do {
-        buf[--pos] = static_cast<char>('0' + a % 10);
-        a /= 10;
-    } while (a != 0);
-    if (negative) buf[--pos] = '-';
-    text += QLatin1String(buf + pos, static_cast<int>(sizeof buf) - pos);
-}
+constexpr int kDoubleDigits = 15;
 
 qint64 toUnits(double seconds) {
     double u = std::round(seconds * kUnitsPerSecond);
@@ -59,6 +20,8 @@ qint64 toUnits(double seconds) {
     return static_cast<qint64>(u);
 }
 }  // namespace
+
+double RequestTable::cutReading(double v) { return shell::cutDecimals(v, kDecimals, kNoiseDigits); }
 
 RequestTable::RequestTable(const ChannelTables& tables, const AcquisitionClock& clock,
                            shell::DecimalChars dc)
@@ -200,36 +163,29 @@ void RequestTable::endSlotsOfDepartedClients(const QStringList& connectedClients
 QString RequestTable::BuildDataString(int k) const {
     if (k < 1 || k > kSlots) return QString();
     const RequestSlot& s = m_slots[k];
-    const auto& gain = m_tables.chnGain;
-    const auto& offset = m_tables.chnOffset;
     const auto& weight = m_tables.chnWeight;
-    const auto& tc = m_tables.chnTC;
-    const double normTemp = m_tables.normTemp();
 
-    QString text;
-    text.reserve(1024);
-    text += shell::doubleTextPoint(s.slotStamp);
-    text += QLatin1Char('\t');
+    // Stamp, 64 values and the count, each with a TAB, then FFh.
+    char buf[(kDevices * 8 + 2) * (shell::kNumberTextCapacity + 1) + 1];
+    char* out = shell::writeNumberText(buf, s.slotStamp, kDoubleDigits, '.');
+    *out++ = '\t';
     for (int n = 1; n <= kDevices; ++n) {
         const auto& x = s.slotSums[n];
-        const int tempIndex = ChannelTables::index(n, 7);
-        const double temperature = (x[7] - offset[tempIndex]) * gain[tempIndex];
+        const double temperature = deviceTemperature(m_tables, n, x[7]);
         for (int c = 1; c <= 8; ++c) {
             const int i = ChannelTables::index(n, c);
             double v = x[c];
             const int sub = m_tables.chnSubtract[i];
-            if (sub >= 1 && sub <= 8) v = x[c] - weight[i] * x[sub];
-            v = (v - offset[i]) * gain[i];
-            if (c <= 7 && tc[i] != 0) v *= std::exp(tc[i] / 100.0 * (normTemp - temperature));
-            // Cut, never round, to four decimals.
-            appendCut(text, v);
-            text += QLatin1Char('\t');
+            if (sub >= 1 && sub <= 8) v = x[c] - decimalValue(weight[i]) * x[sub];
+            v = calibrate(m_tables, n, c, v, temperature);
+            out = shell::writeCutNumberText(out, v, kDecimals, kNoiseDigits, kDoubleDigits, '.');
+            *out++ = '\t';
         }
     }
-    text += QString::number(s.slotSamples[1]);
-    text += QLatin1Char('\t');
-    text += QChar(0xFF);
-    return text;
+    out = std::to_chars(out, out + shell::kNumberTextCapacity, s.slotSamples[1]).ptr;
+    *out++ = '\t';
+    *out++ = '\xFF';
+    return QString::fromLatin1(buf, static_cast<int>(out - buf));
 }
 
 }  // namespace server

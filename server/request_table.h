@@ -36,6 +36,13 @@ public:
     static constexpr int kDevices = ChannelTables::kDevices;
     // The interval that stops a client's requests.
     static constexpr double kStopInterval = 65535;
+    // Readings keep four decimals, cut and never rounded; the noise of the
+    // double is rounded away at ten digits first, so that the mean of equal
+    // samples of 7.89 stays 7.89.
+    static constexpr int kDecimals = 4;
+    static constexpr int kNoiseDigits = 10;
+    // A calibrated value as its data line field reads.
+    static double cutReading(double v);
 
     enum class AnalogInResult {
         Started,  // a slot now holds the request

@@ -537,26 +537,26 @@ void RyxServer::calibrateCommand(const QString& command, bool gain) {
         if (!shown) return;
         const double r = *shown;
         const int i = ChannelTables::index(d + 1, c);
+        // The tables' singles as the decimals they stand for, so that the
+        // channel shows the target exactly.
         if (gain) {
             if (r == 0) {
                 reportRefused(command, "a reading of 0 gives no gain");
                 continue;
             }
-            const double g = target / r * m_tables.chnGain[i];
+            const double g = target / r * decimalValue(m_tables.chnGain[i]);
             if (std::isfinite(g) && std::fabs(g) <= std::numeric_limits<float>::max()) {
                 if (static_cast<float>(g) == 0) {
                     reportRefused(command, "a gain of 0");
                     continue;
                 }
-                m_tables.chnGain[i] = static_cast<float>(g);
+                m_engine.setCalibration(d + 1, c, true, g, target);
             }
         } else {
-            const double g = m_tables.chnGain[i];
+            const double g = decimalValue(m_tables.chnGain[i]);
             if (g == 0) continue;
-            const double o = m_tables.chnOffset[i] + (r - target) / g;
-            if (std::isfinite(o) && std::fabs(o) <= std::numeric_limits<float>::max()) {
-                m_tables.chnOffset[i] = static_cast<float>(o);
-            }
+            m_engine.setCalibration(d + 1, c, false,
+                                    decimalValue(m_tables.chnOffset[i]) + (r - target) / g, target);
         }
     }
 }

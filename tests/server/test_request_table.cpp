@@ -298,8 +298,50 @@ TEST_F(DataString, CutValuesReadLikeTheGeneralNumberText) {
         const Line l = reply(1, {raw({{1, r}, {2, r}, {3, r}, {4, r}, {5, r}, {6, r}})});
         const QStringList f = fields(l);
         for (int c = 1; c <= 6; ++c) {
-            const double v = r * static_cast<double>(tables.chnGain[ChannelTables::index(1, c)]);
-            EXPECT_EQ(f[c], shell::doubleTextPoint(std::trunc(v * 10000.0) / 10000.0)) << c;
+            const double v = r * std::pow(10.0, c - 3);
+            EXPECT_EQ(f[c], shell::doubleTextPoint(RequestTable::cutReading(v))) << c;
+        }
+    }
+}
+
+// A device that sends exactly 7.89 and -0.01 on every frame: the mean of equal
+// binary samples lies a little off them, and calibration singles such as -2.11
+// do too; the data line must still carry the decimals the device sent.
+TEST_F(DataString, ReadingsExactInDecimalStayExactOnBothDecimalCharacters) {
+    struct Case {
+        const char* name;
+        float gain, offset;
+        int frames;
+        const char* ch3;
+        const char* ch4;
+    };
+    const Case cases[] = {
+        {"one frame", 1, 0, 1, "7.89", "-0.01"},
+        {"mean of ten", 1, 0, 10, "7.89", "-0.01"},
+        {"mean of eleven", 1, 0, 11, "7.89", "-0.01"},
+        {"offset of a single", 1, -2.11f, 10, "10", "2.1"},
+        {"gain of a single", 1.1f, 0, 10, "8.679", "-0.011"},
+        {"really below the next step", 0.9999999f, 0, 10, "7.8899", "-0.0099"},
+    };
+    for (const shell::DecimalChars& dc :
+         {shell::DecimalChars::point(), shell::DecimalChars::comma()}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + dc.decimal.toLatin1());
+            tables.reset();
+            for (int ch : {3, 4}) {
+                tables.chnGain[ChannelTables::index(1, ch)] = c.gain;
+                tables.chnOffset[ChannelTables::index(1, ch)] = c.offset;
+            }
+            RequestTable t(tables, clock, dc);
+            t.AnalogIn("A", "0\t0");
+            for (int i = 0; i < c.frames; ++i)
+                t.addSample(1, raw({{3, 789 / 100.0}, {4, -1 / 100.0}}));
+            lines.clear();
+            t.replyPass([this](const QString& cl, const QString& m) { lines.push_back({cl, m}); });
+            ASSERT_EQ(lines.size(), 1u);
+            const QStringList f = fields(lines[0]);
+            EXPECT_EQ(f[3], QLatin1String(c.ch3));
+            EXPECT_EQ(f[4], QLatin1String(c.ch4));
         }
     }
 }

@@ -290,6 +290,70 @@ TEST_F(Commands, CalibrationReadsCommasOnAPointSystem) {
     EXPECT_NEAR(shown(1, 1), 2.5, 1e-4);
 }
 
+// Device 1 sends exactly 7.89 on channel 3 and -0.01 on channel 4. A
+// calibration brings the channel to the value asked for, in the data lines
+// too, where readings are cut rather than rounded: not 9.9999 for 10.
+TEST_F(Commands, CalibratedChannelsShowTheTargetExactlyOnBothDecimalCharacters) {
+    struct Case {
+        const char* name;
+        const char* command;  // "." stands for the locale's decimal character
+        int channel;
+        const char* shown;
+        float stored;  // the offset or gain the channel gets
+    };
+    const Case cases[] = {
+        // -2.11 as a single is a little above -2.11; it is taken for what it
+        // stands for.
+        {"offset", "Calibrate offset\t1\t3\t10", 3, "10", -2.11f},
+        {"offset with decimals", "Calibrate offset\t1\t4\t-2.11", 4, "-2.11", 2.1f},
+        // The single nearest to 10 / 7.89 leaves 9.9999; the next one up
+        // shows 10.
+        {"gain", "Calibrate gain\t1\t3\t10", 3, "10", std::nextafter(10.0f / 7.89f, 2.0f)},
+        {"gain with decimals", "Calibrate gain\t1\t4\t0.0301", 4, "0.0301", -3.01f},
+        {"gain to a negative target", "Calibrate gain\t1\t3\t-12.5", 3, "-12.5", -12.5f / 7.89f},
+    };
+    for (const shell::DecimalChars& dc :
+         {shell::DecimalChars::point(), shell::DecimalChars::comma()}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " on " + dc.decimal.toLatin1());
+            ChannelTables t;
+            AcquisitionEngine e(t, settings, clock, servertest::fakePorts(bus), dc);
+            RyxServer s(t, settings, e, clock, server.paths(), dc);
+            QSignalSpy lines(&e, &AcquisitionEngine::dataLine);
+            bus.available.insert(3);
+            e.chooseComPort(1, QStringLiteral("3"));
+            const int words[6] = {1000, 2000, 789, -1, 5000, 6000};
+            bus.incoming[3] = servertest::type4(words, 0x0190, 1001);
+            e.tick();
+
+            QString command = QLatin1String(c.command);
+            command.replace(QLatin1Char('.'), dc.decimal);
+            s.ExecuteCommand(command, QStringLiteral("C"));
+            const int i = ChannelTables::index(1, c.channel);
+            const bool gain = command.startsWith(QLatin1String("Calibrate gain"));
+            EXPECT_EQ(gain ? t.chnGain[i] : t.chnOffset[i], c.stored);
+            EXPECT_DOUBLE_EQ(RequestTable::cutReading(*e.shownValue(1, c.channel)),
+                             std::strtod(c.shown, nullptr));
+
+            // One reply averaging ten more frames, two read per tick.
+            e.AnalogIn(QStringLiteral("C"), QStringLiteral("1000\t0"));
+            for (int tick = 0; tick < 5; ++tick) {
+                for (int f = 0; f < 2; ++f)
+                    bus.incoming[3] += servertest::type4(words, 0x0190, 1001);
+                e.tick();
+            }
+            clock.advance(1.0);
+            e.tick();
+            ASSERT_EQ(lines.count(), 1);
+            const QStringList fields =
+                lines.at(0).at(1).toString().mid(wire::kKeyWidth).split(QLatin1Char('\t'));
+            EXPECT_EQ(fields.at(c.channel), QLatin1String(c.shown))
+                << "offset " << t.chnOffset[i] << ", gain " << t.chnGain[i];
+            EXPECT_EQ(fields.at(65), QStringLiteral("10"));
+        }
+    }
+}
+
 TEST_F(Commands, WaitForDeviceOneIsAPendingReply) {
     Client other(QStringLiteral("D"), port());
     ASSERT_TRUE(other.waitRegistered());
