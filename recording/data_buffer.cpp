@@ -21,6 +21,19 @@ int halveSeries(float* series, int newest) {
     return halved;
 }
 
+int halvePoints(float* series, int count) {
+    if (!series || count < 1) return count < 0 ? 0 : count;
+    count = std::min(count, kMaxRow);
+    const int pairs = count / 2;
+    for (int j = 1; j <= pairs; ++j) {
+        series[j] = static_cast<float>(
+            (static_cast<double>(series[2 * j - 1]) + static_cast<double>(series[2 * j])) / 2.0);
+    }
+    const int halved = (count + 1) / 2;
+    if (count % 2 != 0) series[halved] = series[count];
+    return halved;
+}
+
 DataBuffer::Block DataBuffer::allocateZeroed(std::size_t count) {
     // calloc leaves the untouched pages to the system's zero pages; the spare
     // 0 slots of the 1-based tables then cost no memory.
@@ -64,10 +77,15 @@ void DataBuffer::halveRows(int installedUnits) {
 
 void DataBuffer::halveAdvancedRow(int k, int column) {
     if (k < 1 || k > kMaxAdvRows) return;
-    const int newest = m_advPoints[k];
-    const int halved = halveSeries(advancedTimes(k), newest);
+    const int count = m_advPoints[k];
+    auto halve = [count](float* s) {
+        const int halved = halvePoints(s, count);
+        std::fill(s + halved + 1, s + kRowCapacity, 0.0f);
+        return halved;
+    };
+    const int halved = halve(advancedTimes(k));
     if (column >= 1 && column <= kMaxColumn) {
-        for (int sub = 1; sub <= kMaxSubIndex; ++sub) halveSeries(series(column, sub), newest);
+        for (int sub = 1; sub <= kMaxSubIndex; ++sub) halve(series(column, sub));
     }
     m_advPoints[k] = halved;
 }

@@ -39,6 +39,13 @@ inline int advancedColumn(int installedUnits, int k) { return kColumnsPerUnit * 
 // zeroed up to kMaxRow. Returns the new newest index (newest / 2).
 int halveSeries(float* series, int newest);
 
+// Halves the points 1..count of an advanced-data series in place: pairs (1,2),
+// (3,4) ... become points 1, 2 ...; an odd last point is kept as the point
+// after them. Point 0 holds no point and is left alone, and nothing past
+// `count` is read. Returns the new count, (count + 1) / 2. Entries behind it are
+// left as they were.
+int halvePoints(float* series, int count);
+
 // The measurement in memory: `RawData` (column 1..80, sub-index 1..4, row
 // 0..28800), `RowTime` and `Rows`, plus the point tables of the advanced-data
 // rows that share the buffer's columns (`AdvancedTime`, `AdvPoints`,
@@ -116,7 +123,8 @@ public:
     void halveRows(int installedUnits);
 
     // Halves advanced-data row k's point times and its column's four series by
-    // its own point count, so that times and values stay together.
+    // its own point count (see halvePoints), so that times and values stay
+    // together; the points behind the new count are zeroed.
     void halveAdvancedRow(int k, int column);
 
 private:

@@ -141,9 +141,10 @@ void DataIntake::additionalPayload(const QString& data) {
     if (data.size() < kMinAdditionalPayload) return;
     if (!parseRow(data, 0, data.size(), kAdditionalValues, m_row)) return;
     if (!m_step.additionalServerConfigured()) return;
-    // The additional server's values belong to the last advanced-data row; with
-    // no row reserved for them, or no room for its column, they are not stored.
-    const int k = m_step.advCount();
+    // The additional server's values belong to the advanced-data row after the
+    // table's rows; with no row reserved for them, or no room for its column,
+    // they are not stored.
+    const int k = m_step.additionalRow();
     if (k < 1) return;
     const int column = advancedColumn(storableUnits(m_step.installedUnits()), k);
     if (column > kMaxColumn) return;

@@ -46,6 +46,10 @@ public:
     // buffer, marks it pending and draws it. The result is ignored.
     virtual double fitIt(int nrEvent, int nrFit, const QString& Method, float NrPoints, int Graph,
                          int chn, float XOffset, const QString& PenName) = 0;
+    // The row that takes the additional data server's values (the last of the
+    // AdvCount rows while that server is configured); 0 when there is none,
+    // for every row of the table is in use.
+    virtual int additionalRow() const { return AdvCount(); }
 };
 
 // What the recording reads of the hardware description and the server settings.

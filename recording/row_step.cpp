@@ -67,6 +67,12 @@ int RowStep::advCount() const {
     return count < 0 ? 0 : (count > kMaxAdvRows ? kMaxAdvRows : count);
 }
 
+int RowStep::additionalRow() const {
+    if (!m_services.advanced) return 0;
+    const int row = m_services.advanced->additionalRow();
+    return row < 1 || row > kMaxAdvRows ? 0 : row;
+}
+
 bool RowStep::additionalServerConfigured() const {
     return m_services.hardware && m_services.hardware->additionalServerConfigured();
 }

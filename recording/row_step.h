@@ -71,6 +71,8 @@ public:
 
     int installedUnits() const;
     int advCount() const;
+    // The row of the additional data server's values; 0 when there is none.
+    int additionalRow() const;
     bool additionalServerConfigured() const;
 
     DataBuffer& buffer() { return m_buffer; }

@@ -85,20 +85,15 @@ unsigned halveAdvancedPens(PenBuffers& pens, int ChartNr, int FNr, const ChartTa
                            const recording::DataBuffer& buffer) {
     if (!ChartTables::validChart(ChartNr) || !validAdvancedRow(FNr)) return 0;
     const float row = static_cast<float>(FNr);
-    // Still the count before the row itself is halved.
-    const int n = buffer.AdvPoints(FNr) / 2;
+    // Still the count before the row itself is halved; the pens pair their
+    // entries as the row pairs its points.
+    const int count = buffer.AdvPoints(FNr);
     unsigned halved = 0;
     for (int p = 0; p < PenBuffers::kPens; ++p) {
         if (tables.PenSettings(ChartNr, p, pen_slot::kDrawn) != 1.0f) continue;
         if (tables.PenSettings(ChartNr, p, pen_slot::kAdvRow) != row) continue;
-        float* y = pens.PenY[p].data();
-        float* x = pens.PenX[p].data();
-        // Entry o is written only after entries 2o and 2o + 1 were read, so
-        // ascending order is safe in place.
-        for (int o = 0; o <= n && PenBuffers::validPoint(2 * o + 1); ++o) {
-            y[o] = (y[2 * o + 1] + y[2 * o]) / 2.0f;
-            x[o] = (x[2 * o + 1] + x[2 * o]) / 2.0f;
-        }
+        recording::halvePoints(pens.PenY[p].data(), count);
+        recording::halvePoints(pens.PenX[p].data(), count);
         halved |= 1u << p;
     }
     return halved;

@@ -34,9 +34,10 @@ AdvancedPoint appendAdvancedPoint(PenBuffers& pens, int ChartNr, int FitNr, int 
 
 // Halves, by pairwise means, `PenY` and `PenX` of the pens of chart ChartNr
 // drawn with flag 1 and fed by advanced-data row FNr, before the row's own
-// points are halved: entries 0..n with n = `AdvPoints`(FNr) / 2 become the
-// means of entries (2o, 2o + 1). A pair that reaches past the buffers leaves
-// its entry as it was. Returns the pens halved as a bit mask.
+// points are halved, with the row's pairing: entries (1,2), (3,4) ... of the
+// `AdvPoints`(FNr) points become entries 1, 2 ..., an odd last one moves to
+// the entry after them, entry 0 and the entries behind stay. Returns the pens
+// halved as a bit mask.
 unsigned halveAdvancedPens(PenBuffers& pens, int ChartNr, int FNr, const ChartTables& tables,
                            const recording::DataBuffer& buffer);
 

@@ -142,16 +142,16 @@ TEST_F(AdvancedPens, RowOrPointOutsideTheTablesTouchesNothing) {
     EXPECT_EQ(pens.PenY[0][1], kFormer);
 }
 
-TEST_F(AdvancedPens, HalvingMeansPairsUpToHalfTheCountOfDrawnPensOfTheRow) {
+TEST_F(AdvancedPens, HalvingPairsThePointsOfDrawnPensOfTheRow) {
     struct Case {
         const char* name;
         int points;
-        int lastWritten;
+        int halved;  // the new count: entries 1..halved are written
     };
     const Case cases[] = {
-        {"even count 2n writes 0..n, n from entries 2n and 2n + 1", 4, 2},
-        {"odd count 2n + 1 writes 0..n, the newest point included", 5, 2},
-        {"a full row never reads past the buffers", recording::kMaxRow, 14399},
+        {"even count 2n: entries 1..n from entries (2o - 1, 2o)", 4, 2},
+        {"odd count 2n + 1: the last point moves to entry n + 1", 5, 3},
+        {"a full row never reads past its points", recording::kMaxRow, 14400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,15 +166,20 @@ TEST_F(AdvancedPens, HalvingMeansPairsUpToHalfTheCountOfDrawnPensOfTheRow) {
         }
         buffer->setAdvPoints(2, c.points);
         EXPECT_EQ(charts::halveAdvancedPens(pens, 1, 2, tables, *buffer), 0b1u);
-        for (int o = 0; o <= c.lastWritten; o += std::max(1, c.lastWritten / 7)) {
-            EXPECT_EQ(pens.PenY[0][o], 2.0f * o + 0.5f) << o;
-            EXPECT_EQ(pens.PenX[0][o], 20.0f * o + 5.0f) << o;
+        EXPECT_EQ(pens.PenY[0][0], 0.0f) << "entry 0 holds no point and stays";
+        const int pairs = c.points / 2;
+        for (int o = 1; o <= pairs; o += std::max(1, pairs / 7)) {
+            EXPECT_EQ(pens.PenY[0][o], 2.0f * o - 0.5f) << o;
+            EXPECT_EQ(pens.PenX[0][o], 20.0f * o - 5.0f) << o;
         }
-        EXPECT_EQ(pens.PenY[0][c.lastWritten], 2.0f * c.lastWritten + 0.5f);
-        const int next = c.lastWritten + 1;
+        EXPECT_EQ(pens.PenY[0][pairs], 2.0f * pairs - 0.5f);
+        if (c.halved > pairs) {
+            EXPECT_EQ(pens.PenY[0][c.halved], static_cast<float>(c.points)) << "kept alone";
+        }
+        const int next = c.halved + 1;
         EXPECT_EQ(pens.PenY[0][next], static_cast<float>(next)) << "entries above stay";
-        EXPECT_EQ(pens.PenY[1][0], 0.0f) << "another row";
-        EXPECT_EQ(pens.PenY[2][0], 0.0f) << "not drawn";
+        EXPECT_EQ(pens.PenY[1][1], 1.0f) << "another row";
+        EXPECT_EQ(pens.PenY[2][1], 1.0f) << "not drawn";
     }
     EXPECT_EQ(charts::halveAdvancedPens(pens, 1, 65, tables, *buffer), 0u);
 }

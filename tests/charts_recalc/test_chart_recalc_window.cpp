@@ -144,15 +144,15 @@ TEST_F(ChartRecalcWindow, CutDownFitHalvesThePensOfTheRowAndRedraws) {
     chart->recalc(0);
     chart->recalc(1);
     chart->CutDownFit(2);
-    // Entries 0..2 are the means of (0, 1), (2, 3), (4, 5); entry 5 lies just
-    // after the newest point.
-    EXPECT_EQ(chart->PenY(0)[0], 5.0f);
-    EXPECT_EQ(chart->PenY(0)[1], 25.0f);
-    EXPECT_EQ(chart->PenY(0)[2], 20.0f);
+    // Entries 1 and 2 are the means of the points (1, 2) and (3, 4); entry 0
+    // holds no point and the entries behind stay.
+    EXPECT_EQ(chart->PenY(0)[0], 0.0f);
+    EXPECT_EQ(chart->PenY(0)[1], 15.0f);
+    EXPECT_EQ(chart->PenY(0)[2], 35.0f);
     EXPECT_EQ(chart->PenY(0)[3], 30.0f);
     EXPECT_EQ(chart->PenY(1)[1], 2.0f) << "a pen fed by device data is not halved";
     // Redrawn from the halved buffers (the row itself is halved by the caller).
-    EXPECT_EQ(channel(chart, 1).y(0), 25.0f);
+    EXPECT_EQ(channel(chart, 1).y(0), 15.0f);
 }
 
 TEST_F(ChartRecalcWindow, TellItGivesTheChartsExportFields) {

@@ -146,11 +146,17 @@ TEST_F(DataBufferTest, AnAdvancedRowIsHalvedByItsOwnPointCountWithItsTimes) {
     buffer->setRowTime(5, 42.0f);
     buffer->setRows(7);
     buffer->halveAdvancedRow(k, column);
-    EXPECT_EQ(buffer->AdvPoints(k), 13680);
-    EXPECT_FLOAT_EQ(buffer->AdvancedTime(k, 13680), 27360.5f);
-    EXPECT_FLOAT_EQ(buffer->RawData(column, 3, 13680), 273605.0f + 3);
-    EXPECT_EQ(buffer->RawData(column, 3, 13681), 0.0f);
-    EXPECT_EQ(buffer->AdvancedTime(k, 13681), 0.0f);
+    // Points (1, 2), (3, 4) ... pair up; the odd last one is kept as it is.
+    EXPECT_EQ(buffer->AdvPoints(k), 13681);
+    EXPECT_EQ(buffer->AdvancedTime(k, 0), 0.0f) << "point 0 holds no point";
+    EXPECT_EQ(buffer->RawData(column, 1, 0), 1.0f);
+    EXPECT_FLOAT_EQ(buffer->AdvancedTime(k, 1), 1.5f);
+    EXPECT_FLOAT_EQ(buffer->AdvancedTime(k, 13680), 27359.5f);
+    EXPECT_FLOAT_EQ(buffer->RawData(column, 3, 13680), 273595.0f + 3);
+    EXPECT_FLOAT_EQ(buffer->AdvancedTime(k, 13681), 27361.0f);
+    EXPECT_FLOAT_EQ(buffer->RawData(column, 3, 13681), 273610.0f + 3);
+    EXPECT_EQ(buffer->RawData(column, 3, 13682), 0.0f);
+    EXPECT_EQ(buffer->AdvancedTime(k, 13682), 0.0f);
     // The primary rows are not touched.
     EXPECT_EQ(buffer->Rows(), 7);
     EXPECT_EQ(buffer->RowTime(5), 42.0f);

@@ -314,9 +314,9 @@ TEST_F(AdditionalIntakeTest, HalvedByItsOwnPointCountBeforePassingTheLimit) {
     buffer->setAdvPoints(2, kHalvingLimit);
     buffer->setRows(10);
     intake.ProcessData(QString(), row(600, {"7", "8", "9", "10"}), comm::kAdditionalSource);
-    // 27,361 points halve to 13,681 (the odd last one kept); the new point follows.
+    // Points 1..27,360 halve to 13,680 by pairs (1, 2), (3, 4) ...; the new point follows.
     EXPECT_EQ(buffer->AdvPoints(2), 13681);
-    EXPECT_FLOAT_EQ(buffer->RawData(column(), 1, 13680), static_cast<float>(kHalvingLimit));
+    EXPECT_FLOAT_EQ(buffer->RawData(column(), 1, 13680), kHalvingLimit - 0.5f);
     EXPECT_FLOAT_EQ(buffer->RawData(column(), 1, 13681), 7.0f);
     EXPECT_FLOAT_EQ(buffer->AdvancedTime(2, 13681), 10.0f);
     EXPECT_EQ(buffer->Rows(), 10);

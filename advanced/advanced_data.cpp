@@ -1,0 +1,484 @@
+#include "advanced/advanced_data.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "advanced/adf_file.h"
+#include "advanced/fit_catalogue.h"
+#include "charts/engine/chart_tables.h"
+#include "recording/acquisition_state.h"
+#include "recording/data_buffer.h"
+#include "recording/log_files.h"
+#include "recording/row_time.h"
+#include "shell/app_context.h"
+#include "shell/settings_keys.h"
+
+namespace advanced {
+
+Q_LOGGING_CATEGORY(lcAdvanced, "orvane.advanced")
+
+namespace {
+
+const QString kFitTypePrefix = QStringLiteral("Fit ");
+const QString kChn = QStringLiteral(" chn");
+const QString kAddDatafield = QStringLiteral("Add datafield");
+const QString kReadError = QStringLiteral("Loading Advanced Data File read error !");
+const QString kWriteError = QStringLiteral("Writing Advanced Data File failed !");
+const QString kAdfOpenFilter = QStringLiteral("Advanced Data files|*.adf");
+const QString kAdfSaveFilter = QStringLiteral("Advanced Data files |*.adf");
+constexpr int kSourceField = 6;
+
+// The whole number that follows the first " chn" at or after `from`; 0 when
+// there is none.
+int channelAfter(const QString& text, int from) {
+    const int at = text.indexOf(kChn, from);
+    if (at < 0) return 0;
+    int i = at + kChn.size();
+    int value = 0;
+    int digits = 0;
+    while (i < text.size() && text[i].isDigit() && digits < 4) {
+        value = value * 10 + text[i].digitValue();
+        ++i;
+        ++digits;
+    }
+    return digits > 0 ? value : 0;
+}
+
+}  // namespace
+
+AdvancedData::AdvancedData(shell::AppContext& app, recording::DataBuffer& buffer,
+                           const recording::AcquisitionState& acquisition,
+                           const shell::Clock& clock, const charts::ChartTables& tables,
+                           AdvancedHost& host)
+    : m_app(app),
+      m_buffer(buffer),
+      m_acquisition(acquisition),
+      m_clock(clock),
+      m_tables(tables),
+      m_host(host),
+      m_engine(m_solver, buffer, tables) {
+    m_table.clear();
+}
+
+void AdvancedData::setCharts(FitCharts* charts) {
+    m_charts = charts;
+    m_engine.setCharts(charts);
+}
+
+void AdvancedData::addView(AdvancedViews* view) {
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void AdvancedData::removeView(AdvancedViews* view) {
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void AdvancedData::notify(const std::function<void(AdvancedViews&)>& call) {
+    for (AdvancedViews* v : m_views) call(*v);
+}
+
+int AdvancedData::installedUnits() const {
+    return recording::storableUnits(m_host.InstalledUnits());
+}
+
+int AdvancedData::columnOf(int row) const {
+    if (!AdvancedTable::validRow(row)) return 0;
+    const int column = recording::advancedColumn(installedUnits(), row);
+    return column <= recording::kMaxColumn ? column : 0;
+}
+
+// ---- table and count ------------------------------------------------------
+
+QString AdvancedData::AdvData(int row, int field) const {
+    if (field == kSourceField) {
+        const QString type = m_table.AdvData(row, AdvancedTable::kType);
+        if (type.startsWith(kFitTypePrefix)) return type.mid(kFitTypePrefix.size());
+    }
+    return m_table.AdvData(row, field);
+}
+
+void AdvancedData::setAdvData(int row, int field, const QString& text) {
+    m_table.setAdvData(row, field, text);
+}
+
+int AdvancedData::additionalRow() const {
+    if (!m_host.HasAdditional()) return 0;
+    const int row = m_lastInUse + 1;
+    return columnOf(row) != 0 ? row : 0;
+}
+
+int AdvancedData::AdvCount() const { return m_lastInUse + (additionalRow() != 0 ? 1 : 0); }
+
+int AdvancedData::calcFitNrs() {
+    m_lastInUse = m_table.lastRowInUse();
+    const int row = additionalRow();
+    if (row != 0 && m_additionalRowSeen != 0 && row != m_additionalRowSeen)
+        moveAdvancedRow(m_additionalRowSeen, row);
+    if (row != 0) m_additionalRowSeen = row;
+    return AdvCount();
+}
+
+void AdvancedData::moveAdvancedRow(int from, int to) {
+    const int count = m_buffer.AdvPoints(from);
+    const int source = columnOf(from);
+    const int target = columnOf(to);
+    if (target != 0) {
+        for (int p = 0; p <= count; ++p) {
+            m_buffer.setAdvancedTime(to, p, m_buffer.AdvancedTime(from, p));
+            for (int s = 1; s <= recording::kMaxSubIndex; ++s)
+                m_buffer.setRawData(target, s, p,
+                                    source != 0 ? m_buffer.RawData(source, s, p) : 0.0f);
+        }
+        m_buffer.setAdvPoints(to, count);
+        m_buffer.setAdvPending(to, m_buffer.AdvPending(from));
+    }
+    // The row left behind belongs to the table now and starts empty.
+    m_buffer.setAdvPoints(from, 0);
+    m_buffer.setAdvPending(from, false);
+}
+
+void AdvancedData::writeSection(QStringList& lines) const {
+    lines << advancedDataLines(m_table, adfVersionText());
+}
+
+// ---- per-row fits and data actions ---------------------------------------------
+
+void AdvancedData::reportFailure(int row, const QString& method, const QString& reason) {
+    const QString key = QString::number(row) + QLatin1Char('|') + method;
+    if (m_reported.contains(key)) return;
+    m_reported.insert(key);
+    const QString text = QStringLiteral("advanced data row %1 (%2): %3; no point added")
+                             .arg(row)
+                             .arg(method.isEmpty() ? QStringLiteral("no method") : method, reason);
+    if (m_failureLog) {
+        m_failureLog(text);
+    } else {
+        qCWarning(lcAdvanced).noquote() << text;
+    }
+}
+
+double AdvancedData::fitIt(int nrEvent, int nrFit, const QString& Method, float NrPoints, int Graph,
+                           int chn, float XOffset, const QString& PenName) {
+    Q_UNUSED(Graph);
+    Q_UNUSED(chn);
+    if (!AdvancedTable::validRow(nrFit)) return 1.0;
+    const int column = columnOf(nrFit);
+    if (column == 0) {
+        reportFailure(nrFit, Method, QStringLiteral("the data buffer has no column for this row"));
+        return 1.0;
+    }
+
+    if (nrEvent != 0 && m_script) {
+        const QString cls = m_script->eventClass(nrEvent);
+        const QString act = m_script->eventAction(nrEvent);
+        const shell::DecimalChars& dc = m_app.state.decimalChars;
+        std::array<float, 5> values{};
+        auto valueOf = [&](const QString& text) {
+            bool ok = false;
+            const double v = shell::readNumber(text, dc, &ok);
+            if (ok) values[1] = static_cast<float>(v);
+        };
+        bool action = true;
+        if (cls.contains(QLatin1String("Copy Last Fit to"))) {
+            values = m_engine.LastFit();
+        } else if (cls.contains(QLatin1String("Fit-function value to"))) {
+            bool ok = false;
+            const double x = shell::readNumber(m_script->eventValue(1, nrEvent), dc, &ok);
+            if (ok) values[1] = static_cast<float>(m_solver.CalcFitFunctionValue(x));
+        } else if (act.contains(QLatin1String("Add Potential to"))) {
+            valueOf(m_host.Potential());
+        } else if (act.contains(QLatin1String("Add data to"))) {
+            valueOf(m_script->eventValue(1, nrEvent));
+        } else if (cls.contains(QLatin1String("Paste Pen Data"))) {
+            values[1] = NrPoints;
+        } else {
+            action = false;
+        }
+        if (action) {
+            addPoint(nrFit, column, values);
+            return 1.0;
+        }
+    }
+    // A user data row gets its points from script steps only.
+    if (nrEvent == 0 && Method == kAddDatafield) return 1.0;
+    fitPoint(nrFit, column, Method, NrPoints, XOffset, PenName);
+    return 1.0;
+}
+
+void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float NrPoints,
+                            float XOffset, const QString& PenName) {
+    const QString& primary = m_app.servers.PrimaryServer;
+    const QString& additional = m_app.servers.AdditionalServer;
+    FitSource source;
+    int lastIndex = 0;
+    QString missing;
+
+    if (!primary.isEmpty() && PenName.contains(primary)) {
+        // Unit (one digit) right after the server's name, channel after " chn".
+        const int at = PenName.indexOf(primary) + primary.size();
+        const int unit = at < PenName.size() ? PenName[at].digitValue() : -1;
+        const int channel = channelAfter(PenName, at);
+        if (unit < 1 || unit > installedUnits()) {
+            missing = QStringLiteral("the primary data server has no unit for \"%1\"").arg(PenName);
+        } else if (channel < 1 || channel > recording::kChannelsPerUnit) {
+            missing = QStringLiteral("\"%1\" names no channel 1..16").arg(PenName);
+        } else {
+            source.Graph = recording::channelColumn(unit, channel);
+            source.chn = recording::channelSubIndex(channel);
+            lastIndex = m_buffer.Rows();
+        }
+    } else if (m_host.HasAdditional() && !additional.isEmpty() && PenName.contains(additional)) {
+        const int row = additionalRow();
+        const int channel = channelAfter(PenName, PenName.indexOf(additional) + additional.size());
+        if (row == 0) {
+            missing = QStringLiteral("the additional data server has no row");
+        } else if (channel < 1 || channel > recording::kMaxSubIndex) {
+            missing = QStringLiteral("\"%1\" names no channel 1..4").arg(PenName);
+        } else {
+            source.Graph = columnOf(row);
+            source.chn = channel;
+            source.timeRow = row;
+            lastIndex = m_buffer.AdvPoints(row);
+        }
+    } else {
+        missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(PenName);
+        const int charts = m_charts && !PenName.isEmpty() ? m_charts->NrChilds() : 0;
+        for (int c = 1; c <= charts && !missing.isEmpty(); ++c) {
+            for (int p = 0; p < charts::ChartTables::kPens; ++p) {
+                if (m_tables.ChartNames(c, p) != PenName) continue;
+                const float fed = m_tables.PenSettings(c, p, charts::pen_slot::kAdvRow);
+                const int row = static_cast<int>(std::lround(fed));
+                source.kind = FitSource::Kind::Pen;
+                source.Graph = c;
+                source.chn = p;
+                if (fed == 0.0f) {
+                    lastIndex = m_buffer.Rows();
+                } else if (AdvancedTable::validRow(row)) {
+                    source.timeRow = row;
+                    lastIndex = m_buffer.AdvPoints(row);
+                } else {
+                    break;  // a pen fed by no row that exists
+                }
+                missing.clear();
+                break;
+            }
+        }
+    }
+    if (!missing.isEmpty()) {
+        reportFailure(nrFit, Method, missing);
+        return;
+    }
+
+    const FitOutcome fit = m_engine.computeFit(Method, NrPoints, lastIndex, source, XOffset);
+    if (!fit.ok) {
+        reportFailure(nrFit, Method, fit.failure);
+        return;
+    }
+    addPoint(nrFit, column, fit.results);
+}
+
+void AdvancedData::addPoint(int nrFit, int column, const std::array<float, 5>& values) {
+    // A full row is halved before the new point goes in, so the newest point,
+    // the one the LOG line carries, is always the value just computed.
+    if (m_buffer.AdvPoints(nrFit) >= recording::kHalvingLimit) {
+        if (m_charts) {
+            const int charts = m_charts->NrChilds();
+            for (int n = 1; n <= charts; ++n) m_charts->CutDownFit(n, nrFit);
+        }
+        m_buffer.halveAdvancedRow(nrFit, column);
+    }
+    const int p = m_buffer.AdvPoints(nrFit) + 1;
+    for (int s = 1; s <= recording::kMaxSubIndex; ++s)
+        m_buffer.setRawData(column, s, p, values[std::size_t(s)]);
+    // Timed by the moment of its computation, on the scale of the row times.
+    const qint64 now = recording::fixedCounterFromUtc(m_clock.nowUtc());
+    m_buffer.setAdvancedTime(nrFit, p,
+                             recording::rowTimeMinutes(now, m_acquisition.startTimeCounter));
+    m_buffer.setAdvPoints(nrFit, p);
+    m_buffer.setAdvPending(nrFit, true);
+    if (m_charts) {
+        const int charts = m_charts->NrChilds();
+        for (int n = 1; n <= charts; ++n) m_charts->drawFit(n, nrFit, p);
+    }
+}
+
+// ---- file and history ---------------------------------------------------------
+
+QString AdvancedData::AdvFileName() const { return m_app.state.AdvFileName; }
+
+void AdvancedData::setChanged(bool changed) {
+    if (m_changed == changed) return;
+    m_changed = changed;
+    notify([](AdvancedViews& v) { v.fileStateChanged(); });
+}
+
+int AdvancedData::WriteAdvancedToFile(const QString& temp) {
+    if (temp.isEmpty()) {
+        SaveAdvancedFileAs();
+        return 0;
+    }
+    // The old file is replaced only once the new one is complete.
+    const QByteArray bytes = advancedDataBytes(m_table, adfVersionText());
+    QSaveFile file(temp);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (m_prompts) {
+            m_prompts->message(kWriteError + QStringLiteral("\n") + reason, temp,
+                               AdvancedPrompts::Icon::Exclamation);
+        }
+        return 0;
+    }
+    m_app.state.AdvFileName = temp;
+    m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(), temp);
+    m_changed = false;
+    notify([](AdvancedViews& v) { v.fileStateChanged(); });
+    calcFitNrs();
+    return 1;
+}
+
+int AdvancedData::SaveAdvancedFileAs() {
+    if (!m_prompts) return 0;
+    QString name;
+    while (true) {
+        name = m_prompts->saveFileName(QStringLiteral("Save Advanced Data File"), kAdfSaveFilter,
+                                       AdvFileName());
+        if (name.isEmpty()) return 0;
+        if (!QFileInfo::exists(name)) break;
+        if (m_prompts->confirm(QStringLiteral("Replace file - ") + name + QStringLiteral("?")))
+            break;
+    }
+    // The name becomes the current file and enters the history once written.
+    const int written = WriteAdvancedToFile(name);
+    if (written == 1) setAdvancedList(name);
+    return written;
+}
+
+int AdvancedData::OpenAdvancedFile(const QString& EFN) {
+    std::optional<std::vector<AdvancedRecord>> records;
+    if (!EFN.isEmpty()) {
+        QFile file(EFN);
+        if (file.open(QIODevice::ReadOnly))
+            records = readAdvancedRecords(file.readAll(), m_app.state.decimalChars);
+    }
+    if (!records) {
+        if (!EFN.isEmpty() && m_prompts)
+            m_prompts->message(kReadError, EFN, AdvancedPrompts::Icon::Critical);
+        clearTable();
+        finishRead(QString());
+        return 1;
+    }
+    for (int k = 1; k <= AdvancedTable::kRows; ++k) {
+        const bool read = k <= static_cast<int>(records->size());
+        for (int f = AdvancedTable::kType; f <= AdvancedTable::kEnabled; ++f) {
+            QString text = read ? records->at(std::size_t(k - 1))[std::size_t(f - 1)] : QString();
+            if (!read && f == AdvancedTable::kEnabled) text = QStringLiteral("0");
+            m_table.setAdvData(k, f, text);
+        }
+    }
+    finishRead(EFN);
+    return 1;
+}
+
+void AdvancedData::finishRead(const QString& name) {
+    m_app.state.AdvFileName = name;
+    m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(), name);
+    m_reported.clear();
+    notify([](AdvancedViews& v) { v.tableLoaded(); });
+    calcFitNrs();
+    showAdvancedIcons();
+    notify([](AdvancedViews& v) { v.requestTreeUpdate(); });
+    m_changed = false;
+    notify([](AdvancedViews& v) { v.fileStateChanged(); });
+}
+
+int AdvancedData::ReadAdvanced() {
+    if (!m_prompts) return 0;
+    const QString name = m_prompts->openFileName(QStringLiteral("Open Advanced Data File"),
+                                                 kAdfOpenFilter, AdvFileName());
+    if (name.isEmpty()) return 0;
+    m_app.state.AdvFileName = name;
+    m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(), name);
+    OpenAdvancedFile(name);
+    setAdvancedList(name);
+    return 1;
+}
+
+int AdvancedData::setAdvancedList(const QString& Entry) {
+    recording::LogHistory(m_app.store, shell::keys::kAdvancedFileList)
+        .UpdateLogHistory(Entry, false);
+    const QStringList entries = advancedHistory();
+    notify([&entries](AdvancedViews& v) { v.historyChanged(entries); });
+    return 1;
+}
+
+QStringList AdvancedData::advancedHistory() const {
+    const QStringList all =
+        recording::LogHistory(m_app.store, shell::keys::kAdvancedFileList).entries();
+    QStringList shown;
+    for (const QString& entry : all) {
+        if (entry.isEmpty()) break;
+        shown << entry;
+    }
+    return shown;
+}
+
+void AdvancedData::clearTable() { m_table.clear(); }
+
+int AdvancedData::showAdvancedIcons() {
+    if (m_app.state.LoadingSettings || m_app.state.UnloadingAll) return 0;
+    if (m_charts) {
+        const int charts = m_charts->NrChilds();
+        for (int n = 1; n <= charts; ++n) m_charts->CreateLegend(n);
+    }
+    return 1;
+}
+
+// ---- catalogue ------------------------------------------------------------------
+
+QString AdvancedData::ShowFitInfo(int FitNr) const {
+    return fitInfoText(m_table.AdvData(FitNr, AdvancedTable::kAction));
+}
+
+int AdvancedData::NumChnsFit(int FitNr) const {
+    return fitChannelCount(m_table.AdvData(FitNr, AdvancedTable::kAction));
+}
+
+QStringList AdvancedData::fillTypeList() const {
+    TypeListSources s;
+    const int charts = m_charts ? m_charts->NrChilds() : 0;
+    for (int c = 1; c <= charts; ++c) {
+        for (int p = 0; p < charts::ChartTables::kPens; ++p) {
+            if (m_tables.PenSettings(c, p, charts::pen_slot::kDrawn) == 1.0f)
+                s.drawnPens << m_tables.ChartNames(c, p);
+        }
+    }
+    s.PrimaryServer = m_app.servers.PrimaryServer;
+    s.InstalledUnits = installedUnits();
+    s.additionalConnected = m_host.additionalConnected();
+    s.AdditionalServer = m_app.servers.AdditionalServer;
+    s.AdditionalChannels = m_host.AdditionalChannels();
+    return typeListEntries(s);
+}
+
+AdvancedData::ActionChoice AdvancedData::setEventActions(const QString& type,
+                                                         const QString& notedAction) {
+    ActionChoice choice;
+    QString limit;
+    choice.actions = actionListFor(type, AdvCount(), installedUnits(), &limit);
+    if (!limit.isEmpty()) {
+        if (m_prompts) m_prompts->message(limit, QString(), AdvancedPrompts::Icon::Information);
+        choice.typeRefused = true;
+    }
+    choice.action = settledAction(choice.actions, notedAction);
+    return choice;
+}
+
+}  // namespace advanced
