@@ -1,0 +1,719 @@
+#include "scripts/editor/frm_timing.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/dialogs.h"
+#include "recording/log_files.h"
+#include "recording/row_step.h"
+#include "scripts/editor/editor_settings_keys.h"
+#include "scripts/runner/script_model.h"
+#include "scripts/runner/script_runner.h"
+#include "scripts/runner/script_values.h"
+#include "shell/app_context.h"
+#include "shell/frm_terminal.h"
+#include "shell/helpers.h"
+#include "shell/main_window_services.h"
+#include "shell/status_panel_bar.h"
+#include "shell/time_span.h"
+#include "shell/window_geometry.h"
+
+namespace scripts {
+
+namespace {
+
+const QString kScriptFilter = QStringLiteral("Script files|*.sct;*.evt");
+const QString kSaveScriptFilter = QStringLiteral("Script files |*.sct;*.evt");
+const QString kCommFilter = QStringLiteral("Text files (*.TXT)|*.txt");
+constexpr int kColumns = 6;
+constexpr int kValue3Column = 5;
+
+// The colours of the event list.
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kMagenta(255, 0, 255);
+
+void setItemStyle(QTreeWidgetItem* item, const QColor& colour, bool bold) {
+    if (!item) return;
+    for (int c = 0; c < kColumns; ++c) {
+        item->setForeground(c, colour);
+        QFont font = item->font(c);
+        font.setBold(bold);
+        item->setFont(c, font);
+    }
+}
+
+}  // namespace
+
+frmTiming::frmTiming(shell::AppContext& app, platform::Dialogs& dialogs, ScriptModel& model,
+                     ScriptRunner& runner, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      m_app(app),
+      m_dialogs(dialogs),
+      m_model(model),
+      m_runner(runner) {
+    setObjectName(QStringLiteral("frmTiming"));
+    setWindowTitle(QStringLiteral("Script Editor"));
+    buildMenus();
+    buildToolBar();
+    buildList();
+    buildRemoteControls();
+    setChangedFlag(false);
+    setScriptUpVisible(false);
+    setRunButtons(false);
+    CommunicationsFile = defaultCommunicationsFile();
+
+    Timer3.setInterval(200);
+    connect(&Timer3, &QTimer::timeout, this, &frmTiming::Timer3_Timer);
+    Update_Remote.setInterval(100);
+    connect(&Update_Remote, &QTimer::timeout, this, &frmTiming::updateRemote);
+}
+
+frmTiming::~frmTiming() = default;
+
+void frmTiming::setNeighbours(const Neighbours& neighbours) {
+    m_neighbours = neighbours;
+    m_scriptInfo = nullptr;
+    if (shell::frmTerminal* main = neighbours.mainWindow) {
+        if (main->sbrStatus) m_scriptInfo = main->sbrStatus->panel(QStringLiteral("ScriptInfo"));
+    }
+}
+
+QWidget* frmTiming::dialogParent() {
+    if (isVisible()) return this;
+    return m_neighbours.mainWindow;
+}
+
+QString frmTiming::defaultCommunicationsFile() {
+    return QDir(recording::RowStep::defaultAutosaveFolder()).filePath(QStringLiteral("Comm.txt"));
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+void frmTiming::buildMenus() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    const auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    mnuNewScript = item(mnuFile, "mnuNewScript", QStringLiteral("New Script"));
+    mnuOpenScript = item(mnuFile, "mnuOpenScript", QStringLiteral("Open Script"));
+    mnuSaveScript = item(mnuFile, "mnuSaveScript", QStringLiteral("Save Script"));
+    mnuSaveScript->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSaveScriptAs = item(mnuFile, "mnuSaveScriptAs", QStringLiteral("Save Script as ..."));
+    mnuFile->addSeparator();
+    for (int k = 1; k <= 9; ++k) {
+        QAction* a = mnuFile->addAction(QString());
+        a->setObjectName(QStringLiteral("f%1").arg(k));
+        a->setVisible(k == 1);
+        connect(a, &QAction::triggered, this, [this, k] { f_Click(k); });
+        f[std::size_t(k)] = a;
+    }
+    mnuFile->addSeparator();
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("Close"));
+
+    mnuOptions = menuBar()->addMenu(QStringLiteral("Options"));
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    QMenu* remote = mnuOptions->addMenu(QStringLiteral("Remote Control"));
+    mnuRemoteEnable = item(remote, "mnuRemoteEnable", QStringLiteral("Enable Remote Control"));
+    mnuRemoteEnable->setCheckable(true);
+    mnuRemoteFile = item(remote, "mnuRemoteFile", QStringLiteral("Remote Communications File ..."));
+    mnuOptions->menuAction()->setVisible(false);
+
+    connect(mnuNewScript, &QAction::triggered, this, &frmTiming::mnuNewScript_Click);
+    connect(mnuOpenScript, &QAction::triggered, this, &frmTiming::mnuOpenScript_Click);
+    connect(mnuSaveScript, &QAction::triggered, this, &frmTiming::mnuSaveScript_Click);
+    connect(mnuSaveScriptAs, &QAction::triggered, this, &frmTiming::mnuSaveScriptAs_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmTiming::mnuExit_Click);
+    connect(mnuRemoteEnable, &QAction::triggered, this, &frmTiming::mnuRemoteEnable_Click);
+    connect(mnuRemoteFile, &QAction::triggered, this, &frmTiming::mnuRemoteFile_Click);
+}
+
+void frmTiming::buildToolBar() {
+    tbrToolBar = new QToolBar(QStringLiteral("Tool Bar"), this);
+    tbrToolBar->setObjectName(QStringLiteral("tbrToolBar"));
+    tbrToolBar->setMovable(false);
+    tbrToolBar->setFloatable(false);
+    addToolBar(Qt::TopToolBarArea, tbrToolBar);
+    struct Button {
+        const char* key;  // nullptr: separator
+        const char* toolTip;
+        QStyle::StandardPixmap picture;
+    };
+    const Button buttons[] = {
+        {"NewScript", "New Script", QStyle::SP_FileIcon},
+        {"OpenScript", "Open Script File", QStyle::SP_DialogOpenButton},
+        {"SaveScript", "Save Script File", QStyle::SP_DialogSaveButton},
+        {"SaveScriptAs", "Save Script File as", QStyle::SP_DriveFDIcon},
+        {nullptr, nullptr, QStyle::SP_CustomBase},
+        {"editAdvanced", "edit advanced data settings", QStyle::SP_FileDialogDetailedView},
+        {"Exit", "Close", QStyle::SP_DialogCloseButton},
+        {nullptr, nullptr, QStyle::SP_CustomBase},
+        {"RunScript", "(Re)Start Script now", QStyle::SP_MediaPlay},
+        {"StopScript", "Stop Script now", QStyle::SP_MediaStop},
+        {"ScriptUp", "Go to above script", QStyle::SP_ArrowUp},
+    };
+    for (const Button& b : buttons) {
+        if (!b.key) {
+            tbrToolBar->addSeparator();
+            continue;
+        }
+        const QString key = QLatin1String(b.key);
+        QAction* a = tbrToolBar->addAction(style()->standardIcon(b.picture), QString());
+        a->setObjectName(key);
+        a->setToolTip(QLatin1String(b.toolTip));
+        connect(a, &QAction::triggered, this, [this, key] { tbrToolBar_ButtonClick(key); });
+    }
+}
+
+QAction* frmTiming::toolButton(const QString& key) const {
+    for (QAction* a : tbrToolBar->actions()) {
+        if (!a->isSeparator() && a->objectName() == key) return a;
+    }
+    return nullptr;
+}
+
+void frmTiming::buildList() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    ListView1 = new QTreeWidget(central);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Class"),
+                                QStringLiteral("Action"), QStringLiteral("Value1"),
+                                QStringLiteral("Value2"), QStringLiteral("Value3")});
+    layout->addWidget(ListView1);
+
+    frb = new QFrame(ListView1->viewport());
+    frb->setObjectName(QStringLiteral("frb"));
+    frb->hide();
+    cmdEx = new QToolButton(ListView1->viewport());
+    cmdEx->setObjectName(QStringLiteral("cmdEx"));
+    cmdEx->setText(QStringLiteral("!"));
+    cmdEx->setToolTip(QStringLiteral("Execute now !"));
+    cmdEx->hide();
+    connect(cmdEx, &QToolButton::clicked, this, &frmTiming::cmdEx_Click);
+    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this] { Timer3.start(); });
+    setCentralWidget(central);
+}
+
+void frmTiming::buildRemoteControls() {
+    fraRemoteControl = new QFrame(centralWidget());
+    fraRemoteControl->setObjectName(QStringLiteral("fraRemoteControl"));
+    auto* row = new QHBoxLayout(fraRemoteControl);
+    txtRequest = new QLineEdit(fraRemoteControl);
+    txtRequest->setObjectName(QStringLiteral("txtRequest"));
+    txtRequest->setEnabled(false);
+    row->addWidget(txtRequest, 1);
+    row->addWidget(new QLabel(QStringLiteral("Update Interval [ms]"), fraRemoteControl));
+    Update_Interval = new QLineEdit(QStringLiteral("1000"), fraRemoteControl);
+    Update_Interval->setObjectName(QStringLiteral("Update_Interval"));
+    Update_Interval->setAlignment(Qt::AlignRight);
+    row->addWidget(Update_Interval);
+    centralWidget()->layout()->addWidget(fraRemoteControl);
+    fraRemoteControl->hide();
+    connect(Update_Interval, &QLineEdit::textEdited, this, &frmTiming::Update_Interval_Change);
+}
+
+// ---------------------------------------------------------------------------
+// Load and close
+
+void frmTiming::restoreLayout() {
+    shell::SettingsStore& store = m_app.store;
+    const shell::DecimalChars& dc = m_app.state.decimalChars;
+    const auto number = [&](const shell::keys::Key& key) {
+        const std::optional<double> v =
+            toDouble(store.read(shell::keys::kSettings, key.key(), key.def()), dc);
+        return v ? *v : toDouble(key.def(), dc).value_or(0.0);
+    };
+    shell::TwipsGeometry g{};
+    g[shell::kTop] = qint32(std::clamp(number(keys::kEditorTop), -1e9, 1e9));
+    g[shell::kLeft] = qint32(std::clamp(number(keys::kEditorLeft), -1e9, 1e9));
+    g[shell::kWidth] =
+        qint32(std::clamp(shell::MaxOf(1000.0, number(keys::kEditorWidth)), 0., 1e9));
+    g[shell::kHeight] =
+        qint32(std::clamp(shell::MaxOf(500.0, number(keys::kEditorHeight)), 0., 1e9));
+    QRect wanted = shell::pixelRect(g);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        wanted.moveTop(std::max(0, std::min(wanted.top(), area.height() - wanted.height())));
+        wanted.moveLeft(std::max(0, std::min(wanted.left(), area.width() - wanted.width())));
+    }
+    setGeometry(wanted);
+    for (int n = 1; n <= kColumns; ++n) {
+        const QString text = store.read(
+            shell::keys::kSettings, QLatin1String(keys::kEditorColumnPrefix) + QString::number(n),
+            QLatin1String(keys::kEditorColumnDefault));
+        const std::optional<double> twips = toDouble(text, dc);
+        if (twips && *twips >= 0 && *twips < 1e7) {
+            ListView1->setColumnWidth(n - 1, shell::twipsToPixels(qint64(*twips)));
+        }
+    }
+}
+
+void frmTiming::storeLayout() {
+    shell::SettingsStore& store = m_app.store;
+    for (int n = 1; n <= kColumns; ++n) {
+        store.write(shell::keys::kSettings,
+                    QLatin1String(keys::kEditorColumnPrefix) + QString::number(n),
+                    QString::number(shell::pixelsToTwips(ListView1->columnWidth(n - 1))));
+    }
+    const shell::TwipsGeometry g = shell::twipsGeometry(normalGeometry());
+    store.write(shell::keys::kSettings, keys::kEditorTop.key(), QString::number(g[shell::kTop]));
+    store.write(shell::keys::kSettings, keys::kEditorLeft.key(), QString::number(g[shell::kLeft]));
+    store.write(shell::keys::kSettings, keys::kEditorWidth.key(),
+                QString::number(g[shell::kWidth]));
+    store.write(shell::keys::kSettings, keys::kEditorHeight.key(),
+                QString::number(g[shell::kHeight]));
+}
+
+void frmTiming::readRecentList() {
+    recording::LogHistory history(m_app.store, shell::keys::kScriptFileList);
+    shell::frmTerminal* main = m_neighbours.mainWindow;
+    for (int n = 1; n <= recording::LogHistory::kEntries; ++n) {
+        const QString entry = history.entry(n);
+        if (entry.isEmpty()) break;
+        shell::frmTerminal::setHistoryEntry(f[std::size_t(n)], entry);
+        f[std::size_t(n)]->setVisible(true);
+        if (main) {
+            shell::frmTerminal::setHistoryEntry(main->ms[std::size_t(n)], entry);
+            main->ms[std::size_t(n)]->setVisible(true);
+        }
+    }
+}
+
+void frmTiming::Form_Load() {
+    if (m_neighbours.acquisitionActive && m_neighbours.acquisitionActive()) return;
+    restoreLayout();
+    hideEditStrip();
+    readRecentList();
+
+    shell::SettingsStore& store = m_app.store;
+    CommunicationsFile = store.read(shell::keys::kSettings, QLatin1String(keys::kCommunicationFile),
+                                    defaultCommunicationsFile());
+    const bool remote = store.read(shell::keys::kSettings, keys::kEnableRemoteControl.key(),
+                                   keys::kEnableRemoteControl.def()) == QLatin1String("True");
+    mnuRemoteEnable->setChecked(remote);
+    if (remote && !QFile(CommunicationsFile).open(QIODevice::ReadOnly)) mnuRemoteFile_Click();
+
+    if (m_neighbours.advanced) m_neighbours.advanced->OpenAdvancedFile(m_app.state.AdvFileName);
+    // Unsaved edits are kept: showing the editor again never drops them.
+    if (!m_model.changed()) {
+        const QString script = m_model.ScriptFileName();
+        m_model.OpenEventFile(script);
+        if (script.isEmpty()) m_model.ScriptFiles[0].clear();
+    }
+
+    if (!NotLoadingForm &&
+        store.read(shell::keys::kOptions, shell::keys::options::kEventsFile.key(),
+                   shell::keys::options::kEventsFile.def()) == QLatin1String("0")) {
+        ReadEvents();
+    }
+    NotLoadingForm = true;
+}
+
+bool frmTiming::QueryUnload() {
+    if (m_model.changed()) {
+        const platform::Answer a = m_dialogs.message(
+            dialogParent(),
+            {QStringLiteral("Save changed Script ?"), m_model.ScriptFileName(),
+             platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question});
+        if (a == platform::Answer::Yes) {
+            // A script that was not written stays open with its changes.
+            if (!WriteEventsToFile(m_model.ScriptFileName())) return true;
+        } else if (a == platform::Answer::No) {
+            const QString level =
+                m_model
+                    .ScriptFiles[std::size_t(std::clamp(m_model.ScriptLevel, 0, kMaxScriptLevel))];
+            m_model.OpenEventFile(level.isEmpty() ? m_model.ScriptFileName() : level);
+        } else {
+            return true;
+        }
+    }
+    m_model.setChanged(false);
+    storeLayout();
+    hide();
+    requestHardwareUpdate();
+    if (shell::frmTerminal* main = m_neighbours.mainWindow) {
+        main->raise();
+        main->activateWindow();
+    }
+    return false;
+}
+
+void frmTiming::closeEvent(QCloseEvent* event) {
+    // The window is never destroyed: closing hides it.
+    event->ignore();
+    QueryUnload();
+}
+
+// ---------------------------------------------------------------------------
+// The event list
+
+QTreeWidgetItem* frmTiming::itemOfRow(int row) const {
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (item->text(0) == QString::number(row)) return item;
+    }
+    return nullptr;
+}
+
+void frmTiming::fillEventList() {
+    ListView1->clear();
+    const EventTable& t = m_model.table();
+    const shell::DecimalChars& dc = m_app.state.decimalChars;
+    int row = 1;
+    for (; row <= kMaxEventRows; ++row) {
+        const QString cls = t.classOf(row);
+        if (cls.isEmpty() || cls == QLatin1String("0")) break;
+        auto* item = new QTreeWidgetItem(ListView1);
+        item->setText(0, QString::number(row));
+        item->setText(1, cls);
+        item->setText(2, t.actionOf(row));
+        const QString v1 = t.rawValue(row, 1);
+        item->setText(
+            3, t.actionOf(row) == QLatin1String("Wait") ? shell::FormatTimeSpan(v1, dc) : v1);
+        item->setText(4, t.rawValue(row, 2));
+        if (!cls.contains(QLatin1String("Fit"))) item->setText(5, t.rawValue(row, 3));
+    }
+    if (row < kMaxEventRows) {
+        auto* item = new QTreeWidgetItem(ListView1);
+        item->setText(0, QString::number(row));
+    }
+    colourEventList();
+}
+
+void frmTiming::colourEventList() {
+    const EventTable& t = m_model.table();
+    const shell::DecimalChars& dc = m_app.state.decimalChars;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        setItemStyle(ListView1->topLevelItem(i), Qt::black, false);
+    }
+    const auto markTarget = [&](const QString& value) {
+        const std::optional<int> target = toInteger16(value, dc);
+        if (target) setItemStyle(itemOfRow(*target), kMagenta, true);
+    };
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        const int row = item->text(0).toInt();
+        const QString action = t.actionOf(row);
+        const auto is = [&action](const char* name) { return action == QLatin1String(name); };
+        if (is("Wait") || is("Prompt User")) {
+            setItemStyle(item, kGreen, true);
+        } else if (is("Record") || is("Play") || is("Pause") || is("Resume") || is("Stop")) {
+            setItemStyle(item, kRed, true);
+        } else if (is("Execute Script")) {
+            setItemStyle(item, kBlue, false);
+        } else if (is("Inform User")) {
+            setItemStyle(item, kGreen, false);
+        } else if (is("Jump to")) {
+            setItemStyle(item, kMagenta, false);
+        }
+    }
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const int row = ListView1->topLevelItem(i)->text(0).toInt();
+        const QString action = t.actionOf(row);
+        if (action == QLatin1String("Jump to")) {
+            markTarget(t.rawValue(row, 1));
+        } else if (action == QLatin1String("Prompt User") ||
+                   t.classOf(row).startsWith(QLatin1String("IF"))) {
+            markTarget(t.rawValue(row, 2));
+        }
+    }
+}
+
+void frmTiming::hideEditStrip() {
+    frb->hide();
+    cmdEx->hide();
+    Timer3.stop();
+}
+
+// While the selected row is in view, the "!" button stands at its right end.
+void frmTiming::Timer3_Timer() {
+    QTreeWidgetItem* item = ListView1->currentItem();
+    const QRect r = item ? ListView1->visualItemRect(item) : QRect();
+    if (!item || !r.isValid() || !ListView1->viewport()->rect().intersects(r)) {
+        frb->hide();
+        cmdEx->hide();
+        Timer3.stop();
+        return;
+    }
+    const int side = r.height();
+    cmdEx->setGeometry(ListView1->viewport()->width() - side, r.top(), side, side);
+    cmdEx->show();
+    cmdEx->raise();
+}
+
+void frmTiming::cmdEx_Click() {
+    QTreeWidgetItem* item = ListView1->currentItem();
+    if (!item) return;
+    bool ok = false;
+    const int row = item->text(0).toInt(&ok);
+    if (ok) m_runner.executeNow(row);
+}
+
+// ---------------------------------------------------------------------------
+// ScriptView
+
+void frmTiming::setChangedFlag(bool changed) {
+    mnuSaveScript->setEnabled(changed);
+    if (QAction* a = toolButton(QStringLiteral("SaveScript"))) a->setEnabled(changed);
+}
+
+void frmTiming::requestHardwareUpdate() {
+    if (m_neighbours.environment) m_neighbours.environment->requestTreeUpdate();
+}
+
+void frmTiming::markRunningRow(int row) {
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        QFont font = item->font(0);
+        font.setBold(item->text(0) == QString::number(row));
+        item->setFont(0, font);
+    }
+}
+
+void frmTiming::setValue3Cell(int row, const QString& text, const QString& toolTip) {
+    if (QTreeWidgetItem* item = itemOfRow(row)) {
+        item->setText(kValue3Column, text);
+        item->setToolTip(kValue3Column, toolTip);
+    }
+}
+
+void frmTiming::setScriptInfo(const QString& text) {
+    if (m_scriptInfo) m_scriptInfo->setText(text);
+}
+
+void frmTiming::setScriptInfoToolTip(const QString& toolTip) {
+    if (m_scriptInfo) m_scriptInfo->setToolTip(toolTip);
+}
+
+void frmTiming::setRunButtons(bool running) {
+    if (QAction* a = toolButton(QStringLiteral("RunScript"))) a->setEnabled(!running);
+    if (QAction* a = toolButton(QStringLiteral("StopScript"))) a->setEnabled(running);
+    if (!running) {
+        if (QAction* a = toolButton(QStringLiteral("ScriptUp"))) a->setEnabled(true);
+    }
+}
+
+void frmTiming::setScriptUpVisible(bool visible) {
+    if (QAction* a = toolButton(QStringLiteral("ScriptUp"))) a->setVisible(visible);
+}
+
+// ---------------------------------------------------------------------------
+// File commands
+
+bool frmTiming::askSaveChanged() {
+    if (!m_model.changed()) return true;
+    const platform::Answer a = m_dialogs.message(
+        dialogParent(), {QStringLiteral("Save changed Script ?"), m_model.ScriptFileName(),
+                         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question});
+    if (a == platform::Answer::Yes) return WriteEventsToFile(m_model.ScriptFileName());
+    return a == platform::Answer::No;
+}
+
+bool frmTiming::WriteEventsToFile(const QString& path) {
+    if (path.isEmpty()) return saveScriptAs();
+    return m_model.WriteEventsToFile(path);
+}
+
+bool frmTiming::saveScriptAs() {
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Save;
+    request.title = QStringLiteral("Save Script File");
+    request.filter = kSaveScriptFilter;
+    request.startPath = m_model.ScriptFileName();
+    QString name;
+    for (;;) {
+        name = m_dialogs.fileName(dialogParent(), request);
+        if (name.isEmpty()) return false;
+        if (!QFileInfo::exists(name)) break;
+        const platform::Answer a = m_dialogs.message(
+            dialogParent(), {QStringLiteral("Replace file - ") + name + QLatin1Char('?'), QString(),
+                             platform::MessageButtons::OkCancel, platform::MessageIcon::Question});
+        if (a == platform::Answer::Ok) break;
+    }
+    if (!m_model.WriteEventsToFile(name)) return false;
+    if (m_model.ScriptLevel == 0) m_model.ScriptFiles[0] = name;
+    setScriptList(name);
+    return true;
+}
+
+void frmTiming::ReadEvents() {
+    if (!askSaveChanged()) return;
+    m_model.setChanged(false);
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Open;
+    request.title = QStringLiteral("Open Script File");
+    request.filter = kScriptFilter;
+    request.startPath = m_model.ScriptFileName();
+    const QString name = m_dialogs.fileName(dialogParent(), request);
+    if (name.isEmpty()) return;
+    m_model.ScriptFiles[0] = name;
+    setScriptList(name);
+    m_model.OpenEventFile(name);
+}
+
+int frmTiming::setScriptList(const QString& entry) {
+    recording::LogHistory(m_app.store, shell::keys::kScriptFileList).UpdateLogHistory(entry, false);
+    readRecentList();
+    return 1;
+}
+
+void frmTiming::mnuNewScript_Click() {
+    if (!askSaveChanged()) return;
+    m_model.setChanged(false);
+    m_model.table().fill(QStringLiteral("0"));
+    hideEditStrip();
+    ListView1->clear();
+    (new QTreeWidgetItem(ListView1))->setText(0, QStringLiteral("1"));
+    setWindowTitle(QStringLiteral("Script Editor"));
+    m_app.state.ScriptFileName.clear();
+    m_model.ScriptFiles[0].clear();
+    setScriptUpVisible(false);
+    m_model.ScriptLevel = 0;
+    setScriptInfo(QString());
+    setScriptInfoToolTip(QString());
+    requestHardwareUpdate();
+}
+
+void frmTiming::mnuOpenScript_Click() {
+    ReadEvents();
+    m_model.ScriptLevel = 0;
+    m_model.ScriptFiles[0].clear();
+    setScriptUpVisible(false);
+}
+
+void frmTiming::mnuSaveScript_Click() { WriteEventsToFile(m_model.ScriptFileName()); }
+
+void frmTiming::mnuSaveScriptAs_Click() { saveScriptAs(); }
+
+void frmTiming::f_Click(int index) {
+    if (index < 1 || index > 9) return;
+    if (!askSaveChanged()) return;
+    const QString path = shell::frmTerminal::historyPath(f[std::size_t(index)]);
+    if (path.isEmpty()) return;
+    m_model.OpenEventFile(path);
+    setScriptList(path);
+    m_model.ScriptLevel = 0;
+    m_model.ScriptFiles[0].clear();
+    setScriptUpVisible(false);
+}
+
+void frmTiming::mnuExit_Click() { close(); }
+
+void frmTiming::tbrToolBar_ButtonClick(const QString& key) {
+    Timer3.stop();
+    frb->hide();
+    const auto is = [&key](const char* name) { return key == QLatin1String(name); };
+    if (is("NewScript")) {
+        mnuNewScript_Click();
+    } else if (is("OpenScript")) {
+        mnuOpenScript_Click();
+    } else if (is("SaveScript")) {
+        mnuSaveScript_Click();
+    } else if (is("SaveScriptAs")) {
+        mnuSaveScriptAs_Click();
+    } else if (is("editAdvanced")) {
+        if (m_neighbours.advanced) m_neighbours.advanced->showEditor();
+    } else if (is("Exit")) {
+        mnuExit_Click();
+    } else if (is("RunScript")) {
+        if (!askSaveChanged()) return;
+        m_runner.startRun();
+        setScriptInfo(QStringLiteral("Script (Re)started"));
+        setScriptInfoToolTip(QString());
+    } else if (is("StopScript")) {
+        m_runner.setRunning(false);
+        setScriptInfo(QStringLiteral("Script stopped"));
+        setScriptInfoToolTip(QString());
+        m_runner.stopTimer();
+        m_model.resetCounters();
+    } else if (is("ScriptUp")) {
+        const QString subScript = m_model.ScriptFileName();
+        if (!askSaveChanged()) return;
+        m_model.ScriptLevel = std::max(0, m_model.ScriptLevel - 1);
+        const std::size_t level = std::size_t(std::min(m_model.ScriptLevel, kMaxScriptLevel));
+        m_model.setChanged(false);
+        m_model.OpenEventFile(m_model.ScriptFiles[level]);
+        if (m_model.ScriptLevel == 0) setScriptUpVisible(false);
+        const QString entered =
+            level + 1 <= std::size_t(kMaxScriptLevel) ? m_model.ScriptFiles[level + 1] : QString();
+        if (entered == subScript) return;
+        const platform::Answer a = m_dialogs.message(
+            dialogParent(), {QStringLiteral("Change altered sub-script file name ?"), QString(),
+                             platform::MessageButtons::YesNo, platform::MessageIcon::Question});
+        if (a != platform::Answer::Yes) return;
+        for (int row = 1; row <= kMaxEventRows; ++row) {
+            if (m_model.table().rawValue(row, 1) != entered) continue;
+            m_model.table().setField(row, kValue1Field, subScript);
+            if (QTreeWidgetItem* item = itemOfRow(row)) item->setText(3, subScript);
+        }
+        m_model.setChanged(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The hidden remote option
+
+void frmTiming::mnuRemoteEnable_Click() {
+    // The menu item has inverted its check mark already.
+    const bool on = mnuRemoteEnable->isChecked();
+    m_app.store.write(shell::keys::kSettings, keys::kEnableRemoteControl.key(),
+                      on ? QStringLiteral("True") : QStringLiteral("False"));
+    fraRemoteControl->setVisible(on);
+    if (on) {
+        Update_Remote.start();
+    } else {
+        Update_Remote.stop();
+    }
+}
+
+void frmTiming::mnuRemoteFile_Click() {
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Open;
+    request.title = QStringLiteral("Open Communications File");
+    request.filter = kCommFilter;
+    const QString stored =
+        m_app.store.read(shell::keys::kSettings, QLatin1String(keys::kCommunicationFile),
+                         defaultCommunicationsFile());
+    request.startPath =
+        CommunicationsFile.isEmpty() ? shell::FolderOfPath(stored) : CommunicationsFile;
+    const QString name = m_dialogs.fileName(dialogParent(), request);
+    if (name.isEmpty()) return;
+    CommunicationsFile = name;
+    m_app.store.write(shell::keys::kSettings, QLatin1String(keys::kCommunicationFile), name);
+}
+
+void frmTiming::Update_Interval_Change() {
+    const std::optional<int> ms = toInteger16(Update_Interval->text(), m_app.state.decimalChars);
+    if (!ms || *ms < 0) {
+        Update_Remote.setInterval(100);
+        Update_Interval->setText(QStringLiteral("100"));
+        return;
+    }
+    Update_Remote.setInterval(*ms);
+    Update_Interval->setText(QString::number(*ms));
+}
+
+}  // namespace scripts

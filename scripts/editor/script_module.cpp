@@ -1,0 +1,115 @@
+#include "scripts/editor/script_module.h"
+
+#include "platform/dialogs.h"
+#include "scripts/editor/frm_timing.h"
+#include "scripts/runner/frm_info.h"
+#include "shell/app_context.h"
+#include "shell/frm_terminal.h"
+
+namespace scripts {
+
+// The runner's message boxes go through the program's dialogs, over the
+// editor while it is shown, else over the main window.
+class ScriptModule::Dialogs : public ScriptDialogs {
+public:
+    Dialogs(platform::Dialogs& dialogs, ScriptModule& module)
+        : m_dialogs(dialogs), m_module(module) {}
+    platform::Answer message(const platform::MessageRequest& request) override {
+        QWidget* parent = m_module.m_editor && m_module.m_editor->isVisible()
+                              ? static_cast<QWidget*>(m_module.m_editor.get())
+                              : m_main;
+        return m_dialogs.message(parent, request);
+    }
+    shell::frmTerminal* m_main = nullptr;
+
+private:
+    platform::Dialogs& m_dialogs;
+    ScriptModule& m_module;
+};
+
+ScriptModule::ScriptModule(shell::AppContext& app, platform::Dialogs& dialogs, EventTimer* timer,
+                           QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_dialogs(dialogs),
+      m_scriptDialogs(std::make_unique<Dialogs>(dialogs, *this)),
+      m_model(app.state, app.servers),
+      m_runner(std::make_unique<ScriptRunner>(m_model, app.servers, timer)),
+      m_flow(std::make_unique<SystemFlowActions>(*m_runner)),
+      m_serverCommands(m_model),
+      m_cnc(m_model) {
+    m_model.setDialogs(m_scriptDialogs.get());
+    m_model.ScriptFiles[0] = app.state.commandLineScript;
+
+    m_runner->setHandler(StepClass::System, m_flow.get());
+    m_runner->setHandler(StepClass::PrimaryServer, &m_serverCommands);
+    m_runner->setHandler(StepClass::AdditionalServer, &m_serverCommands);
+    m_runner->setHandler(StepClass::ThirdServer, &m_serverCommands);
+    m_runner->setHandler(StepClass::Cnc, &m_cnc);
+
+    m_info = std::make_unique<frmInfo>(*m_runner);
+    m_runner->setMessageWindow(m_info.get());
+    m_editor = std::make_unique<frmTiming>(app, dialogs, m_model, *m_runner);
+    m_model.setView(m_editor.get());
+}
+
+ScriptModule::~ScriptModule() {
+    m_model.setView(nullptr);
+    m_runner->setMessageWindow(nullptr);
+    m_runner->stopTimer();
+}
+
+void ScriptModule::setNeighbours(const Neighbours& n) {
+    m_scriptDialogs->m_main = n.mainWindow;
+    m_model.setFormulaSources(n.formulas);
+    m_runner->setCharts(n.charts);
+    m_flow->setAcquisition(n.acquisition);
+    m_flow->setFurtherActions(n.furtherSystemActions);
+    m_serverCommands.setLinks(n.links);
+    m_serverCommands.setDeviceControls(n.deviceControls);
+    m_cnc.setLinks(n.links);
+    m_cnc.setAcquisition(n.acquisition);
+
+    frmTiming::Neighbours e;
+    e.mainWindow = n.mainWindow;
+    e.advanced = n.advanced;
+    e.environment = n.environment;
+    ScriptAcquisition* acquisition = n.acquisition;
+    e.acquisitionActive = [acquisition] { return acquisition && acquisition->acquisitionActive(); };
+    m_editor->setNeighbours(e);
+}
+
+// ---------------------------------------------------------------------------
+// shell::ScriptService
+
+void ScriptModule::showEditor() {
+    const bool starting = m_app.state.ScriptWindowLoading;
+    if (!m_editor->NotLoadingForm) m_editor->Form_Load();
+    // The main window's start waits for this flag; the script reader clears
+    // it, and a load that read nothing must not leave it set.
+    m_app.state.ScriptWindowLoading = false;
+    // At the start the window is only loaded, not shown.
+    if (!starting) m_editor->show();
+}
+
+void ScriptModule::hideEditor() { m_editor->hide(); }
+
+void ScriptModule::editScript() {
+    m_editor->Form_Load();
+    m_editor->show();
+    m_editor->raise();
+    m_editor->activateWindow();
+}
+
+void ScriptModule::ReadEvents() { m_editor->ReadEvents(); }
+
+void ScriptModule::OpenEventFile(const QString& path) {
+    if (!m_editor->askSaveChanged()) return;
+    m_model.OpenEventFile(path);
+}
+
+void ScriptModule::setScriptList(const QString& path) { m_editor->setScriptList(path); }
+
+void ScriptModule::WriteEventsToFile(const QString& path) { m_editor->WriteEventsToFile(path); }
+
+}  // namespace scripts

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "recording/row_consumers.h"
+#include "scripts/runner/event_table.h"
+#include "scripts/runner/runner_services.h"
+#include "shell/formula_evaluator.h"
+
+namespace shell {
+struct ProgramState;
+struct ServerSettings;
+}  // namespace shell
+
+namespace scripts {
+
+constexpr int kMaxScriptLevel = 99;  // the level tables hold levels 0..99
+constexpr int kScriptVars = shell::kScriptVarCount;
+
+// The open script and the runner's position in it: the table `EventTable`, the
+// step to run next, the nesting of sub-scripts with their files, return rows
+// and saved jump counters, the script variables, and the script file routines.
+//
+// `ScriptFileName` and `ScriptWindowLoading` are the program state's (the main
+// window reads them too).
+class ScriptModel : public recording::SectionWriter {
+public:
+    ScriptModel(shell::ProgramState& state, const shell::ServerSettings& servers);
+
+    void setView(ScriptView* view) { m_view = view ? view : &m_noView; }
+    ScriptView& view() const { return *m_view; }
+    void setDialogs(ScriptDialogs* dialogs) { m_dialogs = dialogs; }
+    // What formulas read (pens, rows); none: no value is a formula.
+    void setFormulaSources(const shell::FormulaSources* sources) { m_formulas = sources; }
+
+    EventTable& table() { return m_table; }
+    const EventTable& table() const { return m_table; }
+    const shell::DecimalChars& decimalChars() const;
+
+    // --- Runner state ---
+    // The row the next tick runs; 0: the run starts at row 1; 100 ends it.
+    int CurrentStep = 0;
+    int ScriptLevel = 0;
+    // By level 0..99: the file of the suspended script, the row of its
+    // "Execute Script" step and its saved jump counters (rows 1..99).
+    std::array<QString, kMaxScriptLevel + 1> ScriptFiles{};
+    std::array<int, kMaxScriptLevel + 1> LevelSteps{};
+    std::array<std::array<qint32, kMaxEventRows + 1>, kMaxScriptLevel + 1> JumpCounters{};
+    // The ticks already counted of the current long wait.
+    qint32 tickCounter = 0;
+
+    QString ScriptFileName() const;
+
+    // --- Script variables: 0..3 A..D, 4..13 A0..A9 ---
+    QString ScriptVar(int index) const;
+    void setScriptVar(int index, const QString& value);
+
+    // --- Changed flag ("Save Script" enabled) ---
+    bool changed() const { return m_changed; }
+    void setChanged(bool changed);
+
+    // --- Values ---
+    // `eventValue`: Value n (1..3) of row `step`; a formula gives its number as
+    // text in the locale's form, anything else its raw text.
+    QString eventValue(int n, int step) const;
+    // The same evaluation for any text.
+    QString evaluate(const QString& raw) const;
+    // The value as it goes to a data server or a device: a number in "."
+    // form whatever the locale, other texts raw.
+    QString wireValue(int n, int step) const;
+
+    // --- Script file ---
+    // `OpenEventFile`: reads the file into the table; "" clears it. Reports
+    // "File Error !" and "Invalid script file !" through the dialogs.
+    void OpenEventFile(const QString& EFN);
+    // Writes the table to `path` (not empty) completely or not at all; then
+    // the name is the script's and the changed flag is cleared. A failed
+    // write is reported and changes nothing. True when written.
+    bool WriteEventsToFile(const QString& path);
+    // The header and row records (`WriteEventsStringToFile`).
+    QStringList scriptRecords() const;
+    // recording::SectionWriter: the LOG trailer's "[Script]" section.
+    void writeSection(QStringList& lines) const override { lines += scriptRecords(); }
+
+    // `resetCounters`: prepares a run from row 1 of the top-level script. An
+    // unsaved table is never dropped by the reload: the edited top-level
+    // script stays in memory, another script in the table is first offered
+    // for saving.
+    bool resetCounters();
+    // The remaining-jumps counter of a "Jump to" row set from its evaluated Value2.
+    void loadJumpCounter(int row);
+
+    // The caption of the editor for a script file.
+    static QString captionFor(const QString& path);
+
+private:
+    struct Evaluated {
+        bool formula = false;  // the text is a formula (it has a value)
+        bool ok = false;       // the value reads as a finite number
+        double value = 0.0;
+    };
+    Evaluated evaluateRaw(const QString& raw) const;
+    void reportCritical(const QString& text, const QString& title);
+    void setScriptFileName(const QString& path);
+    void finishOpen();
+
+    shell::ProgramState& m_state;
+    const shell::ServerSettings& m_servers;
+    const shell::FormulaSources* m_formulas = nullptr;
+    ScriptView m_noView;
+    ScriptView* m_view = &m_noView;
+    ScriptDialogs* m_dialogs = nullptr;
+
+    EventTable m_table;
+    std::array<QString, kScriptVars> m_vars{};
+    bool m_changed = false;
+};
+
+}  // namespace scripts
