@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/main_window_host.h"
+#include "app/script_neighbours.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_values.h"
 #include "platform/dialogs.h"
@@ -27,11 +28,17 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
                                                       m_recording->comments(), m_comm->serverInfo(),
                                                       m_comm->hardware());
 
+    m_scripts = std::make_unique<scripts::ScriptModule>(app, dialogs);
+    m_scriptNeighbours =
+        std::make_unique<ScriptNeighbours>(app, *m_comm, *m_recording, *m_charts, *m_scripts);
+
     // 2. What each module reaches in the modules above it.
     recording::RecordingModule::Neighbours recordingNeighbours;
     recordingNeighbours.charts = &m_charts->collection();
     recordingNeighbours.acquisitionCharts = m_charts.get();
     recordingNeighbours.commentMarks = m_charts.get();
+    recordingNeighbours.script = m_scripts.get();
+    recordingNeighbours.scriptSection = &m_scripts->scriptSection();
     m_recording->setNeighbours(recordingNeighbours);
 
     // The options sit on top of every other subsystem; their dialogs get the
@@ -60,6 +67,15 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     shell::frmTerminal& t = m_windows->terminal();
     m_recording->attachMainWindow(t);
     m_charts->attachMainWindow(t, *m_recording->commentsBar());
+    m_scriptNeighbours->setMainWindow(&t);
+    scripts::ScriptModule::Neighbours scriptNeighbours;
+    scriptNeighbours.mainWindow = &t;
+    scriptNeighbours.formulas = &m_scriptNeighbours->formulas();
+    scriptNeighbours.charts = m_charts.get();
+    scriptNeighbours.acquisition = m_scriptNeighbours.get();
+    scriptNeighbours.links = m_scriptNeighbours.get();
+    scriptNeighbours.deviceControls = m_scriptNeighbours.get();
+    m_scripts->setNeighbours(scriptNeighbours);
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
@@ -70,6 +86,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     receivers.acquisition = m_recording->acquisitionIfCreated();
     receivers.controls = m_recording->acquisitionIfCreated();
     receivers.dataRows = &m_recording->intake();
+    receivers.script = &m_scripts->waitReceiver();
     m_comm->createDataClient(*m_host, receivers, m_options.timing, m_windows->programFolder());
 
     comm::RemoteControlServices remote;
@@ -77,6 +94,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     remote.charts = m_charts.get();
     remote.comments = m_recording->commentsBar();
     remote.statusView = m_optionsModule.get();
+    remote.variables = &m_scripts->variables();
     m_comm->setRemoteServices(remote, &m_recording->clock());
     m_optionsModule->setLinks({&m_comm->dataClient(), &m_comm->remoteControl()});
 }
@@ -88,6 +106,8 @@ OrvaneProgram::~OrvaneProgram() {
     // The links report their last states while they go; nothing may act on them.
     m_comm->releaseDataClient();
     m_recording->releaseMainWindow();
+    // The script steps reach the main window and the links: none may run now.
+    m_scripts->setNeighbours({});
     m_windows.reset();
 }
 
@@ -97,6 +117,7 @@ shell::MainWindowServices OrvaneProgram::services() {
     s.acquisition = m_recording.get();
     s.dataServers = m_comm.get();
     s.charts = &m_charts->collection();
+    s.scripts = m_scripts.get();
     s.options = m_optionsModule.get();
     return s;
 }

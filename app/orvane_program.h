@@ -10,6 +10,7 @@
 #include "options/options_module.h"
 #include "platform/program_launcher.h"
 #include "recording/recording_module.h"
+#include "scripts/editor/script_module.h"
 #include "shell/main_window_services.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ class ShellWindows;
 namespace app {
 
 class MainWindowHost;
+class ScriptNeighbours;
 
 // One run of the main program, and the one place that knows every subsystem:
 // it creates each subsystem's module (the entry point that owns the
@@ -66,6 +68,7 @@ public:
     comm::CommModule& comm() { return *m_comm; }
     recording::RecordingModule& recording() { return *m_recording; }
     charts::ChartsModule& charts() { return *m_charts; }
+    scripts::ScriptModule& scripts() { return *m_scripts; }
     options::OptionsModule& options() { return *m_optionsModule; }
 
     // What the data client reads of the main window.
@@ -89,6 +92,8 @@ private:
     std::unique_ptr<comm::CommModule> m_comm;
     std::unique_ptr<recording::RecordingModule> m_recording;
     std::unique_ptr<charts::ChartsModule> m_charts;
+    std::unique_ptr<scripts::ScriptModule> m_scripts;
+    std::unique_ptr<ScriptNeighbours> m_scriptNeighbours;
     std::unique_ptr<platform::DetachedProgramLauncher> m_launcher;
     std::unique_ptr<options::OptionsModule> m_optionsModule;
     std::unique_ptr<shell::ShellWindows> m_windows;

@@ -86,6 +86,7 @@ frmTiming::~frmTiming() = default;
 
 void frmTiming::setNeighbours(const Neighbours& neighbours) {
     m_neighbours = neighbours;
+    m_main = neighbours.mainWindow;
     m_scriptInfo = nullptr;
     if (shell::frmTerminal* main = neighbours.mainWindow) {
         if (main->sbrStatus) m_scriptInfo = main->sbrStatus->panel(QStringLiteral("ScriptInfo"));
@@ -94,7 +95,7 @@ void frmTiming::setNeighbours(const Neighbours& neighbours) {
 
 QWidget* frmTiming::dialogParent() {
     if (isVisible()) return this;
-    return m_neighbours.mainWindow;
+    return m_main;
 }
 
 QString frmTiming::defaultCommunicationsFile() {
@@ -289,7 +290,7 @@ void frmTiming::storeLayout() {
 
 void frmTiming::readRecentList() {
     recording::LogHistory history(m_app.store, shell::keys::kScriptFileList);
-    shell::frmTerminal* main = m_neighbours.mainWindow;
+    shell::frmTerminal* main = m_main;
     for (int n = 1; n <= recording::LogHistory::kEntries; ++n) {
         const QString entry = history.entry(n);
         if (entry.isEmpty()) break;
@@ -354,7 +355,7 @@ bool frmTiming::QueryUnload() {
     storeLayout();
     hide();
     requestHardwareUpdate();
-    if (shell::frmTerminal* main = m_neighbours.mainWindow) {
+    if (shell::frmTerminal* main = m_main) {
         main->raise();
         main->activateWindow();
     }

@@ -161,6 +161,7 @@ private:
     ScriptModel& m_model;
     ScriptRunner& m_runner;
     Neighbours m_neighbours;
+    QPointer<shell::frmTerminal> m_main;
     QPointer<shell::StatusPanel> m_scriptInfo;
 };
 

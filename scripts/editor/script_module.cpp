@@ -1,5 +1,7 @@
 #include "scripts/editor/script_module.h"
 
+#include <QPointer>
+
 #include "platform/dialogs.h"
 #include "scripts/editor/frm_timing.h"
 #include "scripts/runner/frm_info.h"
@@ -20,7 +22,7 @@ public:
                               : m_main;
         return m_dialogs.message(parent, request);
     }
-    shell::frmTerminal* m_main = nullptr;
+    QPointer<shell::frmTerminal> m_main;
 
 private:
     platform::Dialogs& m_dialogs;

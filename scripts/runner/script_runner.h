@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "comm/line_receivers.h"
-#include "comm/remote_control.h"
+#include "comm/remote_interfaces.h"
 #include "scripts/runner/runner_services.h"
 #include "scripts/runner/script_model.h"
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "comm/device_info.h"
 #include "comm/wire_protocol.h"
 #include "scripts/runner/script_values.h"
 
@@ -10,7 +9,8 @@ namespace scripts {
 
 namespace {
 
-constexpr int kMaxUnit = comm::HardwareDescription::kMaxUnit;
+// Units 1..80 of the polarization table.
+constexpr int kMaxUnit = 80;
 
 int serverOf(StepClass kind) {
     switch (kind) {

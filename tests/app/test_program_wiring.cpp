@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
@@ -19,6 +21,7 @@
 #include "options/options_module.h"
 #include "platform/dialogs.h"
 #include "recording/row_time.h"
+#include "scripts/editor/frm_timing.h"
 #include "shell/app_context.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
@@ -190,4 +193,57 @@ TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
     ASSERT_NE(o.shortcutIfLoaded(), nullptr);
     EXPECT_TRUE(o.shortcutIfLoaded()->isVisible());
     o.shortcutIfLoaded()->close();
+}
+
+TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRemotePort) {
+    shell::frmTerminal& t = program->terminal();
+    scripts::ScriptModule& s = program->scripts();
+    const QString script = QDir(folder.path()).filePath(QStringLiteral("run.sct"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "\"Nr. of Events\",3,\"Version 4.16\"\r\n"
+            "\"1\",\"0\",\"Variables\",\"Set B\",\"A*2\",\"\",\"\"\r\n"
+            "\"2\",\"0\",\"Remote\",\"Show\",\"1\",\"\",\"\"\r\n"
+            "\"3\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    }
+    // "Load Script file..." of the Extras menu, and the script history.
+    ASSERT_TRUE(t.mnuLoadEVT->isEnabled());
+    dialogs.answerFile(script);
+    t.mnuLoadEVT->trigger();
+    EXPECT_EQ(app->state.ScriptFileName, script);
+    EXPECT_EQ(t.ms[1]->text(), script);
+    EXPECT_TRUE(t.ms[1]->isVisible());
+
+    // A remote client sets A; Record runs the script, which reads it.
+    comm::TCPControl client;
+    client.setIDName(QStringLiteral("tester"));
+    client.setPort(remotePort);
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == QStringLiteral("Orvane Server"); }));
+    client.SendBytes(comm::wire::commandMessage(QStringLiteral("Set A"), {QStringLiteral("21")}));
+    ASSERT_TRUE(waitFor([&] { return s.scriptVar(0) == QStringLiteral("21"); }));
+    dialogs.answerFile(QString());
+    t.mnuRecord->trigger();
+    ASSERT_TRUE(waitFor([&] {
+        return t.sbrStatus->panel(QStringLiteral("ScriptInfo"))->text() ==
+               QStringLiteral("Script completed ");
+    }));
+    EXPECT_EQ(s.scriptVar(1), QStringLiteral("42"));
+
+    // "Read All" answers with the variables the script set.
+    QByteArray reply;
+    QObject::connect(&client, &comm::TCPControl::MessageIN,
+                     [&reply](const QString&, const QByteArray& m) { reply = m; });
+    client.SendBytes(comm::wire::commandMessage(QStringLiteral("Read All")));
+    ASSERT_TRUE(waitFor([&] { return reply.startsWith("Read All:"); }));
+    EXPECT_TRUE(reply.endsWith("A\t21\t\tB\t42\t\tC\t\t\tD\t\t\t")) << reply.constData();
+
+    // Stop leaves the script where it is; "Edit Script..." shows the editor.
+    t.mnuStop->trigger();
+    EXPECT_TRUE(s.editor().toolButton(QStringLiteral("RunScript"))->isEnabled());
+    t.mnuTiming->trigger();
+    EXPECT_TRUE(s.editor().isVisible());
+    EXPECT_EQ(s.editor().ListView1->topLevelItemCount(), 3);
 }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "comm/remote_control.h"
+#include "comm/remote_interfaces.h"
 #include "platform/dialogs.h"
 #include "scripts/runner/flow_actions.h"
 #include "scripts/runner/runner_services.h"

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "shell/settings_store.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+QByteArray contentsOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first line of the process's output that starts with `prefix`; "" when
+// none came within the time or the process ended.
+QString waitLine(QProcess& p, QString& seen, const QString& prefix, int ms = 20000) {
+    QString found;
+    testsupport::waitFor(
+        [&] {
+            seen += QString::fromLocal8Bit(p.readAllStandardOutput());
+            for (const QString& l : seen.split(QLatin1Char('\n'))) {
+                if (l.startsWith(prefix)) {
+                    found = l;
+                    return true;
+                }
+            }
+            return p.state() == QProcess::NotRunning;
+        },
+        ms);
+    return found;
+}
+
+}  // namespace
+
+// Orvane started with a script and "/s" against the data server reading the
+// device simulator: the recording starts the script, which waits for the
+// server's next frame of device 1, waits, loops on a variable and at its end
+// has the server save its settings under a name of its own. The LOG file
+// carries the script in its trailer.
+TEST(OrvaneScript, StartedWithTheRecordingItRunsToItsEndAgainstTheDataServer) {
+    for (const char* name : {"Orvane", "tcpRyx_Server", "ryx_simulator"}) {
+        const QString program = QDir(testsupport::binDir()).filePath(name);
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    }
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir dir(home.path());
+    testsupport::ProcessMarker marker;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    marker.addTo(env);
+
+    QProcess simulator;
+    simulator.setProcessEnvironment(env);
+    simulator.start(QDir(testsupport::binDir()).filePath("ryx_simulator"),
+                    {dir.filePath("ports"), "--devices", "1", "--rate", "10"});
+    QString simulatorOut;
+    ASSERT_FALSE(waitLine(simulator, simulatorOut, "ready").isEmpty())
+        << simulator.readAllStandardError().toStdString();
+
+    shell::SettingsStore(dir.filePath("config/Ryx_Server/Ryx_Server.conf"))
+        .write("Settings", "COM Port0", "1");
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.start(QDir(testsupport::binDir()).filePath("tcpRyx_Server"),
+                 {"--minimized", "--port", "0", "--port-folder", dir.filePath("ports")});
+    QString serverOut;
+    const QString listening = waitLine(server, serverOut, "listening 127.0.0.1:");
+    ASSERT_FALSE(listening.isEmpty()) << server.readAllStandardError().toStdString();
+    const QString port = listening.mid(QStringLiteral("listening 127.0.0.1:").size()).trimmed();
+
+    const QString script = dir.filePath("cycle.sct");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "\"Nr. of Events\",7,\"Version 4.16\"\r\n"
+            "\"1\",\"0\",\"Variables\",\"Set A\",\"3\",\"\",\"\"\r\n"
+            "\"2\",\"0\",\"Remote\",\"Wait for RYX #1 data\",\"\",\"\",\"\"\r\n"
+            "\"3\",\"0\",\"System\",\"Wait\",\"1\",\"\",\"\"\r\n"
+            "\"4\",\"0\",\"Variables\",\"Increment A\",\"1\",\"\",\"\"\r\n"
+            "\"5\",\"0\",\"IF A\",\"<\",\"5\",\"4\",\"\"\r\n"
+            "\"6\",\"0\",\"Remote\",\"Save settings\",\"script_end_A\",\"\",\"\"\r\n"
+            "\"7\",\"0\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    }
+    const QString logPath = dir.filePath("runs/run1.txt");
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+
+    QProcess orvane;
+    orvane.setProcessEnvironment(env);
+    orvane.setProcessChannelMode(QProcess::MergedChannels);
+    orvane.start(QDir(testsupport::binDir()).filePath("Orvane"),
+                 {script, logPath, "/tcpRemote.exe:127.0.0.1:" + port, "/tcpnone.exe", "/n", "/s"});
+    ASSERT_TRUE(orvane.waitForStarted(10000));
+
+    // The settings file the script's last row asks for.
+    const QString saved = dir.filePath("config/Ryx_Server/script_end_A.def");
+    const bool ran = testsupport::waitFor([&] { return QFileInfo::exists(saved); }, 90000);
+    const bool ended = testsupport::endWithSigterm(orvane);
+    const std::string output = orvane.readAll().toStdString();
+    testsupport::endWithSigterm(server);
+    testsupport::endWithSigterm(simulator);
+    ASSERT_TRUE(ran) << output;
+    EXPECT_TRUE(ended) << output;
+
+    const QByteArray log = contentsOf(logPath);
+    const int section = log.indexOf("[Script]\r\n");
+    ASSERT_GT(section, 0) << log.right(600).constData();
+    EXPECT_TRUE(log.mid(section).startsWith("[Script]\r\n\"Nr. of Events\",7,\"Version 4.16\"\r\n"))
+        << log.mid(section, 200).constData();
+    EXPECT_TRUE(
+        log.contains("\"6\",\"0\",\"Remote\",\"Save settings\",\"script_end_A\",\"\",\"\"\r\n"
+                     "\"7\",\"0\",\"\",\"\",\"\",\"\",\"\"\r\n[Script End]\r\n"))
+        << log.mid(section).constData();
+}
