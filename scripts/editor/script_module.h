@@ -72,6 +72,7 @@ public:
     comm::ScriptWaitReceiver& waitReceiver() { return *m_runner; }
     comm::RemoteScriptVariables& variables() { return *m_runner; }
     const recording::SectionWriter& scriptSection() const { return m_model; }
+    advanced::ScriptSteps& scriptSteps() { return m_model; }
     QString scriptVar(int index) const { return m_model.ScriptVar(index); }
 
     // --- shell::ScriptService ---

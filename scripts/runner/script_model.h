@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 
+#include "advanced/advanced_services.h"
 #include "recording/row_consumers.h"
 #include "scripts/runner/event_table.h"
 #include "scripts/runner/runner_services.h"
@@ -24,8 +25,8 @@ constexpr int kScriptVars = shell::kScriptVarCount;
 // and saved jump counters, the script variables, and the script file routines.
 //
 // `ScriptFileName` and `ScriptWindowLoading` are the program state's (the main
-// window reads them too).
-class ScriptModel : public recording::SectionWriter {
+// window reads them too). The advanced data's script actions read its rows.
+class ScriptModel : public recording::SectionWriter, public advanced::ScriptSteps {
 public:
     ScriptModel(shell::ProgramState& state, const shell::ServerSettings& servers);
 
@@ -64,7 +65,10 @@ public:
     // --- Values ---
     // `eventValue`: Value n (1..3) of row `step`; a formula gives its number as
     // text in the locale's form, anything else its raw text.
-    QString eventValue(int n, int step) const;
+    QString eventValue(int n, int step) const override;
+    // advanced::ScriptSteps: Class and Action of a row, for the data actions.
+    QString eventClass(int row) const override { return m_table.classOf(row); }
+    QString eventAction(int row) const override { return m_table.actionOf(row); }
     // The same evaluation for any text.
     QString evaluate(const QString& raw) const;
     // The value as it goes to a data server or a device: a number in "."
