@@ -216,6 +216,10 @@ TEST(StepDispatch, VariablesAreSetAndIncremented) {
     r.setRows({{"Variables", "Set A", "D+1"}});
     r.runner.executeEvent(1);
     EXPECT_EQ(remote.ScriptVar(0), "43");
+    r.setRows({{"Variables", "Set A", "1.5"}, {"Variables", "Increment A", "2"}});
+    r.runner.executeEvent(1);
+    r.runner.executeEvent(2);
+    EXPECT_EQ(remote.ScriptVar(0), "3.5");
 }
 
 TEST(StepDispatch, AnEmptyClassReturnsFromASubScriptOnly) {
