@@ -28,6 +28,10 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
                                                       m_recording->comments(), m_comm->serverInfo(),
                                                       m_comm->hardware());
 
+    m_advanced = std::make_unique<advanced::AdvancedModule>(
+        app, dialogs, m_recording->buffer(), m_recording->acquisitionState(), m_recording->clock(),
+        m_charts->tables(), m_charts->collection(), m_comm->serverInfo(), m_comm->hardware());
+
     m_scripts = std::make_unique<scripts::ScriptModule>(app, dialogs);
     m_scriptNeighbours =
         std::make_unique<ScriptNeighbours>(app, *m_comm, *m_recording, *m_charts, *m_scripts);
@@ -35,11 +39,14 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     // 2. What each module reaches in the modules above it.
     recording::RecordingModule::Neighbours recordingNeighbours;
     recordingNeighbours.charts = &m_charts->collection();
+    recordingNeighbours.advanced = &m_advanced->data();
+    recordingNeighbours.advancedSection = &m_advanced->data();
     recordingNeighbours.acquisitionCharts = m_charts.get();
     recordingNeighbours.commentMarks = m_charts.get();
     recordingNeighbours.script = m_scripts.get();
     recordingNeighbours.scriptSection = &m_scripts->scriptSection();
     m_recording->setNeighbours(recordingNeighbours);
+    m_charts->context().advanced = &m_advanced->data();
 
     // The options sit on top of every other subsystem; their dialogs get the
     // main window and the links once those exist.
@@ -75,7 +82,10 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     scriptNeighbours.acquisition = m_scriptNeighbours.get();
     scriptNeighbours.links = m_scriptNeighbours.get();
     scriptNeighbours.deviceControls = m_scriptNeighbours.get();
+    scriptNeighbours.advanced = m_advanced.get();
     m_scripts->setNeighbours(scriptNeighbours);
+    m_advanced->data().setScriptSteps(&m_scripts->scriptSteps());
+    m_advanced->attachMainWindow(t);
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
@@ -88,11 +98,13 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     receivers.dataRows = &m_recording->intake();
     receivers.script = &m_scripts->waitReceiver();
     m_comm->createDataClient(*m_host, receivers, m_options.timing, m_windows->programFolder());
+    m_advanced->setDataClient(&m_comm->dataClient());
 
     comm::RemoteControlServices remote;
     remote.acquisition = m_recording.get();
     remote.charts = m_charts.get();
     remote.comments = m_recording->commentsBar();
+    remote.advancedData = &m_advanced->data();
     remote.statusView = m_optionsModule.get();
     remote.variables = &m_scripts->variables();
     m_comm->setRemoteServices(remote, &m_recording->clock());
@@ -108,6 +120,7 @@ OrvaneProgram::~OrvaneProgram() {
     m_recording->releaseMainWindow();
     // The script steps reach the main window and the links: none may run now.
     m_scripts->setNeighbours({});
+    m_advanced->data().setScriptSteps(nullptr);
     m_windows.reset();
 }
 

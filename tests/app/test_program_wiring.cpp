@@ -247,3 +247,37 @@ TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRem
     EXPECT_TRUE(s.editor().isVisible());
     EXPECT_EQ(s.editor().ListView1->topLevelItemCount(), 3);
 }
+
+TEST_F(ProgramWiring, AdvancedDataReachTheRowStepTheChartsTheRemotePortAndTheHistory) {
+    advanced::AdvancedData& data = program->advanced().data();
+    // The primary server of this test is "Remote": its channels are the sources.
+    const QString path = folder.filePath(QStringLiteral("table.adf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "\"Version 1.0\"\r\n\"Fit Remote1 chn3\",\"Mean\",\"2\",\"0\",\"1\"\r\n"
+        "\"User data\",\"Add datafield\",\"dose\",\"\",\"0\"\r\n");
+    file.close();
+    data.OpenAdvancedFile(path);
+    data.setAdvancedList(path);
+    EXPECT_EQ(data.AdvCount(), 2);
+    EXPECT_EQ(program->terminal().ma[1]->data().toString(), path);
+    EXPECT_TRUE(program->terminal().ma[1]->isVisible());
+    EXPECT_TRUE(
+        program->comm().remoteControl().commandNames().contains(QStringLiteral("Set dose")));
+
+    // A recorded row computes the enabled fit into the row's column.
+    program->terminal().mnuRecord->trigger();
+    program->comm().serverInfo().InstalledUnits = 1;
+    const double start =
+        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
+    row(start + 60.0);
+    row(start + 120.0);
+    recording::DataBuffer& buffer = program->recording().buffer();
+    ASSERT_EQ(buffer.AdvPoints(1), 2);
+    EXPECT_FLOAT_EQ(buffer.RawData(recording::advancedColumn(1, 1), 1, 2), 3.0f);
+    EXPECT_EQ(buffer.AdvPoints(2), 0) << "a user data row waits for a script";
+
+    // The chart legends read the fit rows' sources.
+    EXPECT_EQ(program->charts().context().advanced->AdvData(1, 6), "Remote1 chn3");
+}

@@ -1,0 +1,69 @@
+#include "advanced/advanced_module.h"
+
+#include <QComboBox>
+
+#include "comm/data_client.h"
+#include "comm/device_info.h"
+#include "comm/server_info.h"
+#include "shell/app_context.h"
+#include "shell/frm_terminal.h"
+
+namespace advanced {
+
+AdvancedModule::AdvancedModule(shell::AppContext& app, platform::Dialogs& dialogs,
+                               recording::DataBuffer& buffer,
+                               const recording::AcquisitionState& acquisition,
+                               const shell::Clock& clock, charts::ChartTables& tables,
+                               charts::ChartCollection& charts, const comm::ServerInfo& info,
+                               const comm::HardwareDescription& hardware, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_info(info),
+      m_hardware(hardware),
+      m_charts(charts),
+      m_prompts(dialogs),
+      m_data(app, buffer, acquisition, clock, tables, *this) {
+    m_data.setCharts(&m_charts);
+    m_data.setPrompts(&m_prompts);
+    m_data.addView(this);
+}
+
+AdvancedModule::~AdvancedModule() { m_data.removeView(this); }
+
+void AdvancedModule::attachMainWindow(shell::frmTerminal& terminal) {
+    m_terminal = &terminal;
+    m_prompts.setParent(&terminal);
+    historyChanged(m_data.advancedHistory());
+}
+
+int AdvancedModule::InstalledUnits() const { return m_info.InstalledUnits; }
+
+bool AdvancedModule::HasAdditional() const {
+    const QString& name = m_app.servers.AdditionalServer;
+    return !name.isEmpty() && name != QLatin1String("none");
+}
+
+bool AdvancedModule::additionalConnected() const {
+    return m_client && m_client->tcp2().ConnectState() == QLatin1String("Connected");
+}
+
+int AdvancedModule::AdditionalChannels() const { return m_hardware.AdditionalChannels; }
+
+QString AdvancedModule::Potential() const {
+    return m_terminal && m_terminal->Potential ? m_terminal->Potential->currentText() : QString();
+}
+
+void AdvancedModule::tableLoaded() { historyChanged(m_data.advancedHistory()); }
+
+void AdvancedModule::historyChanged(const QStringList& entries) {
+    if (!m_terminal) return;
+    // Entries after the first empty key keep their state.
+    for (int k = 1; k <= entries.size() && k < int(m_terminal->ma.size()); ++k) {
+        QAction* item = m_terminal->ma[std::size_t(k)];
+        if (!item) continue;
+        shell::frmTerminal::setHistoryEntry(item, entries[k - 1]);
+        item->setVisible(true);
+    }
+}
+
+}  // namespace advanced
