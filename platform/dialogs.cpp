@@ -1,10 +1,12 @@
 #include "platform/dialogs.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QUrl>
 #include <algorithm>
 
 namespace platform {
@@ -147,6 +149,8 @@ QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
+bool Dialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
 void Dialogs::dismissOpenDialogs() {
     // Newest first: a box opened from a dialog ends before the dialog.
     const std::vector<QPointer<QObject>> open = m_open;
@@ -182,6 +186,11 @@ std::optional<QString> ScriptedDialogs::input(QWidget* parent, const InputReques
     auto text = m_inputs.front();
     m_inputs.pop_front();
     return text;
+}
+
+bool ScriptedDialogs::openUrl(const QUrl& url) {
+    m_openedUrls << url.toString();
+    return true;
 }
 
 QString ScriptedDialogs::fileName(QWidget* parent, const FileRequest& request) {

@@ -10,12 +10,14 @@
 #include <vector>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace platform {
 
-// Every message box, input box and file dialog of the program goes through one
-// `Dialogs` object, handed to the windows by reference. The program uses the
+// Every message box, input box and file dialog of the program, and every
+// address it hands to the desktop, goes through one `Dialogs` object, handed
+// to the windows by reference. The program uses the
 // real dialogs; a test (or an unattended run) hands in `ScriptedDialogs`, which
 // answers from a script and records what was asked.
 
@@ -70,6 +72,10 @@ public:
     // The chosen path; "" when the dialog was cancelled.
     virtual QString fileName(QWidget* parent, const FileRequest& request);
 
+    // Hands a web page or a local file to the desktop's program for it;
+    // false when none takes it.
+    virtual bool openUrl(const QUrl& url);
+
     // Closes whatever box or dialog of this object is open, each with its
     // dismiss answer, so that the code waiting on it goes on. Used when the
     // program is told to end while it asks something.
@@ -103,6 +109,8 @@ public:
     Answer message(QWidget* parent, const MessageRequest& request) override;
     std::optional<QString> input(QWidget* parent, const InputRequest& request) override;
     QString fileName(QWidget* parent, const FileRequest& request) override;
+    // Records the address; nothing is opened.
+    bool openUrl(const QUrl& url) override;
     void dismissOpenDialogs() override {}
 
     void answer(Answer a) { m_answers.push_back(a); }
@@ -115,6 +123,8 @@ public:
     const std::vector<Asked>& asked() const { return m_asked; }
     // The texts of the message boxes asked so far.
     QStringList messageTexts() const;
+    // The addresses handed to the desktop so far.
+    const QStringList& openedUrls() const { return m_openedUrls; }
     int unanswered = 0;
 
 private:
@@ -122,6 +132,7 @@ private:
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
     std::vector<Asked> m_asked;
+    QStringList m_openedUrls;
     std::function<void(const MessageRequest&)> m_hook;
 };
 

@@ -203,7 +203,7 @@ void frmRyx::buildMenus() {
     connect(prop(0, QStringLiteral("Settings")), &QAction::triggered, this,
             &frmRyx::ShowPropertyPage);
     prop(1, QStringLiteral("-"));
-    QAction* minimize = prop(2, QStringLiteral("Minimze on connect"));
+    QAction* minimize = prop(2, QStringLiteral("Minimize on connect"));
     minimize->setCheckable(true);
     connect(minimize, &QAction::triggered, this, &frmRyx::toggleMinimizeOnConnect);
     QAction* autoClose = prop(3, QStringLiteral("Close if no connection"));

@@ -1,10 +1,12 @@
 // Menu tree, pop-up menus and toolbar of the main window, and the handlers
 // that belong to the shell.
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QUrl>
 
 #include "platform/dialogs.h"
 #include "platform/program_launcher.h"
@@ -22,7 +24,10 @@ namespace {
 // Programs and pages of the Help and Extras menus, named in "Options".
 const keys::Key kSysInfoProgram{"SysInfoProgram", "hardinfo"};
 const keys::Key kSchedulerProgram{"SchedulerProgram", "scheduler"};
-const keys::Key kHelpPage{"HelpPage", "https://orvane.example/help"};
+// Empty: the section of the README beside the program that describes it.
+const keys::Key kHelpPage{"HelpPage", ""};
+const QString kReadme = QStringLiteral("README.md");
+const QString kReadmeSection = QStringLiteral("orvane");
 
 const char* const kServedProperty = "orvaneServed";
 
@@ -298,7 +303,7 @@ void frmTerminal::buildMenus() {
                              QStringLiteral("Tile horizontal"), QKeySequence(Qt::Key_F2));
     mnuTileVertical = item(mnuWindows, QStringLiteral("mnuTileVertical"),
                            QStringLiteral("Tile vertical"), QKeySequence(Qt::Key_F3));
-    mnuCascade = item(mnuWindows, QStringLiteral("mnuCascade"), QStringLiteral("Casade"));
+    mnuCascade = item(mnuWindows, QStringLiteral("mnuCascade"), QStringLiteral("Cascade"));
     connect(mnuShowFit, &QAction::triggered, this, [this] {
         // The handler inverts the check mark itself.
         mnuShowFit->setChecked(!mnuShowFit->isChecked());
@@ -686,8 +691,20 @@ void frmTerminal::fillWindowList() {
 }
 
 void frmTerminal::cHelp_Click() {
-    const QString page = m_ctx.store.read(keys::kOptions, kHelpPage.key(), kHelpPage.def());
+    QString page = m_ctx.store.read(keys::kOptions, kHelpPage.key(), kHelpPage.def()).trimmed();
+    QUrl url(page);
+    if (page.isEmpty()) {
+        url = QUrl::fromLocalFile(QDir(m_windows.programFolder()).filePath(kReadme));
+        url.setFragment(kReadmeSection);
+        page = url.toString();
+    }
     m_dialogs.inform(this, QStringLiteral("Please visit") + QLatin1Char('\n') + page);
+    // Only pages and files: other schemes could name a program to start.
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+        scheme == QLatin1String("file")) {
+        m_dialogs.openUrl(url);
+    }
 }
 
 bool frmTerminal::startNamedProgram(const QString& program) {

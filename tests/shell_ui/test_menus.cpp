@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QUrl>
 
 #include "tests/shell_ui/shell_fixture.h"
 
@@ -184,6 +186,23 @@ TEST_F(Menus, ArrangingNeedsAChartWindow) {
     w.mnuWindows->hide();
     EXPECT_TRUE(titles.contains("&1 Fit"));
     EXPECT_TRUE(titles.contains("&2 Chart 1"));
+}
+
+TEST_F(Menus, HelpOpensTheReadmeBesideTheProgramUnlessAnotherPageIsSet) {
+    shell::frmTerminal& w = main();
+    QUrl readme = QUrl::fromLocalFile(QDir(programFolder()).filePath("README.md"));
+    readme.setFragment("orvane");
+    w.cHelp->trigger();
+    write("Options", "HelpPage", "https://help.example/orvane");
+    w.cHelp->trigger();
+    // Neither page nor file: shown, never handed to the desktop.
+    write("Options", "HelpPage", "/usr/bin/xterm");
+    w.cHelp->trigger();
+    EXPECT_THAT(dialogs.messageTexts(), ElementsAre("Please visit\n" + readme.toString(),
+                                                    "Please visit\nhttps://help.example/orvane",
+                                                    "Please visit\n/usr/bin/xterm"));
+    EXPECT_THAT(dialogs.openedUrls(),
+                ElementsAre(readme.toString(), "https://help.example/orvane"));
 }
 
 TEST_F(Menus, HelpAndSystemInformation) {
