@@ -1,13 +1,18 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/orvane_program.h"
 #include "platform/dialogs.h"
+#include "platform/host_system.h"
 #include "platform/unix_signals.h"
 #include "shell/app_context.h"
 #include "shell/start_procedure.h"
 
 int main(int argc, char** argv) {
+    // Without a display the platform plugin would abort the program.
+    const bool offscreen = platform::takeOffscreenWithoutDisplay();
     QApplication app(argc, argv);
+    if (offscreen) std::fputs("Orvane: no display, running on the offscreen platform\n", stderr);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     // The program ends through its main window's unload, never because the
     // splash window happened to be the last one open.

@@ -10,8 +10,10 @@
 // --def-folder DIR   folder of the hardware settings file "#Ryx.def" (default:
 //                    the program's folder)
 //
-// Prints "listening ADDRESS:PORT" once the server listens. SIGINT, SIGTERM and SIGHUP
-// end it without the exit question, saving its settings and closing its ports.
+// Prints "listening ADDRESS:PORT" once the server listens; before that, on
+// standard error, whether "#Ryx.def" is missing and whether it runs offscreen
+// for want of a display. SIGINT, SIGTERM and SIGHUP end it without the exit
+// question, saving its settings and closing its ports.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <optional>
 
 #include "platform/dialogs.h"
+#include "platform/host_system.h"
 #include "platform/unix_signals.h"
 #include "server/acquisition_clock.h"
 #include "server/acquisition_engine.h"
@@ -29,12 +32,18 @@
 #include "server/frm_ryx.h"
 #include "server/ryx_server.h"
 #include "server/server_dialogs.h"
+#include "server/settings_file.h"
 #include "server/settings_keys.h"
 #include "shell/number_text.h"
 #include "shell/settings_store.h"
 
 int main(int argc, char** argv) {
+    // Without a display the platform plugin would abort the program.
+    const bool offscreen = platform::takeOffscreenWithoutDisplay();
     QApplication app(argc, argv);
+    if (offscreen) {
+        std::fputs("tcpRyx_Server: no display, running on the offscreen platform\n", stderr);
+    }
     QApplication::setApplicationName(server::keys::kApplication);
     // The window may sit in the notification area with no window shown; the
     // program ends with the main window's unload.
@@ -84,6 +93,13 @@ int main(int argc, char** argv) {
     paths.programFolder = parser.isSet(defFolder) ? QDir(parser.value(defFolder)).absolutePath()
                                                   : QCoreApplication::applicationDirPath();
     paths.settingsFolder = QFileInfo(settings.filePath()).absolutePath();
+    // The window's message about it may go unseen (offscreen, minimized): the
+    // console hears of it too.
+    const QString defFile = paths.defaultSettingsFile();
+    if (!QFileInfo::exists(defFile)) {
+        std::fprintf(stderr, "tcpRyx_Server: hardware definition file %s not found\n",
+                     QDir::toNativeSeparators(defFile).toLocal8Bit().constData());
+    }
     server::RyxServer ryx(tables, settings, engine, clock, paths, dc);
     ryx.setPortOverride(portOverride);
 

@@ -59,6 +59,17 @@ constexpr UnitEntry kUnits[] = {
 };
 }  // namespace
 
+QString designName(int device, int channel) {
+    static const char* const kRoles[ChannelTables::kChannelsPerDevice] = {
+        "blank1",   "glucose1", "lactate1",    "blank2",
+        "glucose2", "lactate2", "temperature", "n samples"};
+    if (device < 1 || device > ChannelTables::kDevices || channel < 1 ||
+        channel > ChannelTables::kChannelsPerDevice) {
+        return QString();
+    }
+    return QStringLiteral("#%1 %2").arg(device).arg(QLatin1String(kRoles[channel - 1]));
+}
+
 QString UnitText(double code) {
     for (const auto& u : kUnits) {
         if (code == u.code) return QString::fromUtf16(u.text);

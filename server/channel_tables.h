@@ -60,6 +60,12 @@ double deviceTemperature(const ChannelTables& tables, int device, double x7);
 double calibrate(const ChannelTables& tables, int device, int channel, double x,
                  double temperature);
 
+// The name the settings window shows for channel c (1..8) of device d (1..8)
+// before the tables name it: "#" d, a blank and the channel's usual role
+// ("blank1", "glucose1", "lactate1", "blank2", "glucose2", "lactate2",
+// "temperature", "n samples"); "" outside.
+QString designName(int device, int channel);
+
 // Unit codes of the channel tables and their texts: -1 "nA", 0 none, 1 "mM",
 // 2 "µM", 3 "mg%", 4 "µA", 17 "pA", 18 "°C", 19 "°F". Any other code has no
 // text.

@@ -31,11 +31,6 @@ constexpr int kPerDevice = ChannelTables::kChannelsPerDevice;
 const QString kDefFilter = QStringLiteral("Hardware settings files (*.DEF)|*.def");
 const QString kSaveFilter = QStringLiteral("Settings files (*.DEF)|*.def");
 
-// The usual roles of a device's channels, shown until the tables fill the
-// name boxes.
-const char* const kDesignNames[kPerDevice] = {"blank1",   "glucose1", "lactate1",    "blank2",
-                                              "glucose2", "lactate2", "temperature", "n samples"};
-
 QString arrayName(const char* array, int i) {
     return QString::fromLatin1(array) + QLatin1Char('_') + QString::number(i);
 }
@@ -162,7 +157,7 @@ void frmPropertyPage::buildTab(int k) {
         name->setObjectName(arrayName("USBN", i));
         name->setToolTip(QStringLiteral("Default channel name"));
         name->setMinimumWidth(120);
-        name->setText(QStringLiteral("#%1 %2").arg(k + 1).arg(QLatin1String(kDesignNames[r])));
+        name->setText(designName(k + 1, r + 1));
         m_name[i] = name;
         usbGrid->addWidget(m_off[i], r, 1);
         usbGrid->addWidget(m_gain[i], r, 2);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/host_system.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/settings_keys.h"
@@ -113,7 +114,7 @@ frmSplash::frmSplash(ShellWindows& windows)
 
     lblPlatform = label(this, "lblPlatform", platformFont(15.75, true));
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPlatform->setText(QStringLiteral("for Windows"));
+    lblPlatform->setText(QStringLiteral("for ") + platform::operatingSystemName());
     lblPlatform->adjustSize();
     lblPlatform->move(twipsToPixels(kRightEdgeTwips) - lblPlatform->width(), twipsToPixels(2235));
 

@@ -3,15 +3,21 @@
 # two Ryx devices on pseudo-terminals (COM1, COM2), the data server
 # tcpRyx_Server reading them and listening on 127.0.0.1:6850, and Orvane.
 # Ctrl+C ends all three.
+#
+# ORVANE_RUN_PORT: the data server's port (default 6850; 0: any free one).
+# ORVANE_NO_SETUP=1: skip the setup and the build, run what is built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$root/build}"
+port="${ORVANE_RUN_PORT:-6850}"
 
-bash "$root/tools/setup.sh"
-bash "$root/tools/build.sh"
+if [ "${ORVANE_NO_SETUP:-0}" != 1 ]; then
+    bash "$root/tools/setup.sh"
+    bash "$root/tools/build.sh"
+fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The programs take the offscreen platform themselves.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display: running offscreen. Stop with Ctrl+C."
 fi
 
@@ -36,7 +42,10 @@ wait_for_line() {
     return 1
 }
 
-"$build/bin/ryx_simulator" "$run/ports" --devices 2 >"$run/simulator.out" 2>"$run/simulator.err" &
+# The simulator also writes the server's hardware definition file for its two
+# devices, so that the server's first start finds their channels described.
+"$build/bin/ryx_simulator" "$run/ports" --devices 2 --write-def "$run/def" \
+    >"$run/simulator.out" 2>"$run/simulator.err" &
 pids+=($!)
 if ! wait_for_line "$run/simulator.out" ready "${pids[-1]}"; then
     cat "$run/simulator.err" >&2
@@ -49,17 +58,22 @@ fi
 mkdir -p "$run/config/Ryx_Server"
 printf '[Settings]\nCOM%%20Port0=1\nCOM%%20Port1=2\n' >"$run/config/Ryx_Server/Ryx_Server.conf"
 XDG_CONFIG_HOME="$run/config" "$build/bin/tcpRyx_Server" --minimized --port-folder "$run/ports" \
-    >"$run/server.out" &
+    --def-folder "$run/def" --port "$port" >"$run/server.out" &
 pids+=($!)
 if ! wait_for_line "$run/server.out" listening "${pids[-1]}"; then
     echo "run.sh: tcpRyx_Server is not listening" >&2
     exit 1
 fi
-echo "Data server: $(head -n 1 "$run/server.out"), devices on COM1 and COM2."
+listening="$(head -n 1 "$run/server.out")"
+port="${listening##*:}"
+echo "Data server: $listening, devices on COM1 and COM2."
 
 # Without arguments Orvane starts recording at once ("/s") into a new unnamed
-# LOG file in its data folder, so rows can be seen arriving.
-if [ $# -eq 0 ]; then set -- /s; fi
+# LOG file in its data folder, so rows can be seen arriving; a server on
+# another port than the usual one is named to it.
+if [ $# -eq 0 ]; then
+    if [ "$port" = 6850 ]; then set -- /s; else set -- "/tcpRyx_Server.exe:$port" /s; fi
+fi
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 echo "Orvane: LOG files without a name go to $data_home/Orvane/."
 "$build/bin/Orvane" "$@" &

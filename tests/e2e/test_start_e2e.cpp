@@ -74,3 +74,42 @@ TEST(OrvaneStart, CommandLineServersReachTheStoreAndSigtermEndsCleanly) {
     // Not on the command line: read with its default, never written.
     EXPECT_EQ(store.read("Options", "RemoteIP2", "<absent>").toStdString(), "<absent>");
 }
+
+// Without a display and without a platform chosen Orvane takes the offscreen
+// platform instead of aborting in the platform plugin.
+TEST(OrvaneStart, WithoutADisplayItRunsOffscreen) {
+    const QString program = QDir(testsupport::binDir()).filePath("Orvane");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = QDir(home.path()).filePath("config");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
+    testsupport::ProcessMarker marker;
+    marker.addTo(env);
+
+    QProcess orvane;
+    orvane.setProcessEnvironment(env);
+    orvane.setProcessChannelMode(QProcess::MergedChannels);
+    // A server on another computer is only connected to, never started.
+    orvane.start(program, {"/tcpRemote.exe:127.0.0.9:6850"});
+    ASSERT_TRUE(orvane.waitForStarted(10000));
+    QByteArray output;
+    // Its settings are written once it runs its start.
+    const bool running = testsupport::waitFor(
+        [&] {
+            output += orvane.readAll();
+            return QFileInfo::exists(QDir(config).filePath("Orvane/Orvane.conf")) ||
+                   orvane.state() == QProcess::NotRunning;
+        },
+        30000);
+    ASSERT_TRUE(running) << output.toStdString();
+    ASSERT_EQ(orvane.state(), QProcess::Running) << output.toStdString();
+    EXPECT_TRUE(testsupport::endWithSigterm(orvane)) << output.toStdString();
+    output += orvane.readAll();
+    EXPECT_EQ(orvane.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Orvane: no display, running on the offscreen platform"))
+        << output.toStdString();
+}

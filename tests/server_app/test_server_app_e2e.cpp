@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include "comm/wire_protocol.h"
 #include "server/channel_tables.h"
@@ -30,10 +31,12 @@ namespace {
 class Program {
 public:
     Program(const QString& name, const QStringList& args,
-            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+            QProcess::ProcessChannelMode channels = QProcess::SeparateChannels) {
         m_process.setProgram(QDir(testsupport::binDir()).filePath(name));
         m_process.setArguments(args);
         m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(channels);
         m_process.start();
     }
     ~Program() { stop(); }
@@ -135,7 +138,8 @@ protected:
             QStringList{QStringLiteral("--port-folder"), path(QStringLiteral("ports")),
                         QStringLiteral("--def-folder"), path(QStringLiteral("def"))} +
                 extra,
-            serverEnvironment());
+            serverEnv ? *serverEnv : serverEnvironment(),
+            mergeServerOutput ? QProcess::MergedChannels : QProcess::SeparateChannels);
         const QString line = srv->waitLine(QStringLiteral("listening "));
         const QString prefix = QStringLiteral("listening 127.0.0.1:");
         if (!line.startsWith(prefix)) return 0;
@@ -147,9 +151,25 @@ protected:
         if (sim) sim->stop();
     }
 
+    // How the next server starts: with standard error among its output lines
+    // (what it says there keeps its place before "listening"), in another
+    // environment.
+    bool mergeServerOutput = false;
+    std::optional<QProcessEnvironment> serverEnv;
+
     std::unique_ptr<Program> sim;
     std::unique_ptr<Program> srv;
 };
+
+// The output lines of a program before the one starting with `prefix`.
+QStringList linesBefore(Program& program, const QString& prefix) {
+    QStringList before;
+    for (const QString& line : program.out()) {
+        if (line.startsWith(prefix)) break;
+        before << line;
+    }
+    return before;
+}
 
 QByteArray keyed(const char* key, const QString& payload = QString()) {
     return wire::keyedMessage(QLatin1String(key), payload);
@@ -454,4 +474,91 @@ TEST_F(ServerProgram, DamagedFramesBeforeEachGoodFrameLoseNothing) {
     EXPECT_EQ(dataField(line, 8), QStringLiteral("41"));
     EXPECT_NEAR(dataField(line, 1).toDouble(), 12.34, 0.01);
     EXPECT_NEAR(dataField(line, 6).toDouble(), 12.34, 0.01);
+}
+
+// The simulator writes the hardware definition file of its devices: the server
+// started on it finds nothing missing and describes the channels by the names
+// its settings window gives them.
+TEST_F(ServerProgram, TheSimulatorsDefinitionFileLeavesTheFirstStartNothingToAsk) {
+    seedStore();
+    sim = std::make_unique<Program>(
+        QStringLiteral("ryx_simulator"),
+        QStringList{path(QStringLiteral("ports")), QStringLiteral("-n"), QStringLiteral("2"),
+                    QStringLiteral("--write-def"), path(QStringLiteral("def"))});
+    ASSERT_FALSE(sim->waitLine(QStringLiteral("ready")).isEmpty()) << sim->errors().toStdString();
+
+    server::ChannelTables tables;
+    const server::SettingsReadResult read =
+        server::ReadSettingsFile(server::defaultSettingsFilePath(path(QStringLiteral("def"))), 0,
+                                 tables, shell::DecimalChars::fromLocale());
+    ASSERT_TRUE(read.opened) << read.message.toStdString();
+    EXPECT_FALSE(read.damaged) << read.message.toStdString();
+    struct Case {
+        int device;
+        int channel;
+        const char* name;
+        const char* unit;
+    } cases[] = {
+        {1, 1, "#1 blank1", "nA"},
+        {2, 6, "#2 lactate2", "nA"},
+        {2, 7, "#2 temperature", "\u00B0C"},
+        {1, 8, "#1 n samples", ""},
+        {3, 1, "", ""},  // the simulator runs two devices
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("device %1 channel %2").arg(c.device).arg(c.channel).toStdString());
+        const int i = server::ChannelTables::index(c.device, c.channel);
+        EXPECT_EQ(tables.chnName[i], QString::fromUtf8(c.name));
+        EXPECT_EQ(server::UnitText(tables.chnUnit[i]), QString::fromUtf8(c.unit));
+        EXPECT_EQ(tables.chnGain[i], 1.0f);
+        EXPECT_EQ(tables.chnOffset[i], 0.0f);
+    }
+
+    mergeServerOutput = true;
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->out().join('\n').toStdString();
+    const QStringList before = linesBefore(*srv, QStringLiteral("listening "));
+    EXPECT_FALSE(before.join('\n').contains(QStringLiteral("not found")))
+        << before.join('\n').toStdString();
+
+    Client c(QStringLiteral("Orvane"), port);
+    ASSERT_TRUE(c.waitRegistered());
+    const auto got = c.exchange(keyed("ChnInfo:"));
+    ASSERT_FALSE(got.empty());
+    const auto unit1 = wire::parseChnInfoPayload(payloadOf(got[0]));
+    ASSERT_TRUE(unit1.has_value());
+    EXPECT_EQ(unit1->channels[0].name, QStringLiteral("#1 blank1"));
+}
+
+// Started where no window can be seen, the server still tells of a missing
+// definition file, before it listens.
+TEST_F(ServerProgram, AMissingDefinitionFileIsReportedOnStandardError) {
+    mergeServerOutput = true;
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->out().join('\n').toStdString();
+    const QString expected = QStringLiteral("tcpRyx_Server: hardware definition file %1 not found")
+                                 .arg(server::defaultSettingsFilePath(path(QStringLiteral("def"))));
+    EXPECT_TRUE(linesBefore(*srv, QStringLiteral("listening ")).contains(expected))
+        << srv->out().join('\n').toStdString();
+}
+
+// Without a display and without a platform chosen the server takes the
+// offscreen platform instead of aborting in the platform plugin.
+TEST_F(ServerProgram, WithoutADisplayItRunsOffscreen) {
+    writeDefFile(server::ChannelTables());
+    QProcessEnvironment env = serverEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    serverEnv = env;
+    mergeServerOutput = true;
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->out().join('\n').toStdString();
+    EXPECT_TRUE(srv->out().contains(
+        QStringLiteral("tcpRyx_Server: no display, running on the offscreen platform")))
+        << srv->out().join('\n').toStdString();
+    Client c(QStringLiteral("probe"), port);
+    EXPECT_TRUE(c.waitRegistered());
+    EXPECT_TRUE(srv->stop());
+    EXPECT_EQ(srv->process().exitCode(), 0);
 }

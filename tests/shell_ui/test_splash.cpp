@@ -180,6 +180,9 @@ TEST_F(SplashWindow, AboutBoxWritesTheRegistryAgainWithoutLoadingTheMainWindowAg
     EXPECT_TRUE(about.OK->isVisible());
     EXPECT_TRUE(about.Info->text().isEmpty());
     EXPECT_EQ(about.lblVersion->text(), shell::frmSplash::versionText());
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(about.lblPlatform->text(), "for Linux");
+#endif
     EXPECT_EQ(context->registry
                   .value(shell::RegistryRoot::HKEY_LOCAL_MACHINE, "Software\\Orvane", "Version")
                   .value_or("<absent>"),

@@ -1,7 +1,7 @@
 // ryx_simulator: measuring devices of the Ryx family on pseudo-terminals.
 //
 //   ryx_simulator PORT_FOLDER [--devices N] [--first-port P] [--rate HZ]
-//                 [--id-base ID] [--seed S] [--print-frames]
+//                 [--id-base ID] [--seed S] [--print-frames] [--write-def DIR]
 //
 // Device k (0-based) answers on COM<P+k>: the link PORT_FOLDER/COM<P+k> points
 // at its pseudo-terminal. Prints "COM<n> <pty> <link>" per device, then
@@ -9,12 +9,18 @@
 //   temp N | error N CODE | type1 N | pause N | resume N | raw N HEX... | quit
 // (N is the COM number). Service frames the server writes are logged to
 // standard error. SIGINT/SIGTERM end it and remove its links.
+//
+// --write-def DIR writes DIR/#Ryx.def for the data server's --def-folder before
+// the devices start: device d of the file is the d-th simulated device, so a
+// server whose device d reads COM<P+d-1> finds its channels described.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 
 #include "platform/unix_signals.h"
 #include "ryx_simulator.h"
+#include "server/settings_file.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -45,7 +51,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption printFrames(
         QStringLiteral("print-frames"),
         QStringLiteral("Print the values of every type 4 frame sent."));
-    parser.addOptions({devices, firstPort, rate, idBase, seed, printFrames});
+    const QCommandLineOption writeDef(
+        QStringLiteral("write-def"),
+        QStringLiteral("Write DIR/#Ryx.def describing the devices, for the data server."),
+        QStringLiteral("DIR"));
+    parser.addOptions({devices, firstPort, rate, idBase, seed, printFrames, writeDef});
     parser.process(app);
 
     ryxsim::Options o;
@@ -66,6 +76,17 @@ int main(int argc, char** argv) {
         o.firstPort + o.devices - 1 > 127 || o.framesPerSecond <= 0 || o.framesPerSecond > 1000) {
         std::fputs("ryx_simulator: bad option value (see --help)\n", stderr);
         return 2;
+    }
+
+    if (parser.isSet(writeDef)) {
+        const QString path = server::defaultSettingsFilePath(parser.value(writeDef));
+        QDir().mkpath(parser.value(writeDef));
+        const server::SettingsWriteResult written =
+            server::WriteSettingsFile(path, ryxsim::definitionTables(o.devices));
+        if (!written.ok) {
+            std::fprintf(stderr, "ryx_simulator: %s\n", written.message.toLocal8Bit().constData());
+            return 1;
+        }
     }
 
     ryxsim::Simulator simulator(o);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,6 +52,23 @@ void err(const QString& line) {
     std::fflush(stderr);
 }
 }  // namespace
+
+server::ChannelTables definitionTables(int devices) {
+    constexpr int kNanoampere = -1;
+    constexpr int kCelsius = 18;
+    constexpr int kTemperatureChannel = 7;
+    constexpr int kCurrentChannels = 6;
+    server::ChannelTables tables;
+    for (int d = 1; d <= std::min(devices, server::ChannelTables::kDevices); ++d) {
+        for (int c = 1; c <= server::ChannelTables::kChannelsPerDevice; ++c) {
+            const int i = server::ChannelTables::index(d, c);
+            tables.chnName[i] = server::designName(d, c);
+            if (c <= kCurrentChannels) tables.chnUnit[i] = kNanoampere;
+            if (c == kTemperatureChannel) tables.chnUnit[i] = kCelsius;
+        }
+    }
+    return tables;
+}
 
 QByteArray frame(const QByteArray& user) {
     QByteArray f;

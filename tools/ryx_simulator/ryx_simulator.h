@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pty.h"
+#include "server/channel_tables.h"
 
 namespace ryxsim {
 
@@ -22,6 +23,11 @@ struct Options {
     quint32 seed = 1;
     bool printFrames = false;
 };
+
+// The data server's hardware settings for `devices` simulated devices: device
+// d of the tables is the simulator's d-th device, its channels named by their
+// usual roles, currents in nA and the temperature in °C, gains 1, offsets 0.
+server::ChannelTables definitionTables(int devices);
 
 // One simulated device: a pseudo-terminal linked as COM<port>, sending FT1.2
 // frames as the real device does.
