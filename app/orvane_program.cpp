@@ -27,6 +27,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_charts = std::make_unique<charts::ChartsModule>(app, dialogs, m_recording->buffer(),
                                                       m_recording->comments(), m_comm->serverInfo(),
                                                       m_comm->hardware());
+    m_chartConfig = std::make_unique<charts::ChartConfigModule>(app, dialogs, *m_charts);
 
     m_advanced = std::make_unique<advanced::AdvancedModule>(
         app, dialogs, m_recording->buffer(), m_recording->acquisitionState(), m_recording->clock(),
@@ -45,6 +46,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     recordingNeighbours.commentMarks = m_charts.get();
     recordingNeighbours.script = m_scripts.get();
     recordingNeighbours.scriptSection = &m_scripts->scriptSection();
+    recordingNeighbours.settingsSection = m_chartConfig->settingsSection();
     m_recording->setNeighbours(recordingNeighbours);
     m_charts->context().advanced = &m_advanced->data();
 
@@ -86,6 +88,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_scripts->setNeighbours(scriptNeighbours);
     m_advanced->data().setScriptSteps(&m_scripts->scriptSteps());
     m_advanced->attachMainWindow(t);
+    m_chartConfig->attachWindows(*m_windows);
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
@@ -131,6 +134,7 @@ shell::MainWindowServices OrvaneProgram::services() {
     s.dataServers = m_comm.get();
     s.charts = &m_charts->collection();
     s.scripts = m_scripts.get();
+    s.settingsFile = m_chartConfig->settingsFileService();
     s.options = m_optionsModule.get();
     return s;
 }

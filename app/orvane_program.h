@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "advanced/advanced_module.h"
+#include "charts/config/chart_config_module.h"
 #include "charts/interaction/charts_module.h"
 #include "comm/comm_module.h"
 #include "comm/data_client.h"
@@ -69,6 +70,7 @@ public:
     comm::CommModule& comm() { return *m_comm; }
     recording::RecordingModule& recording() { return *m_recording; }
     charts::ChartsModule& charts() { return *m_charts; }
+    charts::ChartConfigModule& chartConfig() { return *m_chartConfig; }
     advanced::AdvancedModule& advanced() { return *m_advanced; }
     scripts::ScriptModule& scripts() { return *m_scripts; }
     options::OptionsModule& options() { return *m_optionsModule; }
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<comm::CommModule> m_comm;
     std::unique_ptr<recording::RecordingModule> m_recording;
     std::unique_ptr<charts::ChartsModule> m_charts;
+    std::unique_ptr<charts::ChartConfigModule> m_chartConfig;
     std::unique_ptr<advanced::AdvancedModule> m_advanced;
     std::unique_ptr<scripts::ScriptModule> m_scripts;
     std::unique_ptr<ScriptNeighbours> m_scriptNeighbours;
@@ -116,7 +119,6 @@ private:
         charts::ChartsModule& m_charts;
     };
     std::unique_ptr<ChartsForOptions> m_chartsForOptions;
-
 };
 
 }  // namespace app

@@ -50,18 +50,27 @@ ChartsModule::ChartsModule(shell::AppContext& app, platform::Dialogs& dialogs,
     connect(&m_charts, &ChartCollection::chartCreated, this, &ChartsModule::onChartCreated);
 }
 
-ChartsModule::~ChartsModule() = default;
+// The menus go before the collection whose charts they follow.
+ChartsModule::~ChartsModule() { m_menus.reset(); }
 
 void ChartsModule::attachMainWindow(shell::frmTerminal& terminal,
                                     recording::CommentsBar& comments) {
     m_charts.setMdiArea(terminal.mdiArea);
     m_commentActions.setBar(&comments);
     m_values = new frmValues(m_context, m_charts, &terminal);
+    ChartMenus::Menus menus;
+    menus.mnuAutosize = terminal.mnuAutosize;
+    menus.Autosize = terminal.Autosize;
+    menus.mnuTopPen = terminal.mnuTopPen;
+    menus.mnuPen = terminal.mnuPen;
+    m_menus = std::make_unique<ChartMenus>(m_charts, menus);
+    if (!m_interaction.chartMenu) m_interaction.chartMenu = m_menus.get();
 }
 
 void ChartsModule::setInteraction(const ChartInteraction& interaction) {
     m_interaction = interaction;
     m_interaction.comments = &m_commentActions;
+    if (!m_interaction.chartMenu) m_interaction.chartMenu = m_menus.get();
 }
 
 void ChartsModule::onChartCreated(frmChart* chart) {

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_interaction.h"
 #include "charts/engine/chart_tables.h"
+#include "charts/interaction/chart_menus.h"
 #include "charts/interaction/frm_values.h"
 #include "comm/remote_interfaces.h"
 #include "recording/acquisition_control.h"
@@ -59,12 +61,14 @@ public:
     frmValues* valuesWindow() const { return m_values; }
 
     // New chart windows open in the main window's MDI area, the values window
-    // is a child of the main window, and a chart's comment marks drive `comments`.
+    // is a child of the main window, the main window's chart and pen pop-up
+    // menus act on the charts, and a chart's comment marks drive `comments`.
     void attachMainWindow(shell::frmTerminal& terminal, recording::CommentsBar& comments);
 
     // What a chart window's mouse reaches in the subsystems above (axis
-    // dialog, chart menu, pen descriptions); the comment actions are this
-    // module's own. Every chart created from now on takes it.
+    // dialog, pen descriptions); the comment actions and, unless another is
+    // given, the chart menus are this module's own. Every chart created from
+    // now on takes it.
     void setInteraction(const ChartInteraction& interaction);
 
     // --- recording::AcquisitionCharts ---
@@ -108,6 +112,7 @@ private:
     CommentActions m_commentActions;
     ChartInteraction m_interaction;
     QPointer<frmValues> m_values;  // a child of the main window
+    std::unique_ptr<ChartMenus> m_menus;
 };
 
 }  // namespace charts

@@ -281,3 +281,50 @@ TEST_F(ProgramWiring, AdvancedDataReachTheRowStepTheChartsTheRemotePortAndTheHis
     // The chart legends read the fit rows' sources.
     EXPECT_EQ(program->charts().context().advanced->AdvData(1, 6), "Remote1 chn3");
 }
+
+TEST_F(ProgramWiring, SettingsFileEntriesSaveAndLoadTheChartsAndTheLogTrailerHoldsThem) {
+    shell::frmTerminal& t = program->terminal();
+    charts::ChartCollection& all = program->charts().collection();
+    charts::ChartTables& tables = program->charts().tables();
+    ASSERT_TRUE(t.mnuReadINI->isEnabled());
+    ASSERT_TRUE(t.mnuWriteINI->isEnabled());
+    ASSERT_TRUE(t.toolButton(QStringLiteral("ReadINI"))->isEnabled());
+    t.mnuGraph->trigger();
+    t.mnuGraph->trigger();
+    tables.setChartNames(2, 4, QStringLiteral("second"));
+
+    // "Save Settings...": the layout goes to the chosen file and the history.
+    const QString layout = QDir(folder.path()).filePath(QStringLiteral("layout.ini"));
+    dialogs.answerFile(layout);
+    t.mnuWriteINI->trigger();
+    QFile saved(layout);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray savedBytes = saved.readAll();
+    EXPECT_TRUE(savedBytes.startsWith("\"Version 34 \"\r\n2,"));
+    EXPECT_EQ(shell::frmTerminal::historyPath(t.mi[1]), layout);
+
+    // The LOG trailer's "[Settings]" section holds the same records.
+    const QString logPath = QDir(folder.path()).filePath(QStringLiteral("run.txt"));
+    program->recording().logFiles().makeNewLOGFile(logPath);
+    program->recording().logFiles().mnuCloseLog_Click();
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("\r\n[Settings]\r\n" + savedBytes + "[Settings End]\r\n"))
+        << text.right(400).constData();
+
+    // A click on the history entry loads the file again.
+    all.GRFchilds(1)->close();
+    ASSERT_TRUE(waitFor([&] { return all.NrChilds() == 1; }));
+    t.mi[1]->trigger();
+    ASSERT_EQ(all.NrChilds(), 2);
+    EXPECT_EQ(tables.ChartNames(2, 4), QStringLiteral("second"));
+
+    // The main window's chart menu acts on the chart its right click named.
+    charts::frmChart* chart = all.GRFchilds(2);
+    ASSERT_TRUE(chart->Legend);
+    tables.setCurrentChart(2);
+    t.Autosize[10]->trigger();
+    EXPECT_FALSE(chart->Legend);
+    EXPECT_TRUE(all.GRFchilds(1)->Legend);
+}

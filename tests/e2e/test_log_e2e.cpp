@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "charts/config/settings_file_format.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -16,6 +17,61 @@ namespace {
 QByteArray contentsOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a run of Orvane left: it was given `leading` arguments, a LOG file
+// named with "/n" and "/s", and no data server that answers (the primary is a
+// remote one on a loopback port where nothing listens, so its link only
+// retries; there is no additional server). Once the recording had started it
+// was ended by `signalNumber`.
+struct OrvaneRun {
+    bool started = false;
+    bool ended = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    std::string output;
+    QByteArray log;
+};
+
+OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber) {
+    OrvaneRun run;
+    const QString program = QDir(testsupport::binDir()).filePath("Orvane");
+    QTemporaryDir home;
+    const QString logPath = QDir(home.path()).filePath("runs/run1.txt");
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+
+    testsupport::ProcessMarker marker;
+    QProcess orvane;
+    testsupport::prepareOrvaneProcess(orvane, QDir(home.path()).filePath("config"),
+                                      QDir(home.path()).filePath("data"), marker);
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return run;
+    const QString primary = QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    orvane.start(program, leading + QStringList{logPath, primary, "/tcpnone.exe", "/n", "/s"});
+    if (!orvane.waitForStarted(10000)) return run;
+
+    // The head is written by the second start stage, about 5 s after the
+    // start; the recording then adds its "Start:" line.
+    run.started =
+        testsupport::waitFor([&] { return contentsOf(logPath).contains("\r\nStart: "); }, 60000);
+    run.ended = testsupport::endWithSignal(orvane, signalNumber);
+    run.output = orvane.readAll().toStdString();
+    run.exitStatus = orvane.exitStatus();
+    run.exitCode = orvane.exitCode();
+    run.log = contentsOf(logPath);
+    return run;
+}
+
+// The lines between "[Settings]" and "[Settings End]" of a LOG file, with their
+// line ends.
+QByteArray settingsSection(const QByteArray& log) {
+    const QByteArray begin = "\r\n[Settings]\r\n";
+    const int from = log.indexOf(begin);
+    if (from < 0) return QByteArray();
+    const int start = from + begin.size();
+    const int end = log.indexOf("[Settings End]\r\n", start);
+    return end < 0 ? QByteArray() : log.mid(start, end - start);
 }
 
 }  // namespace
@@ -30,43 +86,13 @@ TEST(OrvaneLogFile, CreatedFromTheCommandLineAndClosedWithItsTrailerOnTerminatio
 
     for (const int signalNumber : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
-        QTemporaryDir home;
-        ASSERT_TRUE(home.isValid());
-        const QString logPath = QDir(home.path()).filePath("runs/run1.txt");
-        QDir().mkpath(QFileInfo(logPath).absolutePath());
+        const OrvaneRun run = recordAndEnd({}, signalNumber);
+        ASSERT_TRUE(run.started) << run.output;
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
-        env.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        testsupport::ProcessMarker marker;
-        marker.addTo(env);
-
-        QProcess orvane;
-        orvane.setProcessEnvironment(env);
-        orvane.setProcessChannelMode(QProcess::MergedChannels);
-        // The primary server is a remote one on a loopback port where nothing
-        // listens (its link only retries); there is no additional server.
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const QString primary =
-            QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(probe.serverPort());
-        probe.close();
-        orvane.start(program, {logPath, primary, "/tcpnone.exe", "/n", "/s"});
-        ASSERT_TRUE(orvane.waitForStarted(10000));
-
-        // The head is written by the second start stage, about 5 s after the
-        // start; the recording then adds its "Start:" line.
-        const bool started = testsupport::waitFor(
-            [&] { return contentsOf(logPath).contains("\r\nStart: "); }, 60000);
-        const bool ended = testsupport::endWithSignal(orvane, signalNumber);
-        const std::string output = orvane.readAll().toStdString();
-        ASSERT_TRUE(started) << output;
-        ASSERT_TRUE(ended) << output;
-        EXPECT_EQ(orvane.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(orvane.exitCode(), 0) << output;
-
-        const QByteArray log = contentsOf(logPath);
+        const QByteArray& log = run.log;
         EXPECT_TRUE(log.startsWith("Created: ")) << log.left(200).constData();
         EXPECT_TRUE(log.contains("\r\ncounter\t")) << log.left(400).constData();
         // The trailer's sections, in order, after the head.
@@ -78,4 +104,46 @@ TEST(OrvaneLogFile, CreatedFromTheCommandLineAndClosedWithItsTrailerOnTerminatio
             if (next > at) at = next;
         }
     }
+}
+
+// Orvane started with the run command's settings file: its two charts open,
+// and the LOG trailer's "[Settings]" section holds them as the file does.
+TEST(OrvaneLogFile, TheTrailerCarriesTheChartsOfTheLoadedSettingsFile) {
+    const QString settingsPath = QStringLiteral(ORVANE_SOURCE_DIR "/tools/simulated_devices.ini");
+    const charts::SettingsReadResult given = charts::readSettingsFile(contentsOf(settingsPath));
+    ASSERT_TRUE(given.file.has_value()) << given.error.toStdString();
+    ASSERT_EQ(given.file->charts.size(), 2u);
+
+    const OrvaneRun run = recordAndEnd({settingsPath}, SIGTERM);
+    ASSERT_TRUE(run.started) << run.output;
+    ASSERT_TRUE(run.ended) << run.output;
+    const QByteArray section = settingsSection(run.log);
+    ASSERT_FALSE(section.isEmpty()) << run.log.right(600).constData();
+    const charts::SettingsReadResult logged = charts::readSettingsFile(section);
+    ASSERT_TRUE(logged.file.has_value()) << logged.error.toStdString();
+    const charts::SettingsFile& a = *given.file;
+    const charts::SettingsFile& b = *logged.file;
+    EXPECT_EQ(b.version, charts::kSettingsFileVersion);
+    ASSERT_EQ(b.charts.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(testing::Message() << "chart " << c + 1);
+        EXPECT_EQ(b.charts[c].name, a.charts[c].name);
+        EXPECT_EQ(b.charts[c].geometry, a.charts[c].geometry);
+        EXPECT_EQ(b.charts[c].selectedPenTab, a.charts[c].selectedPenTab);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(b.charts[c].penNames[k], a.charts[c].penNames[k]);
+            for (int slot = 0; slot < 32; ++slot) {
+                // Slots 12, 16 and 18 hold the chart's run-time axis state.
+                if (slot == 12 || slot == 16 || slot == 18) continue;
+                SCOPED_TRACE(testing::Message() << "pen " << k << " slot " << slot);
+                EXPECT_EQ(b.charts[c].pens[k][slot], a.charts[c].pens[k][slot]);
+            }
+        }
+        for (int slot = 0; slot < 13; ++slot) {
+            SCOPED_TRACE(testing::Message() << "chart slot " << slot);
+            EXPECT_EQ(b.charts[c].settings[slot], a.charts[c].settings[slot]);
+        }
+    }
+    EXPECT_EQ(b.view.menu, true);
+    EXPECT_EQ(b.view.toolBar, true);
 }

@@ -35,16 +35,11 @@ TEST(OrvaneShutDown, TerminationSignalsEndTheProgramThroughItsShutDown) {
             store.write("Settings", "Show Tool Bar", "0");
         }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         // Orvane may start data-server programs detached; the marker ends them.
         testsupport::ProcessMarker marker;
-        marker.addTo(env);
         QProcess orvane;
-        orvane.setProcessEnvironment(env);
-        orvane.setProcessChannelMode(QProcess::MergedChannels);
+        testsupport::prepareOrvaneProcess(orvane, config, QDir(home.path()).filePath("data"),
+                                          marker);
         // A remote primary server: nothing is looked for or started.
         orvane.start(program, {"/tcpRemote.exe:127.0.0.1:6850"});
         ASSERT_TRUE(orvane.waitForStarted(10000));

@@ -43,17 +43,10 @@ TEST(OrvaneStart, CommandLineServersReachTheStoreAndSigtermEndsCleanly) {
     QDir().mkpath(config);
     const QString iniPath = QDir(config).filePath("Orvane/Orvane.conf");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("XDG_DATA_HOME", QDir(home.path()).filePath("data"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     // Orvane may start data-server programs detached; the marker ends them.
     testsupport::ProcessMarker marker;
-    marker.addTo(env);
-
     QProcess orvane;
-    orvane.setProcessEnvironment(env);
-    orvane.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::prepareOrvaneProcess(orvane, config, QDir(home.path()).filePath("data"), marker);
     orvane.start(program, {"/tcpRemote.exe:127.0.0.9:6850", "/tcpRyx_Server.exe:6851", "/s"});
     ASSERT_TRUE(orvane.waitForStarted(10000));
 

@@ -32,6 +32,17 @@ void prepareEnvironment() {
     qputenv("XDG_DATA_HOME", QDir(home->path()).filePath("data").toLocal8Bit());
 }
 
+void prepareOrvaneProcess(QProcess& process, const QString& configFolder, const QString& dataFolder,
+                          const ProcessMarker& marker) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", configFolder);
+    env.insert("XDG_DATA_HOME", dataFolder);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    marker.addTo(env);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
 QString binDir() {
     QString dir = qEnvironmentVariable("ORVANE_BIN_DIR");
     if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + "/../bin";

@@ -48,6 +48,12 @@ private:
     QByteArray m_token;
 };
 
+// Prepares `process` to run Orvane as the tests start it: its settings in
+// `configFolder`, its data folder `dataFolder`, the offscreen platform, the
+// marker in its environment, and its output and errors in one channel.
+void prepareOrvaneProcess(class QProcess& process, const QString& configFolder,
+                          const QString& dataFolder, const ProcessMarker& marker);
+
 // Asks the process to end with SIGTERM and waits up to `timeoutMs` for it;
 // kills it when it does not end. Returns whether it ended by itself.
 bool endWithSigterm(class QProcess& process, int timeoutMs = 30000);
