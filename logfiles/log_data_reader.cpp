@@ -1,0 +1,242 @@
+#include "logfiles/log_data_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "logfiles/log_number.h"
+#include "logfiles/log_text.h"
+#include "shell/codepage.h"
+
+namespace logfiles {
+
+using namespace recording;
+
+namespace {
+
+bool startsWith(const char* b, const char* e, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return static_cast<std::size_t>(e - b) >= n && std::memcmp(b, prefix, n) == 0;
+}
+
+bool equals(const char* b, const char* e, const char* text) {
+    const std::size_t n = std::strlen(text);
+    return static_cast<std::size_t>(e - b) == n && std::memcmp(b, text, n) == 0;
+}
+
+// The first line of the trailer: the comments, or a later section when the
+// comments are missing.
+bool isSectionMarker(const char* b, const char* e) {
+    return startsWith(b, e, "[Comme") || equals(b, e, "[Advanced data]") ||
+           equals(b, e, "[Settings]") || equals(b, e, "[Script]");
+}
+
+bool isBlank(const char* b, const char* e) {
+    for (; b < e; ++b) {
+        if (*b != ' ') return false;
+    }
+    return true;
+}
+
+// Rows closer than a quarter of a second are one row.
+constexpr double kSameRowMinutes = 0.25 / 60.0;
+
+}  // namespace
+
+LogDataReader::LogDataReader(const QByteArray& text, DataBuffer& buffer, const ColumnMap& map)
+    : m_text(text), m_buffer(buffer), m_map(map) {
+    m_buffer.setRows(0);
+    for (int k = 0; k <= kMaxAdvRows; ++k) m_buffer.setAdvPoints(k, 0);
+    // Data start behind the creation line and the header.
+    qsizetype end = 0;
+    qsizetype pos = nextCrLfLine(m_text, 0, &end);
+    if (pos >= 0) pos = nextCrLfLine(m_text, pos, &end);
+    if (pos < 0) {
+        m_pos = m_dataEnd = m_text.size();
+        m_finished = true;
+    } else {
+        m_pos = pos;
+        m_dataEnd = m_text.size();
+    }
+}
+
+LogDataReader::Stop LogDataReader::step(int maxLines) {
+    const char* data = m_text.constData();
+    for (int n = 0; n < maxLines; ++n) {
+        if (m_finished) return m_dataEnd < m_text.size() ? Stop::DataEnd : Stop::TextEnd;
+        qsizetype lineEnd = 0;
+        const qsizetype next = nextCrLfLine(m_text, m_pos, &lineEnd);
+        if (next < 0) {
+            // A line cut off without its CR LF is not read.
+            if (!isBlank(data + m_pos, data + m_text.size())) ++m_skippedLines;
+            m_pos = m_dataEnd = m_text.size();
+            m_finished = true;
+            return Stop::TextEnd;
+        }
+        const LineResult result = takeLine(data + m_pos, data + lineEnd);
+        if (result == LineResult::DataEnd) {
+            m_dataEnd = m_pos;
+            m_finished = true;
+            return Stop::DataEnd;
+        }
+        m_pos = next;
+        if (result == LineResult::Skipped) ++m_skippedLines;
+        if (result == LineResult::Halved) return Stop::Halved;
+    }
+    return Stop::Budget;
+}
+
+LogDataReader::LineResult LogDataReader::takeLine(const char* b, const char* e) {
+    if (startsWith(b, e, "Start:")) {
+        takeStartLine(b, e);
+        return LineResult::Other;
+    }
+    if (b < e && *b == '[' && isSectionMarker(b, e)) return LineResult::DataEnd;
+    if (startsWith(b, e, "Closed")) return LineResult::Other;
+
+    int tabs = 0;
+    const char* p = b;
+    while (true) {
+        if (tabs < kMaxFields) {
+            bool ok = false;
+            p = scanFloatField(p, e, &m_values[static_cast<std::size_t>(tabs)], &ok);
+            m_isNumber[static_cast<std::size_t>(tabs)] = ok;
+        } else {
+            const void* tab = std::memchr(p, '\t', static_cast<std::size_t>(e - p));
+            p = tab ? static_cast<const char*>(tab) : e;
+        }
+        if (p >= e) break;  // text after the last TAB is no field
+        ++tabs;
+        ++p;
+    }
+    if (tabs == 0) return isBlank(b, e) ? LineResult::Other : LineResult::Skipped;
+    return takeDataLine(tabs);
+}
+
+void LogDataReader::takeStartLine(const char* b, const char* e) {
+    const char* from = std::min(b + 7, e);
+    const void* hit = std::memchr(from, '\t', static_cast<std::size_t>(e - from));
+    const char* tab = hit ? static_cast<const char*>(hit) : e;
+    m_startDate = shell::fromCp1252(from, static_cast<int>(tab - from));
+    m_startTime = tab < e ? shell::fromCp1252(tab + 1, static_cast<int>(e - tab - 1)) : QString();
+    m_hasStart = true;
+}
+
+int LogDataReader::unitsOfLine(int tabs) const {
+    const int n = tabs - 2;
+    if (n < 0) return -1;
+    const int hint = m_map.headerUnits();
+    if (hint >= 0 && hint <= kMaxUnits && kChannelsPerUnit * hint <= n &&
+        (n - kChannelsPerUnit * hint) % 5 == 0) {
+        return hint;
+    }
+    const int r = n % 5;  // 16 u + 5 g leaves u mod 5
+    // A file whose header names units has no data line without them.
+    if (r == 0 && hint > 0) return -1;
+    return kChannelsPerUnit * r <= n ? r : -1;
+}
+
+void LogDataReader::useUnits(int units) {
+    if (m_units >= 0 && units > m_units) moveFitColumns(m_units, units);
+    m_units = units;
+}
+
+void LogDataReader::moveFitColumns(int oldUnits, int newUnits) {
+    const int oldBase = kColumnsPerUnit * oldUnits;
+    const int newBase = kColumnsPerUnit * newUnits;
+    for (int k = kMaxAdvRows; k >= 1; --k) {
+        const int from = oldBase + k;
+        const int to = newBase + k;
+        if (from > kMaxColumn) continue;
+        for (int s = 1; s <= kMaxSubIndex; ++s) {
+            float* target = m_buffer.series(to, s);
+            if (target) std::memcpy(target, m_buffer.series(from, s), sizeof(float) * kRowCapacity);
+        }
+    }
+    // The new units' columns held fit points; their earlier rows had no value.
+    for (int column = oldBase + 1; column <= std::min(newBase, kMaxColumn); ++column) {
+        for (int s = 1; s <= kMaxSubIndex; ++s) {
+            std::fill_n(m_buffer.series(column, s), kRowCapacity, 0.0f);
+        }
+    }
+}
+
+float* LogDataReader::channelSeries(int units, int j) {
+    if (m_seriesUnits != units) {
+        const int channels = kChannelsPerUnit * units;
+        m_series.assign(static_cast<std::size_t>(channels) + 1, nullptr);
+        const bool byHeader = units == m_map.headerUnits();
+        const int lastColumn = kColumnsPerUnit * units;
+        for (int c = 1; c <= channels; ++c) {
+            ColumnSlot slot = byHeader ? m_map.entry(c) : ColumnSlot{};
+            // A header name that points past the line's own units would land
+            // on the fit columns: such a channel takes its standard place.
+            if (!slot.used() || slot.column > lastColumn) slot = ColumnMap::standardSlot(c);
+            m_series[static_cast<std::size_t>(c)] = m_buffer.series(slot.column, slot.sub);
+        }
+        m_seriesUnits = units;
+    }
+    return j >= 1 && j < static_cast<int>(m_series.size()) ? m_series[static_cast<std::size_t>(j)]
+                                                           : nullptr;
+}
+
+LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
+    if (tabs < 2 || !m_isNumber[1]) return LineResult::Skipped;
+    const int units = unitsOfLine(tabs);
+    if (units < 0) return LineResult::Skipped;
+    if (units > m_units) useUnits(units);
+
+    const int row = m_buffer.Rows() + 1;
+    if (!DataBuffer::validRow(row)) return LineResult::Skipped;
+    m_buffer.setRowTime(row, m_values[1]);
+
+    const int channels = kChannelsPerUnit * units;
+    for (int j = 1; j <= channels; ++j) {
+        const std::size_t field = static_cast<std::size_t>(j) + 1;
+        if (!m_isNumber[field]) continue;
+        if (float* series = channelSeries(units, j)) series[row] = m_values[field];
+    }
+
+    bool halved = false;
+    const int groups = (tabs - 2 - channels) / 5;
+    m_fitGroups = std::max(m_fitGroups, groups);
+    const int storedGroups = std::min(groups, kMaxAdvRows);
+    for (int k = 1; k <= storedGroups; ++k) {
+        const std::size_t field = static_cast<std::size_t>(2 + channels + (k - 1) * 5);
+        if (field + 4 >= static_cast<std::size_t>(kMaxFields)) break;
+        // Blank time: the group has no new point, its values are not read.
+        if (!m_isNumber[field]) continue;
+        const int point = m_buffer.AdvPoints(k) + 1;
+        if (!DataBuffer::validRow(point)) continue;
+        m_buffer.setAdvPoints(k, point);
+        m_buffer.setAdvancedTime(k, point, m_values[field]);
+        const int column = advancedColumn(m_units, k);
+        for (int s = 1; s <= kMaxSubIndex; ++s) {
+            if (m_isNumber[field + static_cast<std::size_t>(s)]) {
+                m_buffer.setRawData(column, s, point,
+                                    m_values[field + static_cast<std::size_t>(s)]);
+            }
+        }
+        if (point >= kHalvingLimit) {
+            m_buffer.halveAdvancedRow(k, column);
+            ++m_fitHalvings[static_cast<std::size_t>(k)];
+            halved = true;
+        }
+    }
+    ++m_dataLines;
+
+    const float* times = m_buffer.rowTimes();
+    if (row > 2 && static_cast<double>(std::fabs(times[row] - times[row - 1])) < kSameRowMinutes) {
+        // The next data line takes this row again.
+        return halved ? LineResult::Halved : LineResult::Data;
+    }
+    m_buffer.setRows(row);
+    if (row > kHalvingLimit) {
+        m_buffer.halveRows(m_units);
+        ++m_rowHalvings;
+        halved = true;
+    }
+    return halved ? LineResult::Halved : LineResult::Data;
+}
+
+}  // namespace logfiles

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "shell/number_text.h"
+
+namespace recording {
+class CommentsTable;
+}
+
+// The trailer sections of a LOG file, as the reader finds them and hands them
+// to the owners of their formats. Sections are taken from the text in memory:
+// nothing is written to disk, and no section becomes a file of its own.
+namespace logfiles {
+
+// The bodies of the four sections: the text from behind the start marker's
+// line to the start of the end marker's line, with the CR LF of its last line;
+// empty when a marker is missing or the end lies before the start. Markers are
+// whole lines; they are looked for in the trailer (from the last "[Comments]"
+// line on), or in the whole text when it has no "[Comments]" line.
+struct LogSections {
+    QByteArray comments;
+    QByteArray advancedData;
+    QByteArray settings;
+    QByteArray script;
+    // "[Settings End]" lies at least 101 characters behind "[Settings]": the
+    // settings can be applied.
+    bool settingsApplicable = false;
+
+    // The conditions under which a section is handed on: advanced data and
+    // settings longer than 10 characters, a script whose text after its first
+    // line is longer than 23 characters.
+    bool hasAdvancedData() const { return advancedData.size() > 10; }
+    bool hasSettings() const { return settings.size() > 10; }
+    bool hasScript() const;
+};
+
+LogSections findLogSections(const QByteArray& text);
+
+// Lines a section takes in the line count estimate: its own lines and its two markers.
+qint64 sectionLines(const QByteArray& body);
+
+// Reads the comments section into the table, replacing what it held:
+// time, TAB, text, TAB, colour per line; time, TAB, text takes colour "255";
+// an empty field after the time is skipped. The decimal repair applies to the
+// time only: a comment's text keeps its "." and ",". Reading stops at an empty
+// line, before a line shorter than three characters, and after 1000 comments.
+// Afterwards `CommentCount` and `CurrentComment` are the number read.
+int readLogComments(const QByteArray& body, recording::CommentsTable& table,
+                    const shell::DecimalChars& dc);
+
+// The owners of the other sections. Each takes the section's text (Windows-1252
+// decoded, lines ended by CR LF) as it would take the content of its own file,
+// but the text names no file: afterwards a "Save" of that owner asks for a
+// name, and the settings store's file entries ("Advanced File", "Events File",
+// "INI File") stay as they were. Errors in the text are the owner's to report.
+
+// The advanced data table (the records of an advanced data file).
+class AdvancedSectionReader {
+public:
+    virtual ~AdvancedSectionReader() = default;
+    virtual void loadAdvancedSection(const QString& body, const QString& logPath) = 0;
+};
+
+// The script (the records of a script file). Called only after the user agreed.
+class ScriptSectionReader {
+public:
+    virtual ~ScriptSectionReader() = default;
+    virtual void adoptScriptSection(const QString& body, const QString& logPath) = 0;
+};
+
+// Windows, charts and pens (the records of a settings file): applied as a
+// settings file is loaded, closing the chart windows and making those of the
+// records.
+class SettingsSectionReader {
+public:
+    virtual ~SettingsSectionReader() = default;
+    virtual void applySettingsSection(const QString& body, const QString& logPath) = 0;
+};
+
+// Any of them may be null: that section is kept (see `LogReading::lastSections`)
+// and not applied.
+struct SectionReaders {
+    AdvancedSectionReader* advanced = nullptr;
+    ScriptSectionReader* script = nullptr;
+    SettingsSectionReader* settings = nullptr;
+};
+
+}  // namespace logfiles
