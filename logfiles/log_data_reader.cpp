@@ -161,7 +161,7 @@ void LogDataReader::moveFitColumns(int oldUnits, int newUnits) {
     }
 }
 
-float* LogDataReader::channelSeries(int units, int j) {
+float* const* LogDataReader::channelSeries(int units) {
     if (m_seriesUnits != units) {
         const int channels = kChannelsPerUnit * units;
         m_series.assign(static_cast<std::size_t>(channels) + 1, nullptr);
@@ -176,8 +176,7 @@ float* LogDataReader::channelSeries(int units, int j) {
         }
         m_seriesUnits = units;
     }
-    return j >= 1 && j < static_cast<int>(m_series.size()) ? m_series[static_cast<std::size_t>(j)]
-                                                           : nullptr;
+    return m_series.data();
 }
 
 LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
@@ -191,10 +190,10 @@ LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
     m_buffer.setRowTime(row, m_values[1]);
 
     const int channels = kChannelsPerUnit * units;
+    float* const* series = channelSeries(units);
     for (int j = 1; j <= channels; ++j) {
         const std::size_t field = static_cast<std::size_t>(j) + 1;
-        if (!m_isNumber[field]) continue;
-        if (float* series = channelSeries(units, j)) series[row] = m_values[field];
+        if (m_isNumber[field]) series[j][row] = m_values[field];
     }
 
     bool halved = false;

@@ -94,7 +94,8 @@ private:
     int unitsOfLine(int tabs) const;
     void useUnits(int units);
     void moveFitColumns(int oldUnits, int newUnits);
-    float* channelSeries(int units, int j);
+    // Series of channels 1..16 u (index 0 unused) for a line of u units.
+    float* const* channelSeries(int units);
 
     const QByteArray& m_text;
     recording::DataBuffer& m_buffer;

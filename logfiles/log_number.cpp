@@ -17,8 +17,8 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 constexpr int kMaxFastDigits = 19;
 constexpr std::uint64_t kMaxExactMantissa = std::uint64_t(1) << 53;
 
-inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
-inline bool isDecimal(char c) { return c == '.' || c == ','; }
+using detail::isDecimal;
+using detail::isDigit;
 
 // The general conversion, for the few texts the quick one cannot do exactly:
 // many digits, large exponents, values next to the float range's ends.
@@ -49,7 +49,7 @@ bool convertSlowly(const char* b, const char* e, float* value) {
 
 }  // namespace
 
-const char* scanFloatField(const char* p, const char* end, float* value, bool* ok) {
+const char* scanFloatFieldGeneral(const char* p, const char* end, float* value, bool* ok) {
     *ok = false;
     while (p < end && *p == ' ') ++p;
     const char* start = p;
@@ -58,42 +58,21 @@ const char* scanFloatField(const char* p, const char* end, float* value, bool* o
         negative = *p == '-';
         ++p;
     }
+    // Up to 19 digits fit the mantissa; with more the text goes the long way
+    // (the mantissa wraps then, but it is not used).
     std::uint64_t mantissa = 0;
-    int digits = 0;  // significant digits taken into the mantissa
+    const char* digitsStart = p;
+    while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    int digits = static_cast<int>(p - digitsStart);
     int exp10 = 0;
-    bool anyDigit = false;
-    bool exact = true;  // false: the quick way cannot convert this text
-    while (p < end && isDigit(*p)) {
-        anyDigit = true;
-        const unsigned d = static_cast<unsigned>(*p - '0');
-        if (mantissa != 0 || d != 0) {
-            if (digits < kMaxFastDigits) {
-                mantissa = mantissa * 10 + d;
-                ++digits;
-            } else {
-                exact = false;
-            }
-        }
-        ++p;
-    }
     if (p < end && isDecimal(*p)) {
-        ++p;
-        while (p < end && isDigit(*p)) {
-            anyDigit = true;
-            const unsigned d = static_cast<unsigned>(*p - '0');
-            if (mantissa == 0 && d == 0) {
-                --exp10;
-            } else if (digits < kMaxFastDigits) {
-                mantissa = mantissa * 10 + d;
-                ++digits;
-                --exp10;
-            } else {
-                exact = false;
-            }
-            ++p;
-        }
+        const char* fraction = ++p;
+        while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        exp10 = -static_cast<int>(p - fraction);
+        digits -= exp10;
     }
-    bool valid = anyDigit;
+    const bool exact = digits <= kMaxFastDigits;
+    bool valid = digits > 0;
     if (valid && p < end && (*p == 'E' || *p == 'e')) {
         ++p;
         bool expNegative = false;

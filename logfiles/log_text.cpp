@@ -34,8 +34,15 @@ QByteArray headerLine(const QByteArray& text) {
 
 qint64 countCrLfLines(const char* data, qsizetype size) {
     qint64 pairs = 0;
-    // A plain loop the compiler turns into vector compares.
-    for (qsizetype i = 1; i < size; ++i) pairs += (data[i] == '\n') & (data[i - 1] == '\r');
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end) {
+        const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!hit) break;
+        const char* lf = static_cast<const char*>(hit);
+        if (lf > data && lf[-1] == '\r') ++pairs;
+        p = lf + 1;
+    }
     const bool endsWithCrLf = size >= 2 && data[size - 2] == '\r' && data[size - 1] == '\n';
     return pairs + (endsWithCrLf ? 0 : 1);
 }
