@@ -18,6 +18,7 @@ fi
 targets=(
     "fuzz_comm_framer tests/comm/fuzz/corpus tests/comm/fuzz/wire.dict"
     "fuzz_server_frames tests/server/fuzz/corpus tests/server/fuzz/frames.dict"
+    "fuzz_log_reader tests/logfiles/fuzz/corpus tests/logfiles/fuzz/log.dict"
 )
 
 launcher=()
