@@ -41,6 +41,29 @@ quint32 valueOfColour(const QColor& c) {
 
 // ---- Comment editor ------------------------------------------------------------
 
+void setCommentInputColour(QLineEdit& input, const QColor& colour) {
+    QPalette p = input.palette();
+    p.setColor(QPalette::Base, colour);
+    input.setPalette(p);
+}
+
+void showCommentInput(QLineEdit& input, const QString& text, const QColor& colour) {
+    input.setText(text);
+    input.setCursorPosition(text.size());
+    setCommentInputColour(input, colour);
+}
+
+CommentColourChooser colourDialogChooser(QWidget* parent) {
+    QPointer<QWidget> owner(parent);
+    return [owner](const QColor& current, std::function<void(const QColor&)> chosen) {
+        auto* dialog = new QColorDialog(current, owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QColorDialog::colorSelected, dialog,
+                         [chosen = std::move(chosen)](const QColor& c) { chosen(c); });
+        dialog->open();
+    };
+}
+
 CommentEditor::CommentEditor(CommentsBar& bar, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_bar(bar) {
     setObjectName(QStringLiteral("frmStatus"));
@@ -65,13 +88,7 @@ CommentEditor::CommentEditor(CommentsBar& bar, QWidget* parent)
     connect(m_input, &QLineEdit::returnPressed, this, &CommentEditor::accept);
     connect(m_ok, &QPushButton::clicked, this, &CommentEditor::accept);
 
-    m_chooser = [this](const QColor& current, std::function<void(const QColor&)> chosen) {
-        auto* dialog = new QColorDialog(current, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QColorDialog::colorSelected, this,
-                [chosen = std::move(chosen)](const QColor& c) { chosen(c); });
-        dialog->open();
-    };
+    m_chooser = colourDialogChooser(this);
 }
 
 bool CommentEditor::isOpen() const { return !m_input->isHidden(); }
@@ -80,9 +97,8 @@ void CommentEditor::open(const QString& caption, const QString& text, const QCol
     m_input->show();
     m_ok->show();
     setWindowTitle(caption);
-    m_input->setText(text);
-    m_input->setCursorPosition(text.size());
-    setBackground(colour);
+    showCommentInput(*m_input, text, colour);
+    m_colour = colour;
     resize(width(), kOpenHeightTwips / kTwipsPerPixel);
     if (const QScreen* s = screen()) {
         const QRect g = s->geometry();
@@ -135,9 +151,7 @@ bool CommentEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void CommentEditor::setBackground(const QColor& colour) {
     m_colour = colour;
-    QPalette p = m_input->palette();
-    p.setColor(QPalette::Base, colour);
-    m_input->setPalette(p);
+    setCommentInputColour(*m_input, colour);
 }
 
 // ---- Comments bar ----------------------------------------------------------------

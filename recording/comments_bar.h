@@ -58,6 +58,16 @@ public:
     virtual void accept() = 0;
 };
 
+// What every comment editor does with its input box: shows a comment's text
+// (cursor behind its last character) and colour, paints the colour, and asks
+// for a new one without blocking (a colour dialog, calling `chosen` only when
+// one was chosen).
+void showCommentInput(QLineEdit& input, const QString& text, const QColor& colour);
+void setCommentInputColour(QLineEdit& input, const QColor& colour);
+using CommentColourChooser =
+    std::function<void(const QColor& current, std::function<void(const QColor&)> chosen)>;
+CommentColourChooser colourDialogChooser(QWidget* parent);
+
 // The comment editor window: an input box and an "O K" button. Each typed
 // change stores the text in the current comment, Enter and closing the window
 // act as "O K", a double click in the box offers a colour.
@@ -67,8 +77,7 @@ public:
     static constexpr int kOpenHeightTwips = 870;
 
     // Asks for a colour without blocking; calls `chosen` only when one was chosen.
-    using ColourChooser =
-        std::function<void(const QColor& current, std::function<void(const QColor&)> chosen)>;
+    using ColourChooser = CommentColourChooser;
 
     explicit CommentEditor(CommentsBar& bar, QWidget* parent = nullptr);
 

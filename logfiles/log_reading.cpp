@@ -1,0 +1,452 @@
+#include "logfiles/log_reading.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "logfiles/column_map.h"
+#include "logfiles/export_conversion.h"
+#include "logfiles/frm_status.h"
+#include "logfiles/log_file_type.h"
+#include "logfiles/log_text.h"
+#include "platform/dialogs.h"
+#include "recording/comments_table.h"
+#include "recording/data_buffer.h"
+#include "recording/log_files.h"
+#include "shell/codepage.h"
+#include "shell/helpers.h"
+#include "shell/settings_keys.h"
+#include "shell/settings_store.h"
+
+namespace logfiles {
+
+namespace {
+
+const QString kCounts = QStringLiteral("show_counts");
+const QString kConnectTime = QStringLiteral("ConnectTime");
+const QString kStatus = QStringLiteral("Status");
+
+}  // namespace
+
+LogReading::LogReading(shell::SettingsStore& store, const shell::DecimalChars& dc,
+                       platform::Dialogs& dialogs, recording::DataBuffer& buffer,
+                       recording::CommentsTable& comments, LogReaderHost& host, frmStatus& status,
+                       ImportCharts* charts, SectionReaders readers, QObject* parent)
+    : QObject(parent),
+      m_store(store),
+      m_dc(dc),
+      m_dialogs(dialogs),
+      m_buffer(buffer),
+      m_comments(comments),
+      m_host(host),
+      m_status(&status),
+      m_charts(charts),
+      m_readers(readers) {
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &LogReading::slice);
+    connect(&status, &frmStatus::unloaded, this, &LogReading::onStatusUnloaded);
+    connect(&status, &frmStatus::openPressed, this, [this] {
+        if (m_state == State::Waiting) startReading();
+    });
+    connect(&status, &frmStatus::pauseToggled, this, &LogReading::onPause);
+}
+
+LogReading::~LogReading() { m_sliceTimer.stop(); }
+
+QWidget* LogReading::parentWidget() const { return m_host.mainWindow(); }
+
+void LogReading::refuse(const QString& text) {
+    if (m_status) m_status->unload();
+    m_dialogs.inform(parentWidget(), text);
+}
+
+bool LogReading::refuseWhileReading() {
+    if (!isReading()) return false;
+    // One reading at a time: the buffer and the charts are its.
+    platform::MessageRequest request;
+    request.text = QStringLiteral("A LOG file is being read: ") + m_path +
+                   QStringLiteral(" - cancel that first !");
+    request.icon = platform::MessageIcon::Exclamation;
+    m_dialogs.message(parentWidget(), request);
+    if (m_status && m_status->isLoaded()) m_status->raise();
+    return true;
+}
+
+void LogReading::OpenLog_open(const QString& path) {
+    if (path.isEmpty()) return;
+    if (refuseWhileReading() || !m_status) return;
+    frmStatus& st = *m_status;
+    st.ensureLoaded();
+    st.cancelImportFlag = false;
+    st.setWindowTitle(path);
+    st.pbrStatus->hide();
+    st.fr->show();
+    st.lbl->setText(QStringLiteral("Analyzing file"));
+    st.centreOver(parentWidget());
+    st.show();
+    st.raise();
+
+    // Checked before anything changes: a file that is refused leaves the
+    // program as it was. A file that cannot be read is no LOG file.
+    QByteArray text;
+    readWholeFile(path, &text);
+    LogFileHead head = inspectLogText(text);
+    m_lines = head.lineEstimate;
+    const QString counted = path + QStringLiteral(" (%1 lines)").arg(m_lines);
+    st.lbl->setText(counted);
+    st.setWindowTitle(counted);
+
+    const auto accept = [&](const LogFileHead& h) {
+        switch (h.verdict) {
+            case LogFileHead::Verdict::Readable:
+                return true;
+            case LogFileHead::Verdict::NotLogFile:
+                refuse(QStringLiteral("This is not a valid Orvane LOG file"));
+                return false;
+            case LogFileHead::Verdict::Empty:
+                refuse(QStringLiteral("Empty file !"));
+                return false;
+            case LogFileHead::Verdict::NeedsEstimate: {
+                platform::InputRequest ask;
+                ask.prompt = QStringLiteral(
+                    "File to big for analysis.\r\nEnter the estimated number of lines:");
+                ask.title = QStringLiteral("Open File");
+                ask.defaultText = QString::number(h.suggestedEstimate);
+                const std::optional<QString> answer = m_dialogs.input(parentWidget(), ask);
+                bool ok = false;
+                const double lines = answer ? shell::readNumber(*answer, m_dc, &ok) : 0.0;
+                if (!ok || !(lines >= 1)) {
+                    if (m_status) m_status->unload();
+                    return false;
+                }
+                m_lines = static_cast<qint64>(std::min(lines, 1e12));
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!accept(head)) {
+        emit readingFinished(false);
+        return;
+    }
+
+    // From here on the program changes: the measurement stops and the open
+    // LOG file is closed first.
+    if (m_host.acquisitionRunning()) m_host.stopAcquisition();
+    if (m_host.logFileOpen()) {
+        const QString open = m_host.openLogFileName();
+        m_host.closeLogFile();
+        if (m_host.logFileOpen()) {
+            // The user kept the LOG file open: the reading ends here.
+            if (m_status) m_status->unload();
+            emit readingFinished(false);
+            return;
+        }
+        if (recording::sameFile(open, path)) {
+            // That file has its trailer now.
+            text = QByteArray();
+            readWholeFile(path, &text);
+            head = inspectLogText(text);
+            m_lines = head.lineEstimate;
+            if (!accept(head)) {
+                emit readingFinished(false);
+                return;
+            }
+        }
+    }
+    if (!m_status || !m_status->isLoaded()) {
+        emit readingFinished(false);
+        return;
+    }
+
+    m_path = path;
+    m_text = std::move(text);
+    m_sections = findLogSections(m_text);
+    m_createdDate = head.createdDate;
+    m_createdTime = head.createdTime;
+    m_dataLines = 0;
+    m_skippedLines = 0;
+    prepareWaiting();
+}
+
+void LogReading::prepareWaiting() {
+    frmStatus& st = *m_status;
+    if (m_charts) m_charts->clean_up();
+    m_host.setRecordPlayEnabled(false);
+    m_host.setLogCreated(m_createdDate, m_createdTime);
+    m_host.applyStoredPriority();
+    st.fr->hide();
+    st.pbrStatus->show();
+
+    m_host.setMainCaption(platform::Dialogs::programTitle() + QStringLiteral(" - ") + m_path);
+    m_host.logFileTaken(m_path);
+    m_buffer.cleanXY();
+    m_buffer.setRows(0);
+    for (int k = 0; k <= recording::kMaxAdvRows; ++k) m_buffer.setAdvPoints(k, 0);
+
+    st.show();
+    st.pbrStatus->setRange(0, static_cast<int>(std::clamp<qint64>(m_lines, 1, 2000000000)));
+    st.pbrStatus->setValue(0);
+    st.chkMakeMean->hide();
+    st.Pause->setEnabled(false);
+    st.setWindowTitle(QStringLiteral("Importing %1 lines from ").arg(m_lines) + m_path);
+    // Settings are offered only when the file holds a real settings section.
+    st.chkApplySettings->setEnabled(m_sections.settingsApplicable);
+    if (!m_sections.settingsApplicable) st.chkApplySettings->setChecked(false);
+    st.chkApplySettings->show();
+    st.chkApplySettings->raise();
+    st.chkMakeMean->setEnabled(true);
+    st.cmdOKMain->setEnabled(true);
+    st.cmdOKMain->setFocus();
+    st.cancelImportFlag = false;
+    st.Gooo = false;
+    m_state = State::Waiting;
+}
+
+void LogReading::startReading() {
+    frmStatus& st = *m_status;
+    m_state = State::Reading;
+    st.Pause->setEnabled(true);
+    st.cmdOKMain->setEnabled(false);
+    st.chkMakeMean->setEnabled(false);
+    st.chkApplySettings->setEnabled(false);
+
+    loadSections();
+    // A question of the sections may have seen the window closed.
+    if (m_state != State::Reading) return;
+    if (!m_status || !m_status->isLoaded()) {
+        finish(true);
+        return;
+    }
+
+    const ColumnMap map = ColumnMap::fromHeader(headerLine(m_text));
+    m_comments.clear();
+    m_host.commentsReplaced();
+    if (m_charts) m_charts->prepareForImport();
+    m_status->cancelImportFlag = false;
+    m_host.setStatusPanel(kCounts, QString());
+    m_host.setStatusPanel(kConnectTime, QString());
+    m_reader = std::make_unique<LogDataReader>(m_text, m_buffer, map);
+    m_rowsDrawn = 0;
+    m_pointsDrawn.fill(0);
+    m_unitsShown = -1;
+    m_sliceTimer.start();
+}
+
+void LogReading::loadSections() {
+    // The owners take the texts in memory; no section becomes a file.
+    m_lines -= sectionLines(m_sections.advancedData);
+    if (m_sections.hasAdvancedData() && m_readers.advanced) {
+        m_readers.advanced->loadAdvancedSection(shell::fromCp1252(m_sections.advancedData), m_path);
+    }
+    m_lines -= sectionLines(m_sections.script);
+    if (m_sections.hasScript() && m_readers.script) {
+        // A script can start programs: it is taken only when the user agrees.
+        platform::MessageRequest ask;
+        ask.text = QStringLiteral("The LOG file ") + m_path +
+                   QStringLiteral(
+                       " holds a script. Scripts can start programs and send commands "
+                       "to the devices.\r\nLoad this script?");
+        ask.buttons = platform::MessageButtons::YesNo;
+        ask.icon = platform::MessageIcon::Question;
+        if (m_dialogs.message(parentWidget(), ask) == platform::Answer::Yes) {
+            m_readers.script->adoptScriptSection(shell::fromCp1252(m_sections.script), m_path);
+        }
+    }
+    if (m_status && m_status->chkApplySettings->isChecked()) {
+        m_lines -= sectionLines(m_sections.settings);
+        if (m_sections.hasSettings() && m_readers.settings) {
+            m_readers.settings->applySettingsSection(shell::fromCp1252(m_sections.settings),
+                                                     m_path);
+        }
+    }
+}
+
+void LogReading::slice() {
+    if (m_state != State::Reading || !m_reader) return;
+    if (!m_status || !m_status->isLoaded() || m_status->cancelImportFlag) {
+        finish(true);
+        return;
+    }
+    if (m_status->PauseFlag) {
+        m_state = State::Paused;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool halved = false;
+    LogDataReader::Stop stop = LogDataReader::Stop::Budget;
+    const int step = m_sliceLines > 0 ? std::min(m_sliceLines, 64) : 64;
+    int lines = 0;
+    do {
+        stop = m_reader->step(step);
+        lines += step;
+        if (stop == LogDataReader::Stop::Halved) halved = true;
+    } while ((stop == LogDataReader::Stop::Budget || stop == LogDataReader::Stop::Halved) &&
+             clock.elapsed() < kSliceMs && (m_sliceLines <= 0 || lines < m_sliceLines));
+    m_dataLines = m_reader->dataLines();
+    m_skippedLines = m_reader->skippedLines();
+    if (m_reader->installedUnits() >= 0 && m_reader->installedUnits() != m_unitsShown) {
+        m_unitsShown = m_reader->installedUnits();
+        m_host.setInstalledUnits(m_unitsShown);
+    }
+    if (halved) {
+        // The pens hold halved rows now; they are built again from the buffer.
+        if (m_charts) m_charts->rebuildPens();
+        m_rowsDrawn = m_buffer.Rows();
+        for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
+            m_pointsDrawn[static_cast<std::size_t>(k)] = m_buffer.AdvPoints(k);
+        }
+    }
+    showProgress();
+    if (m_status->ChartOnImport->isChecked()) drawNewData();
+    if (stop == LogDataReader::Stop::DataEnd || stop == LogDataReader::Stop::TextEnd) {
+        finish(false);
+        return;
+    }
+    m_sliceTimer.start();
+}
+
+void LogReading::showProgress() {
+    m_host.setStatusPanel(kCounts, QStringLiteral("Counts: %1").arg(m_dataLines));
+    frmStatus& st = *m_status;
+    st.pbrStatus->setValue(std::clamp(m_dataLines, 0, st.pbrStatus->maximum()));
+    st.setWindowTitle(m_path + QStringLiteral(" (%1/%2)").arg(m_dataLines).arg(m_lines));
+}
+
+void LogReading::drawNewData() {
+    if (!m_charts || m_charts->NrChilds() == 0) return;
+    // Rows up to `Rows` are final: a data line only ever takes the row behind.
+    const int rows = m_buffer.Rows();
+    if (rows > m_rowsDrawn) {
+        m_charts->drawRows(rows - m_rowsDrawn, m_rowsDrawn + 1);
+        m_rowsDrawn = rows;
+    }
+    for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
+        int& drawn = m_pointsDrawn[static_cast<std::size_t>(k)];
+        const int points = m_buffer.AdvPoints(k);
+        if (points > drawn) {
+            m_charts->drawFitPoints(k, drawn + 1, points);
+            drawn = points;
+        }
+    }
+}
+
+void LogReading::finish(bool cancelled) {
+    m_sliceTimer.stop();
+    if (m_reader) {
+        m_dataLines = m_reader->dataLines();
+        m_skippedLines = m_reader->skippedLines();
+        if (m_reader->installedUnits() >= 0) m_host.setInstalledUnits(m_reader->installedUnits());
+        if (m_reader->hasStart()) {
+            m_host.setMeasurementStart(m_reader->startDate(), m_reader->startTime());
+        }
+    }
+    // A cancelled reading takes no comments.
+    if (!cancelled) readLogComments(m_sections.comments, m_comments, m_dc);
+    m_host.commentsReplaced();
+    m_host.setStatusPanel(kCounts, QStringLiteral("Counts: %1 ").arg(m_dataLines));
+    if (m_skippedLines > 0) {
+        const QString note =
+            QStringLiteral("%1 unreadable lines skipped in ").arg(m_skippedLines) + m_path;
+        m_host.setStatusPanel(kStatus, note);
+        if (m_status && m_status->isLoaded()) m_status->setWindowTitle(note);
+    }
+    if (m_charts) m_charts->finishImport();
+    if (m_status && m_status->isLoaded()) m_status->FadeAway();
+    end(!cancelled);
+}
+
+void LogReading::end(bool complete) {
+    m_sliceTimer.stop();
+    m_reader.reset();
+    m_text = QByteArray();
+    m_state = State::Idle;
+    emit readingFinished(complete);
+}
+
+void LogReading::onStatusUnloaded() {
+    switch (m_state) {
+        case State::Waiting:
+            // Cancel at the "Open" question: the buffer stays empty.
+            end(false);
+            break;
+        case State::Paused:
+            finish(true);
+            break;
+        case State::Reading:
+            // The next slice stops; a question of the sections may still be open.
+            break;
+        case State::Idle:
+            break;
+    }
+}
+
+void LogReading::onPause(bool paused) {
+    if (!paused && m_state == State::Paused) {
+        m_state = State::Reading;
+        m_sliceTimer.start();
+    }
+}
+
+void LogReading::mnuOpenLog_Click() {
+    if (refuseWhileReading()) return;
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Open;
+    request.title = QStringLiteral("Open Communications Log File");
+    request.filter = QStringLiteral("Text files (*.TXT)|*.txt");
+    request.startPath = shell::FolderOfPath(
+        m_store.read(shell::keys::kLogFileList, QStringLiteral("1"), QString()));
+    const QString path = m_dialogs.fileName(parentWidget(), request);
+    if (path.isEmpty()) return;
+
+    switch (logFileType(readFirstLine(path))) {
+        case LogFileType::Log:
+            OpenLog_open(path);
+            return;
+        case LogFileType::InstrumentExport: {
+            const QString target = conversionTarget(path);
+            if (QFileInfo::exists(target)) {
+                platform::MessageRequest ask;
+                ask.text = QStringLiteral("Replace file - ") + target + QStringLiteral("?");
+                ask.buttons = platform::MessageButtons::OkCancel;
+                ask.icon = platform::MessageIcon::Question;
+                if (m_dialogs.message(parentWidget(), ask) != platform::Answer::Ok) return;
+            }
+            ConversionSettings settings;
+            settings.dc = m_dc;
+            settings.now = QDateTime::currentDateTime();
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                settings.screenWidthTwips = screen->geometry().width() * frmStatus::kTwipsPerPixel;
+                settings.screenHeightTwips =
+                    screen->geometry().height() * frmStatus::kTwipsPerPixel;
+            }
+            QString error;
+            if (!ConvertToLog(path, target, settings, nullptr, &error)) {
+                platform::MessageRequest failed;
+                failed.text = QStringLiteral("File error !\r\n") + error;
+                failed.icon = platform::MessageIcon::Critical;
+                m_dialogs.message(parentWidget(), failed);
+                return;
+            }
+            OpenLog_open(target);
+            return;
+        }
+        case LogFileType::Unknown: {
+            platform::MessageRequest message;
+            message.text = QStringLiteral("File type not recognized!");
+            message.icon = platform::MessageIcon::Critical;
+            m_dialogs.message(parentWidget(), message);
+            return;
+        }
+    }
+}
+
+}  // namespace logfiles

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "logfiles/log_data_reader.h"
+#include "logfiles/log_reader_host.h"
+#include "logfiles/log_sections.h"
+#include "shell/number_text.h"
+
+namespace platform {
+class Dialogs;
+}
+namespace recording {
+class CommentsTable;
+class DataBuffer;
+}  // namespace recording
+namespace shell {
+class SettingsStore;
+}
+
+namespace logfiles {
+
+class frmStatus;
+
+// Reading a LOG file back (`OpenLog_open`), and the File menu's "Open..."
+// with its first-line type test and the conversion of an instrument export.
+//
+// A reading runs on the window thread in slices of at most a few tens of
+// milliseconds, each followed by the progress in the status window, so the
+// program stays responsive and "Pause" and "Cancel" take effect at once. It
+// moves through these states:
+//   - Checking: the file is read whole and checked; a file that is no LOG
+//     file, or empty, is refused with a message and nothing in the program
+//     has changed.
+//   - The acquisition is stopped and the open LOG file closed; when it stays
+//     open (the user cancelled the close), the reading ends there.
+//   - Waiting: the buffer and the charts are empty, the status window waits
+//     for "Open" (or "Cancel", which ends the reading).
+//   - Reading: sections (advanced data, the script after the user agreed,
+//     the settings when "apply settings" is checked), then the data lines,
+//     then the comments; "Cancel" keeps the rows read so far and skips the
+//     comments.
+// While one reading is under way a second one is refused.
+class LogReading : public QObject {
+    Q_OBJECT
+public:
+    // All references must outlive the object. `charts` may be null (no
+    // chart windows), as may each of `readers`.
+    LogReading(shell::SettingsStore& store, const shell::DecimalChars& dc,
+               platform::Dialogs& dialogs, recording::DataBuffer& buffer,
+               recording::CommentsTable& comments, LogReaderHost& host, frmStatus& status,
+               ImportCharts* charts = nullptr, SectionReaders readers = {},
+               QObject* parent = nullptr);
+    ~LogReading() override;
+
+    void setCharts(ImportCharts* charts) { m_charts = charts; }
+    void setSectionReaders(const SectionReaders& readers) { m_readers = readers; }
+
+    // `OpenLog_open`: reads the LOG file at `path`. An empty path does nothing.
+    void OpenLog_open(const QString& path);
+    // "Open...": asks for a file and opens it; an instrument export is
+    // converted first (asking before it replaces an earlier conversion).
+    void mnuOpenLog_Click();
+
+    bool isReading() const { return m_state != State::Idle; }
+    // The sections of the file read last; kept whether or not their owners
+    // took them.
+    const LogSections& lastSections() const { return m_sections; }
+    const QString& path() const { return m_path; }
+    // Of the reading under way or the last one.
+    int dataLines() const { return m_dataLines; }
+    int skippedLines() const { return m_skippedLines; }
+    qint64 lineEstimate() const { return m_lines; }
+
+    // The longest stretch of reading between two looks at the window.
+    static constexpr int kSliceMs = 40;
+    // At most this many lines between two looks at the window (0: no limit
+    // but the time); tests use it to stop a reading half-way.
+    void setSliceLines(int lines) { m_sliceLines = lines; }
+
+signals:
+    // The reading ended: `complete` when every data line was read (and the
+    // comments), false when it was refused or cancelled.
+    void readingFinished(bool complete);
+
+private:
+    enum class State { Idle, Waiting, Reading, Paused };
+
+    void refuse(const QString& text);
+    bool refuseWhileReading();
+    void prepareWaiting();
+    void startReading();
+    void loadSections();
+    void slice();
+    void showProgress();
+    void drawNewData();
+    void finish(bool cancelled);
+    void end(bool complete);
+    void onStatusUnloaded();
+    void onPause(bool paused);
+    QWidget* parentWidget() const;
+
+    shell::SettingsStore& m_store;
+    shell::DecimalChars m_dc;
+    platform::Dialogs& m_dialogs;
+    recording::DataBuffer& m_buffer;
+    recording::CommentsTable& m_comments;
+    LogReaderHost& m_host;
+    QPointer<frmStatus> m_status;
+    ImportCharts* m_charts;
+    SectionReaders m_readers;
+
+    State m_state = State::Idle;
+    QString m_path;
+    QByteArray m_text;
+    LogSections m_sections;
+    QString m_createdDate;
+    QString m_createdTime;
+    qint64 m_lines = 0;
+    std::unique_ptr<LogDataReader> m_reader;
+    QTimer m_sliceTimer;
+    int m_sliceLines = 0;
+    int m_dataLines = 0;
+    int m_skippedLines = 0;
+    int m_unitsShown = -1;
+    int m_rowsDrawn = 0;
+    std::array<int, recording::kMaxAdvRows + 1> m_pointsDrawn{};
+};
+
+}  // namespace logfiles

@@ -1,0 +1,557 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "logfiles/frm_status.h"
+#include "logfiles/log_reading.h"
+#include "platform/dialogs.h"
+#include "recording/comments_table.h"
+#include "recording/data_buffer.h"
+#include "recording/log_writer.h"
+#include "shell/settings_keys.h"
+#include "shell/settings_store.h"
+#include "tests/logfiles/log_fixtures.h"
+#include "tests/recording/recording_fakes.h"
+#include "tests/support/test_support.h"
+
+using namespace logfiles;
+using logtest::crlf;
+using platform::Answer;
+using recording::CommentsTable;
+
+namespace {
+
+class FakeHost : public LogReaderHost {
+public:
+    QWidget* mainWindow() const override { return nullptr; }
+    bool acquisitionRunning() const override { return running; }
+    void stopAcquisition() override {
+        running = false;
+        calls << QStringLiteral("stop");
+    }
+    bool logFileOpen() const override { return logOpen; }
+    QString openLogFileName() const override { return openLog; }
+    void closeLogFile() override {
+        calls << QStringLiteral("close");
+        if (onClose) onClose();
+        if (!keepOpen) logOpen = false;
+    }
+    void setRecordPlayEnabled(bool enabled) override {
+        calls << QStringLiteral("recordPlay(%1)").arg(enabled);
+    }
+    void setMainCaption(const QString& c) override { caption = c; }
+    void logFileTaken(const QString& path) override { taken << path; }
+    void applyStoredPriority() override { calls << QStringLiteral("priority"); }
+    void setStatusPanel(const QString& key, const QString& text) override { panels[key] = text; }
+    void setInstalledUnits(int units) override { installedUnits = units; }
+    void setLogCreated(const QString& d, const QString& t) override { created = d + " " + t; }
+    void setMeasurementStart(const QString& d, const QString& t) override { started = d + " " + t; }
+    void commentsReplaced() override { ++commentsShown; }
+
+    bool running = false;
+    bool logOpen = false;
+    bool keepOpen = false;
+    std::function<void()> onClose;
+    QString openLog;
+    QStringList calls;
+    QString caption = QStringLiteral("untouched");
+    QStringList taken;
+    QMap<QString, QString> panels;
+    int installedUnits = -7;
+    QString created;
+    QString started;
+    int commentsShown = 0;
+};
+
+class FakeCharts : public ImportCharts {
+public:
+    int NrChilds() const override { return count; }
+    void clean_up() override { journal << QStringLiteral("clean_up"); }
+    void prepareForImport() override { journal << QStringLiteral("prepare"); }
+    void drawRows(int nrX, int offS) override {
+        journal << QStringLiteral("rows");
+        rowsDrawn += nrX;
+        lastRowDrawn = offS + nrX - 1;
+    }
+    void drawFitPoints(int k, int from, int to) override {
+        journal << QStringLiteral("fits");
+        pointsDrawn += to - from + 1;
+    }
+    void rebuildPens() override { journal << QStringLiteral("rebuild"); }
+    void finishImport() override { journal << QStringLiteral("finish"); }
+
+    int count = 1;
+    QStringList journal;
+    int rowsDrawn = 0;
+    int lastRowDrawn = 0;
+    int pointsDrawn = 0;
+};
+
+struct FakeReaders : AdvancedSectionReader, ScriptSectionReader, SettingsSectionReader {
+    void loadAdvancedSection(const QString& body, const QString& path) override {
+        log << "advanced:" + path;
+        advanced = body;
+    }
+    void adoptScriptSection(const QString& body, const QString& path) override {
+        log << "script:" + path;
+        script = body;
+    }
+    void applySettingsSection(const QString& body, const QString& path) override {
+        log << "settings:" + path;
+        settings = body;
+    }
+    SectionReaders all() { return {this, this, this}; }
+    QStringList log;
+    QString advanced, script, settings;
+};
+
+QByteArray trailer(int comments = 2) {
+    QList<QByteArray> lines{"[Comments]"};
+    for (int i = 1; i <= comments; ++i)
+        lines << QByteArray::number(i) + ".5\tnote " + QByteArray::number(i) + "\t255";
+    lines << "[Comments End]"
+          << "[Advanced data]"
+          << "\"Version 1.0\""
+          << "\"Fit x\",\"Linear\",\"10\",\"0\",\"1\""
+          << "[Advanced data End]"
+          << "[Settings]"
+          << "\"Version 34 \"";
+    for (int i = 0; i < 4; ++i)
+        lines << "\"Pen\",1,0,1,1,-1,0,1,0,0,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    lines << "[Settings End]"
+          << "[Script]"
+          << "\"Version 3\""
+          << "\"1\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\""
+          << "[Script End]"
+          << "";
+    return crlf(lines);
+}
+
+// A LOG file of `rows` data lines of `units` units with one fit group.
+QByteArray logText(int rows, int units = 1, bool withTrailer = true) {
+    QList<QByteArray> lines{logtest::creation(), logtest::header(units),
+                            "Start: 2027-01-02\t03:04:05"};
+    for (int i = 1; i <= rows; ++i) {
+        lines << logtest::dataLine(
+            i, QByteArray::number(i * 0.5), units, i,
+            {i % 2 ? QByteArray::number(i * 0.5) + "\t1\t2\t3\t4" : QByteArray()});
+    }
+    return crlf(lines) + (withTrailer ? trailer() : QByteArray());
+}
+
+class LogReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // A buffer that holds something: a refused file must leave it so.
+        buffer->setRows(5);
+        buffer->setRowTime(5, 42.0f);
+        comments.addComment(QStringLiteral("1"), QStringLiteral("kept"), CommentsTable::kWhite);
+    }
+
+    QString file(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        logtest::writeFile(path, bytes);
+        return path;
+    }
+    // Opens the file and presses "Open" when the reader waits for it.
+    bool openAndRead(const QString& path, int timeoutMs = 60000) {
+        QSignalSpy finished(&reading, &LogReading::readingFinished);
+        reading.OpenLog_open(path);
+        if (!reading.isReading()) return false;
+        status.cmdOKMain->click();
+        return testsupport::waitFor([&] { return finished.count() > 0; }, timeoutMs) &&
+               finished.at(0).at(0).toBool();
+    }
+    void expectUnchanged() {
+        EXPECT_EQ(buffer->Rows(), 5);
+        EXPECT_EQ(buffer->RowTime(5), 42.0f);
+        EXPECT_EQ(comments.CommentCount(), 1);
+        EXPECT_EQ(host.caption, QStringLiteral("untouched"));
+        EXPECT_TRUE(host.calls.isEmpty());
+        EXPECT_TRUE(host.taken.isEmpty());
+        EXPECT_TRUE(charts.journal.isEmpty());
+        EXPECT_FALSE(reading.isReading());
+        EXPECT_FALSE(status.isLoaded());
+    }
+
+    QTemporaryDir dir;
+    shell::SettingsStore store{dir.filePath(QStringLiteral("Orvane.conf"))};
+    platform::ScriptedDialogs dialogs;
+    std::unique_ptr<recording::DataBuffer> buffer = std::make_unique<recording::DataBuffer>();
+    CommentsTable comments;
+    FakeHost host;
+    FakeCharts charts;
+    FakeReaders readers;
+    frmStatus status{store};
+    LogReading reading{store,        shell::DecimalChars::point(),
+                       dialogs,      *buffer,
+                       comments,     host,
+                       status,       &charts,
+                       readers.all()};
+};
+
+TEST_F(LogReadingTest, AnEmptyPathDoesNothing) {
+    reading.OpenLog_open(QString());
+    expectUnchanged();
+    EXPECT_TRUE(dialogs.asked().empty());
+}
+
+TEST_F(LogReadingTest, RefusedFilesLeaveTheProgramUnchanged) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"empty file", QByteArray(), "This is not a valid Orvane LOG file"},
+        {"binary garbage",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\x00\x00\xff\r\n\t\t",
+                    15),
+         "This is not a valid Orvane LOG file"},
+        {"header only", crlf({logtest::creation(), logtest::header(1)}), "Empty file !"},
+        {"cut in the header", crlf({logtest::creation()}) + logtest::header(1).left(30),
+         "Empty file !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedDialogs fresh;
+        LogReading r{store,  shell::DecimalChars::point(), fresh, *buffer, comments, host, status,
+                     &charts};
+        r.OpenLog_open(file("damaged.txt", c.bytes));
+        ASSERT_EQ(fresh.messageTexts(), QStringList{QString::fromLatin1(c.message)});
+        expectUnchanged();
+    }
+    // A file that is not there is no LOG file either, and is not made.
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    reading.OpenLog_open(missing);
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("This is not a valid Orvane LOG file")});
+    EXPECT_FALSE(QFile::exists(missing));
+    expectUnchanged();
+}
+
+TEST_F(LogReadingTest, ReadsRowsFitsCommentsAndShowsTheProgress) {
+    const QString path = file("run.txt", logText(3));
+    QSignalSpy finished(&reading, &LogReading::readingFinished);
+    reading.OpenLog_open(path);
+    ASSERT_TRUE(reading.isReading());
+    // Waiting for "Open": the buffer and the charts are empty, the file is named.
+    EXPECT_EQ(buffer->Rows(), 0);
+    EXPECT_EQ(host.caption, QStringLiteral("Orvane - ") + path);
+    EXPECT_EQ(host.taken, QStringList{path});
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("recordPlay(0)")));
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("priority")));
+    EXPECT_EQ(host.created, QStringLiteral("2026-12-14 22:35:27"));
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_TRUE(status.cmdOKMain->isEnabled());
+    EXPECT_FALSE(status.Pause->isEnabled());
+    EXPECT_TRUE(status.chkApplySettings->isEnabled());
+    EXPECT_TRUE(status.windowTitle().startsWith(QStringLiteral("Importing ")));
+
+    status.cmdOKMain->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    // Every data row, the newest too, with its own time.
+    ASSERT_EQ(buffer->Rows(), 3);
+    EXPECT_EQ(buffer->RowTime(3), 1.5f);
+    EXPECT_EQ(buffer->AdvPoints(1), 2);
+    EXPECT_EQ(comments.CommentCount(), 2);
+    EXPECT_EQ(comments.CurrentComment(), 2);
+    EXPECT_EQ(comments.Comments(2, 1), QStringLiteral("note 2"));
+    EXPECT_EQ(host.panels.value(QStringLiteral("show_counts")), QStringLiteral("Counts: 3 "));
+    EXPECT_EQ(host.installedUnits, 1);
+    EXPECT_EQ(host.started, QStringLiteral("2027-01-02 03:04:05"));
+    EXPECT_GE(host.commentsShown, 2);
+    EXPECT_EQ(charts.journal.first(), QStringLiteral("clean_up"));
+    EXPECT_TRUE(charts.journal.contains(QStringLiteral("prepare")));
+    EXPECT_EQ(charts.journal.last(), QStringLiteral("finish"));
+    EXPECT_EQ(charts.rowsDrawn, 3);
+    EXPECT_EQ(charts.pointsDrawn, 2);
+    // The window fades: "Done", and closed 3 s later.
+    EXPECT_EQ(status.CancelImport->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !status.isLoaded(); }, 10000));
+    // The text of the file is not kept; its sections are.
+    EXPECT_TRUE(reading.lastSections().hasSettings());
+}
+
+TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
+    const QString path = file("run.txt", logText(3));
+    struct Case {
+        const char* name;
+        Answer scriptAnswer;
+        bool applySettings;
+        QStringList expected;
+    } cases[] = {
+        {"script refused, settings applied",
+         Answer::No,
+         true,
+         {"advanced:" + path, "settings:" + path}},
+        {"script taken, settings not applied",
+         Answer::Yes,
+         false,
+         {"advanced:" + path, "script:" + path}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readers.log.clear();
+        dialogs.answer(c.scriptAnswer);
+        const size_t before = dialogs.asked().size();
+        QSignalSpy finished(&reading, &LogReading::readingFinished);
+        reading.OpenLog_open(path);
+        ASSERT_TRUE(reading.isReading());
+        if (status.chkApplySettings->isChecked() != c.applySettings)
+            status.chkApplySettings->click();
+        status.cmdOKMain->click();
+        ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+        EXPECT_EQ(readers.log, c.expected);
+        // The question names the file.
+        ASSERT_EQ(dialogs.asked().size(), before + 1);
+        EXPECT_TRUE(dialogs.asked().back().message.text.contains(path));
+        EXPECT_EQ(dialogs.asked().back().message.buttons, platform::MessageButtons::YesNo);
+    }
+    EXPECT_EQ(readers.advanced,
+              QStringLiteral("\"Version 1.0\"\r\n\"Fit x\",\"Linear\",\"10\",\"0\",\"1\"\r\n"));
+    EXPECT_TRUE(readers.script.startsWith(QStringLiteral("\"Version 3\"\r\n")));
+    EXPECT_TRUE(readers.settings.startsWith(QStringLiteral("\"Version 34 \"\r\n")));
+    // Nothing was written beside the program or the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // run.txt and the store
+}
+
+TEST_F(LogReadingTest, ApplySettingsIsOfferedOnlyForARealSettingsSection) {
+    QByteArray text =
+        logText(3, 1, false) + crlf({"[Settings]", "\"Version 34 \"", "[Settings End]"});
+    status.Form_Load();
+    reading.OpenLog_open(file("short.txt", text));
+    ASSERT_TRUE(reading.isReading());
+    EXPECT_FALSE(status.chkApplySettings->isEnabled());
+    EXPECT_FALSE(status.chkApplySettings->isChecked());
+    // Unchecked by the reader, not by the user: the store keeps its value.
+    EXPECT_EQ(
+        store.read(shell::keys::kSettings, QStringLiteral("ApplySettings"), QStringLiteral("-")),
+        QStringLiteral("-"));
+    status.CancelImport->click();
+}
+
+TEST_F(LogReadingTest, CancelAtTheOpenQuestionLeavesTheBufferEmptyAndTheFileNamed) {
+    const QString path = file("run.txt", logText(3));
+    QSignalSpy finished(&reading, &LogReading::readingFinished);
+    reading.OpenLog_open(path);
+    ASSERT_TRUE(reading.isReading());
+    status.CancelImport->click();
+    EXPECT_FALSE(reading.isReading());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(buffer->Rows(), 0);
+    EXPECT_EQ(host.caption, QStringLiteral("Orvane - ") + path);
+    EXPECT_FALSE(charts.journal.contains(QStringLiteral("finish")));
+    EXPECT_TRUE(readers.log.isEmpty());
+}
+
+TEST_F(LogReadingTest, CancelWhileReadingKeepsTheRowsAndSkipsTheComments) {
+    const QString path = file("big.txt", logText(20000));
+    QSignalSpy finished(&reading, &LogReading::readingFinished);
+    dialogs.answer(Answer::No);
+    reading.setSliceLines(100);
+    reading.OpenLog_open(path);
+    // Cancel at the first progress shown.
+    QObject::connect(status.pbrStatus, &QProgressBar::valueChanged, &status,
+                     [this] { status.CancelImport->click(); });
+    status.cmdOKMain->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_GT(buffer->Rows(), 0);
+    EXPECT_LT(buffer->Rows(), 20000);
+    EXPECT_EQ(comments.CommentCount(), 0);
+    EXPECT_EQ(charts.journal.last(), QStringLiteral("finish"));
+}
+
+TEST_F(LogReadingTest, PauseHoldsTheReadingAndResumeGoesOn) {
+    const QString path = file("big.txt", logText(20000));
+    QSignalSpy finished(&reading, &LogReading::readingFinished);
+    dialogs.answer(Answer::No);
+    reading.OpenLog_open(path);
+    status.cmdOKMain->click();
+    status.Pause->click();
+    ASSERT_TRUE(status.PauseFlag);
+    const int held = buffer->Rows();
+    // Whatever events run meanwhile, no line is read.
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(buffer->Rows(), held);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(status.cmdOKMain->isEnabled());
+    status.Pause->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }, 60000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(buffer->Rows(), 20000);
+}
+
+TEST_F(LogReadingTest, ChartsAreDrawnWhileReadingOnlyWithChartOnImport) {
+    store.write(shell::keys::kSettings, QStringLiteral("ChartOnImport"), QStringLiteral("0"));
+    ASSERT_TRUE(openAndRead(file("run.txt", logText(50))));
+    EXPECT_FALSE(charts.journal.contains(QStringLiteral("rows")));
+    EXPECT_EQ(charts.journal.last(), QStringLiteral("finish"));
+}
+
+TEST_F(LogReadingTest, HalvingRebuildsThePens) {
+    ASSERT_TRUE(openAndRead(file("long.txt", logText(recording::kHalvingLimit + 5, 1, false))));
+    EXPECT_TRUE(charts.journal.contains(QStringLiteral("rebuild")));
+    EXPECT_EQ(buffer->Rows(), (recording::kHalvingLimit + 1) / 2 + 4);
+    EXPECT_LE(charts.lastRowDrawn, buffer->Rows());
+}
+
+TEST_F(LogReadingTest, StopsTheAcquisitionAndClosesTheLogFileFirst) {
+    host.running = true;
+    host.logOpen = true;
+    host.openLog = dir.filePath(QStringLiteral("recording.txt"));
+    ASSERT_TRUE(openAndRead(file("run.txt", logText(3))));
+    EXPECT_EQ(host.calls.mid(0, 2), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
+}
+
+TEST_F(LogReadingTest, TheOpenLogFileIsReadWithTheTrailerItsCloseWrote) {
+    const QString path = file("recording.txt", logText(3, 1, false));
+    host.logOpen = true;
+    host.openLog = path;
+    host.onClose = [path] {
+        QFile f(path);
+        if (f.open(QIODevice::Append)) f.write(trailer());
+    };
+    dialogs.answer(Answer::No);
+    ASSERT_TRUE(openAndRead(path));
+    EXPECT_EQ(buffer->Rows(), 3);
+    EXPECT_EQ(comments.CommentCount(), 2);
+}
+
+TEST_F(LogReadingTest, ACancelledCloseEndsTheReadingWithoutWaiting) {
+    host.logOpen = true;
+    host.keepOpen = true;  // the user answered Cancel to the save question
+    QSignalSpy finished(&reading, &LogReading::readingFinished);
+    reading.OpenLog_open(file("run.txt", logText(3)));
+    EXPECT_FALSE(reading.isReading());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(buffer->Rows(), 5);
+    EXPECT_EQ(host.caption, QStringLiteral("untouched"));
+    EXPECT_FALSE(status.isLoaded());
+}
+
+TEST_F(LogReadingTest, ASecondOpenWhileReadingIsRefused) {
+    const QString first = file("run.txt", logText(3));
+    reading.OpenLog_open(first);
+    ASSERT_TRUE(reading.isReading());
+    reading.OpenLog_open(file("other.txt", logText(3)));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().contains(first));
+    EXPECT_EQ(reading.path(), first);
+    reading.mnuOpenLog_Click();
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.asked().back().kind == platform::ScriptedDialogs::Asked::Message);
+    status.CancelImport->click();
+}
+
+TEST_F(LogReadingTest, DamagedLinesAreCountedAndReported) {
+    QByteArray text = logText(3, 1, false);
+    text += "1\tabc\t\r\n\x01\x02garbage\r\n";
+    text += logtest::dataLine(4, "9", 1, 0) + "\r\n";
+    text += logtest::dataLine(5, "10", 1, 0).left(25);  // cut
+    ASSERT_TRUE(openAndRead(file("damaged.txt", text)));
+    EXPECT_EQ(buffer->Rows(), 4);
+    EXPECT_EQ(reading.skippedLines(), 3);
+    EXPECT_TRUE(host.panels.value(QStringLiteral("Status"))
+                    .startsWith(QStringLiteral("3 unreadable lines")));
+}
+
+TEST_F(LogReadingTest, ALargeFileWithoutLineEndsAsksForTheLineCount) {
+    const QString path = file("lf.txt", logtest::creation() + "\n" + QByteArray(150000, 'x'));
+    dialogs.answerInput(std::nullopt);
+    reading.OpenLog_open(path);
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].kind, platform::ScriptedDialogs::Asked::Input);
+    EXPECT_EQ(dialogs.asked()[0].input.title, QStringLiteral("Open File"));
+    EXPECT_EQ(dialogs.asked()[0].input.defaultText, QStringLiteral("1250"));
+    expectUnchanged();
+
+    dialogs.answerInput(QStringLiteral("5000"));
+    reading.OpenLog_open(path);
+    ASSERT_TRUE(reading.isReading());
+    EXPECT_EQ(reading.lineEstimate(), 5000);
+    EXPECT_EQ(status.pbrStatus->maximum(), 5000);
+    status.CancelImport->click();
+}
+
+class OpenCommandTest : public LogReadingTest {};
+
+TEST_F(OpenCommandTest, ACancelledDialogDoesNothing) {
+    reading.mnuOpenLog_Click();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    const platform::FileRequest& asked = dialogs.asked()[0].file;
+    EXPECT_EQ(asked.title, QStringLiteral("Open Communications Log File"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Text files (*.TXT)|*.txt"));
+    expectUnchanged();
+}
+
+TEST_F(OpenCommandTest, StartsInTheFolderOfTheNewestLogFile) {
+    store.write(shell::keys::kLogFileList, QStringLiteral("1"), QStringLiteral("/data/runs/a.txt"));
+    reading.mnuOpenLog_Click();
+    EXPECT_EQ(dialogs.asked()[0].file.startPath, QStringLiteral("/data/runs/"));
+}
+
+TEST_F(OpenCommandTest, FirstLineDecides) {
+    dialogs.answerFile(file("notes.txt", "Some notes\r\n"));
+    reading.mnuOpenLog_Click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("File type not recognized!")});
+    EXPECT_EQ(dialogs.asked().back().message.icon, platform::MessageIcon::Critical);
+    expectUnchanged();
+
+    dialogs.answerFile(file("run.txt", logText(3)));
+    reading.mnuOpenLog_Click();
+    EXPECT_TRUE(reading.isReading());
+    status.CancelImport->click();
+}
+
+TEST_F(OpenCommandTest, AnExportIsConvertedBesideItAndOpened) {
+    const QString source =
+        file("run.csv", crlf({"Tue 14/03/2023  10:00:00 AM, P1, 1.5, 2, 3, 25.25, ",
+                              "Tue 14/03/2023  10:05:00 AM, P1, 1.5, 2, 3, 25.25, ",
+                              "Tue 14/03/2023  10:10:00 AM, P1, 1.5, 2, 3, 25.25, "}));
+    const QString target = dir.filePath(QStringLiteral("run(1).txt"));
+    dialogs.answerFile(source);
+    reading.mnuOpenLog_Click();
+    ASSERT_TRUE(reading.isReading());
+    EXPECT_EQ(reading.path(), target);
+    EXPECT_TRUE(logtest::readFile(target).startsWith("Created: "));
+    status.cmdOKMain->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !reading.isReading(); }));
+    EXPECT_EQ(buffer->Rows(), 3);
+    EXPECT_EQ(buffer->AdvPoints(1), 3);
+    EXPECT_EQ(host.installedUnits, 1);
+}
+
+TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSays) {
+    const QString source = file("run.csv", crlf({"Tue 14/03/2023  10:00:00 AM, P1, 1, 2, 3, 4, "}));
+    const QString target = file("run(1).txt", "earlier");
+    dialogs.answerFile(source);
+    dialogs.answer(Answer::Cancel);
+    reading.mnuOpenLog_Click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("Replace file - ") + target + "?"});
+    EXPECT_EQ(logtest::readFile(target), QByteArray("earlier"));
+    expectUnchanged();
+
+    dialogs.answerFile(source);
+    dialogs.answer(Answer::Ok);
+    reading.mnuOpenLog_Click();
+    EXPECT_TRUE(logtest::readFile(target).startsWith("Created: "));
+    EXPECT_TRUE(reading.isReading());
+    status.CancelImport->click();
+}
+
+}  // namespace
