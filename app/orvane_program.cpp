@@ -33,6 +33,9 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
         app, dialogs, m_recording->buffer(), m_recording->acquisitionState(), m_recording->clock(),
         m_charts->tables(), m_charts->collection(), m_comm->serverInfo(), m_comm->hardware());
 
+    m_logFiles = std::make_unique<logfiles::LogFilesModule>(
+        app, dialogs, *m_recording, m_comm->serverInfo(), m_charts->collection());
+
     m_scripts = std::make_unique<scripts::ScriptModule>(app, dialogs);
     m_scriptNeighbours =
         std::make_unique<ScriptNeighbours>(app, *m_comm, *m_recording, *m_charts, *m_scripts);
@@ -89,6 +92,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_advanced->data().setScriptSteps(&m_scripts->scriptSteps());
     m_advanced->attachMainWindow(t);
     m_chartConfig->attachWindows(*m_windows);
+    m_logFiles->attachMainWindow(t);
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
@@ -120,6 +124,7 @@ OrvaneProgram::~OrvaneProgram() {
     m_optionsModule.reset();
     // The links report their last states while they go; nothing may act on them.
     m_comm->releaseDataClient();
+    m_logFiles->releaseMainWindow();
     m_recording->releaseMainWindow();
     // The script steps reach the main window and the links: none may run now.
     m_scripts->setNeighbours({});
@@ -130,6 +135,7 @@ OrvaneProgram::~OrvaneProgram() {
 shell::MainWindowServices OrvaneProgram::services() {
     shell::MainWindowServices s;
     s.logFiles = &m_recording->logFiles();
+    s.logReading = m_logFiles.get();
     s.acquisition = m_recording.get();
     s.dataServers = m_comm.get();
     s.charts = &m_charts->collection();

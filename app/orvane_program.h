@@ -9,6 +9,7 @@
 #include "charts/interaction/charts_module.h"
 #include "comm/comm_module.h"
 #include "comm/data_client.h"
+#include "logfiles/logfiles_module.h"
 #include "options/options_module.h"
 #include "platform/program_launcher.h"
 #include "recording/recording_module.h"
@@ -72,6 +73,7 @@ public:
     charts::ChartsModule& charts() { return *m_charts; }
     charts::ChartConfigModule& chartConfig() { return *m_chartConfig; }
     advanced::AdvancedModule& advanced() { return *m_advanced; }
+    logfiles::LogFilesModule& logFiles() { return *m_logFiles; }
     scripts::ScriptModule& scripts() { return *m_scripts; }
     options::OptionsModule& options() { return *m_optionsModule; }
 
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<charts::ChartsModule> m_charts;
     std::unique_ptr<charts::ChartConfigModule> m_chartConfig;
     std::unique_ptr<advanced::AdvancedModule> m_advanced;
+    std::unique_ptr<logfiles::LogFilesModule> m_logFiles;
     std::unique_ptr<scripts::ScriptModule> m_scripts;
     std::unique_ptr<ScriptNeighbours> m_scriptNeighbours;
     std::unique_ptr<platform::DetachedProgramLauncher> m_launcher;

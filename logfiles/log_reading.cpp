@@ -19,7 +19,6 @@
 #include "recording/comments_table.h"
 #include "recording/data_buffer.h"
 #include "recording/log_files.h"
-#include "shell/codepage.h"
 #include "shell/helpers.h"
 #include "shell/settings_keys.h"
 #include "shell/settings_store.h"
@@ -218,6 +217,19 @@ void LogReading::startReading() {
     st.chkMakeMean->setEnabled(false);
     st.chkApplySettings->setEnabled(false);
 
+    // The measurement may have been started while the window waited (a
+    // start-up "/s", the remote-control port): it stops again, and a LOG file
+    // it made is closed, before the rows of the file take the buffer.
+    if (m_host.acquisitionRunning()) m_host.stopAcquisition();
+    if (m_host.logFileOpen()) {
+        m_host.closeLogFile();
+        if (m_host.logFileOpen()) {
+            finish(true);
+            return;
+        }
+        m_host.setRecordPlayEnabled(false);
+    }
+
     loadSections();
     // A question of the sections may have seen the window closed.
     if (m_state != State::Reading) return;
@@ -244,7 +256,7 @@ void LogReading::loadSections() {
     // The owners take the texts in memory; no section becomes a file.
     m_lines -= sectionLines(m_sections.advancedData);
     if (m_sections.hasAdvancedData() && m_readers.advanced) {
-        m_readers.advanced->loadAdvancedSection(shell::fromCp1252(m_sections.advancedData), m_path);
+        m_readers.advanced->loadAdvancedSection(m_sections.advancedData, m_path);
     }
     m_lines -= sectionLines(m_sections.script);
     if (m_sections.hasScript() && m_readers.script) {
@@ -257,14 +269,13 @@ void LogReading::loadSections() {
         ask.buttons = platform::MessageButtons::YesNo;
         ask.icon = platform::MessageIcon::Question;
         if (m_dialogs.message(parentWidget(), ask) == platform::Answer::Yes) {
-            m_readers.script->adoptScriptSection(shell::fromCp1252(m_sections.script), m_path);
+            m_readers.script->adoptScriptSection(m_sections.script, m_path);
         }
     }
     if (m_status && m_status->chkApplySettings->isChecked()) {
         m_lines -= sectionLines(m_sections.settings);
         if (m_sections.hasSettings() && m_readers.settings) {
-            m_readers.settings->applySettingsSection(shell::fromCp1252(m_sections.settings),
-                                                     m_path);
+            m_readers.settings->applySettingsSection(m_sections.settings, m_path);
         }
     }
 }

@@ -50,24 +50,25 @@ qint64 sectionLines(const QByteArray& body);
 int readLogComments(const QByteArray& body, recording::CommentsTable& table,
                     const shell::DecimalChars& dc);
 
-// The owners of the other sections. Each takes the section's text (Windows-1252
-// decoded, lines ended by CR LF) as it would take the content of its own file,
-// but the text names no file: afterwards a "Save" of that owner asks for a
-// name, and the settings store's file entries ("Advanced File", "Events File",
-// "INI File") stay as they were. Errors in the text are the owner's to report.
+// The owners of the other sections. Each takes the section's bytes (Windows-1252,
+// lines ended by CR LF) as it would take the content of its own file, but the
+// bytes name no file: afterwards a "Save" of that owner asks for a name, and
+// the settings store's file entries ("Advanced File", "Events File", "INI
+// File") stay as they were. `logPath` names the LOG file in the owner's
+// reports. Errors in the text are the owner's to report.
 
 // The advanced data table (the records of an advanced data file).
 class AdvancedSectionReader {
 public:
     virtual ~AdvancedSectionReader() = default;
-    virtual void loadAdvancedSection(const QString& body, const QString& logPath) = 0;
+    virtual void loadAdvancedSection(const QByteArray& body, const QString& logPath) = 0;
 };
 
 // The script (the records of a script file). Called only after the user agreed.
 class ScriptSectionReader {
 public:
     virtual ~ScriptSectionReader() = default;
-    virtual void adoptScriptSection(const QString& body, const QString& logPath) = 0;
+    virtual void adoptScriptSection(const QByteArray& body, const QString& logPath) = 0;
 };
 
 // Windows, charts and pens (the records of a settings file): applied as a
@@ -76,7 +77,7 @@ public:
 class SettingsSectionReader {
 public:
     virtual ~SettingsSectionReader() = default;
-    virtual void applySettingsSection(const QString& body, const QString& logPath) = 0;
+    virtual void applySettingsSection(const QByteArray& body, const QString& logPath) = 0;
 };
 
 // Any of them may be null: that section is kept (see `LogReading::lastSections`)

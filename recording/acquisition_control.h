@@ -176,6 +176,11 @@ public:
     // Date and time of the measurement start, in the forms of the "Start: " line.
     const QString& MeasurementStartDate() const { return m_measurementStartDate; }
     const QString& MeasurementStartTime() const { return m_measurementStartTime; }
+    // A LOG file read back brings its own.
+    void setMeasurementStart(const QString& date, const QString& time) {
+        m_measurementStartDate = date;
+        m_measurementStartTime = time;
+    }
 
     // `tmrCONNECT`: the elapsed-time clock.
     QTimer& clockTimer() { return m_tmrCONNECT; }

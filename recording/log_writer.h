@@ -88,6 +88,11 @@ public:
     void setLogFileName(const QString& path) { m_logFileName = path; }
     const QString& LogCreatedDate() const { return m_createdDate; }
     const QString& LogCreatedTime() const { return m_createdTime; }
+    // A LOG file read back brings its own creation date and time.
+    void setLogCreated(const QString& date, const QString& time) {
+        m_createdDate = date;
+        m_createdTime = time;
+    }
     const shell::DecimalChars& decimalChars() const { return m_dc; }
 
     // One line with CR LF; false when no file is open or the write failed.

@@ -296,14 +296,18 @@ void frmTerminal::loadAfterYield() {
 
 void frmTerminal::loadAfterSettings() { scheduleLoadStage(LoadStage::Finish); }
 
-void frmTerminal::loadFinish() {
-    ProgramState& st = m_ctx.state;
-    if (m_services.settingsFile) m_services.settingsFile->unloadChartProperties();
-    st.LastActivityTime = QTime::currentTime();
+void frmTerminal::applyStoredPriority() {
     if (const auto level = wholeNumber(m_ctx.store.read(
             keys::kSettings, keys::settings::kPriority.key(), keys::settings::kPriority.def()))) {
         mnuPriority_Click(*level);
     }
+}
+
+void frmTerminal::loadFinish() {
+    ProgramState& st = m_ctx.state;
+    if (m_services.settingsFile) m_services.settingsFile->unloadChartProperties();
+    st.LastActivityTime = QTime::currentTime();
+    applyStoredPriority();
     SetTreeWidth();
     if (mnuShowHardware->isChecked()) MDIForm_Resize();
     if (m_services.environment) m_services.environment->requestTreeUpdate();

@@ -167,6 +167,8 @@ public:
     void mnuStatus_Click();
     void mnuComments_Click();
     void mnuPriority_Click(int index);
+    // The priority stored under "Settings"/"Priority" (default 4), as its menu entry sets it.
+    void applyStoredPriority();
     void mnuShowFit_Click();
     void mnuSysInfo_Click();
     void cHelp_Click();

@@ -131,13 +131,13 @@ void frmTerminal::buildMenus() {
         if (sv.options) sv.options->showShortcutMaker();
     });
     connect(mnuExportLog, &QAction::triggered, this, [&sv] {
-        if (sv.logReading) sv.logReading->mnuExportLog_Click();
+        if (sv.logExport) sv.logExport->mnuExportLog_Click();
     });
     connect(mnuPrintReport, &QAction::triggered, this, [&sv] {
-        if (sv.logReading) sv.logReading->mnuPrintReport_Click();
+        if (sv.logExport) sv.logExport->mnuPrintReport_Click();
     });
     connect(mnuPrinter, &QAction::triggered, this, [&sv] {
-        if (sv.logReading) sv.logReading->mnuPrinter_Click();
+        if (sv.logExport) sv.logExport->mnuPrinter_Click();
     });
     for (int k = 1; k <= 9; ++k) {
         QAction* a = f[std::size_t(k)];
@@ -487,8 +487,8 @@ void frmTerminal::applyServiceAvailability() {
     };
     serve(sv.logFiles, {mnuNewLog, mnuSaveAs, mnuCloseLog, toolButton(QStringLiteral("NewLogFile")),
                         toolButton(QStringLiteral("CloseLogFile"))});
-    serve(sv.logReading, {mnuOpenLog, mnuExportLog, mnuPrintReport, mnuPrinter,
-                          toolButton(QStringLiteral("OpenLogFile"))});
+    serve(sv.logReading, {mnuOpenLog, toolButton(QStringLiteral("OpenLogFile"))});
+    serve(sv.logExport, {mnuExportLog, mnuPrintReport, mnuPrinter});
     serve(sv.acquisition,
           {mnuRecord, mnuPlay, mnuPause, mnuStop, mnuOversampling,
            toolButton(QStringLiteral("Record")), toolButton(QStringLiteral("Play")),

@@ -49,7 +49,7 @@ public:
     virtual QString currentCommentText() const = 0;
 };
 
-// Reading LOG files back, export, report and printer (LOG reading).
+// Reading LOG files back (LOG reading).
 class LogReadingService {
 public:
     virtual ~LogReadingService() = default;
@@ -57,6 +57,12 @@ public:
     virtual void OpenLog_open(const QString& path) = 0;
     // "Open...": asks for a LOG file and opens it (a foreign export is converted).
     virtual void mnuOpenLog_Click() = 0;
+};
+
+// Export, report and printer (LOG reading).
+class LogExportService {
+public:
+    virtual ~LogExportService() = default;
     // "Export...", "Print report", "Printer...".
     virtual void mnuExportLog_Click() = 0;
     virtual void mnuPrintReport_Click() = 0;
@@ -202,6 +208,7 @@ public:
 struct MainWindowServices {
     LogFileService* logFiles = nullptr;
     LogReadingService* logReading = nullptr;
+    LogExportService* logExport = nullptr;
     AcquisitionService* acquisition = nullptr;
     DataServerService* dataServers = nullptr;
     SettingsFileService* settingsFile = nullptr;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
+#include "logfiles/frm_status.h"
+#include "logfiles/log_reading.h"
 #include "options/options_module.h"
 #include "platform/dialogs.h"
 #include "recording/row_time.h"
@@ -327,4 +330,65 @@ TEST_F(ProgramWiring, SettingsFileEntriesSaveAndLoadTheChartsAndTheLogTrailerHol
     t.Autosize[10]->trigger();
     EXPECT_FALSE(chart->Legend);
     EXPECT_TRUE(all.GRFchilds(1)->Legend);
+}
+
+TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
+    shell::frmTerminal& t = program->terminal();
+    // The start made an unnamed LOG file without rows; closing drops it and
+    // frees "Open...".
+    if (t.mnuCloseLog->isEnabled()) t.mnuCloseLog->trigger();
+    ASSERT_TRUE(t.mnuOpenLog->isEnabled());
+    t.mnuGraph->trigger();
+    ASSERT_EQ(program->charts().collection().NrChilds(), 1);
+
+    const QString path = folder.filePath(QStringLiteral("earlier.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "Created: 2026-12-14\t22:35:27\r\ncounter\tt[min]";
+        for (int c = 1; c <= 16; ++c) text += "\t#1ch" + QByteArray::number(c);
+        text += "\t\r\nStart: 2026-12-14\t22:35:30\r\n";
+        for (int r = 1; r <= 3; ++r) {
+            text += QByteArray::number(r) + "\t" + QByteArray::number(r * 0.5);
+            for (int c = 1; c <= 16; ++c) text += "\t" + QByteArray::number(r * 100 + c);
+            text += "\t\r\n";
+        }
+        text += "[Comments]\r\n1\tfirst\t255\r\n1.5\tsecond\t65280\r\n[Comments End]\r\n";
+        f.write(text);
+    }
+    dialogs.answerFile(path);
+    t.mnuOpenLog->trigger();
+    logfiles::LogReading& reading = program->logFiles().reading();
+    ASSERT_TRUE(reading.isReading());
+    EXPECT_FALSE(t.mnuRecord->isEnabled());
+    EXPECT_EQ(t.windowTitle(), QStringLiteral("Orvane - ") + path);
+    logfiles::frmStatus& status = program->logFiles().statusWindow();
+    status.cmdOKMain->click();
+    ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
+
+    const recording::DataBuffer& buffer = program->recording().buffer();
+    EXPECT_EQ(buffer.Rows(), 3);
+    EXPECT_FLOAT_EQ(buffer.RawData(4, 4, 3), 316.0f);
+    EXPECT_EQ(program->comm().serverInfo().InstalledUnits, 1);
+    EXPECT_EQ(program->recording().comments().CommentCount(), 2);
+    EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Current"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("show_counts"))->text(),
+              QStringLiteral("Counts: 3 "));
+    EXPECT_EQ(program->recording().logWriter().LogCreatedDate(), QStringLiteral("2026-12-14"));
+    EXPECT_EQ(program->recording().acquisition().MeasurementStartTime(),
+              QStringLiteral("22:35:30"));
+    EXPECT_EQ(shell::frmTerminal::historyPath(t.f[1]), path);
+    EXPECT_FALSE(t.mnuRecord->isEnabled());
+
+    // The status window is the comment input too.
+    program->recording().commentsBar()->EditComment();
+    EXPECT_TRUE(status.isOpen());
+    status.accept();
+    EXPECT_FALSE(status.isOpen());
+
+    // The recent list opens the file again.
+    t.f[1]->trigger();
+    EXPECT_TRUE(reading.isReading());
+    status.CancelImport->click();
+    EXPECT_FALSE(reading.isReading());
 }

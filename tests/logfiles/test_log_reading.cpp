@@ -96,17 +96,17 @@ public:
 };
 
 struct FakeReaders : AdvancedSectionReader, ScriptSectionReader, SettingsSectionReader {
-    void loadAdvancedSection(const QString& body, const QString& path) override {
+    void loadAdvancedSection(const QByteArray& body, const QString& path) override {
         log << "advanced:" + path;
-        advanced = body;
+        advanced = QString::fromLatin1(body);
     }
-    void adoptScriptSection(const QString& body, const QString& path) override {
+    void adoptScriptSection(const QByteArray& body, const QString& path) override {
         log << "script:" + path;
-        script = body;
+        script = QString::fromLatin1(body);
     }
-    void applySettingsSection(const QString& body, const QString& path) override {
+    void applySettingsSection(const QByteArray& body, const QString& path) override {
         log << "settings:" + path;
-        settings = body;
+        settings = QString::fromLatin1(body);
     }
     SectionReaders all() { return {this, this, this}; }
     QStringList log;

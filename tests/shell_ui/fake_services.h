@@ -79,9 +79,14 @@ struct FakeLogReading : shell::LogReadingService {
         log.record("logReading.OpenLog_open", path, true);
     }
     void mnuOpenLog_Click() override { log.record("logReading.mnuOpenLog_Click"); }
-    void mnuExportLog_Click() override { log.record("logReading.mnuExportLog_Click"); }
-    void mnuPrintReport_Click() override { log.record("logReading.mnuPrintReport_Click"); }
-    void mnuPrinter_Click() override { log.record("logReading.mnuPrinter_Click"); }
+};
+
+struct FakeLogExport : shell::LogExportService {
+    explicit FakeLogExport(CallLog& l) : log(l) {}
+    CallLog& log;
+    void mnuExportLog_Click() override { log.record("logExport.mnuExportLog_Click"); }
+    void mnuPrintReport_Click() override { log.record("logExport.mnuPrintReport_Click"); }
+    void mnuPrinter_Click() override { log.record("logExport.mnuPrinter_Click"); }
 };
 
 struct FakeAcquisition : shell::AcquisitionService {
@@ -214,6 +219,7 @@ struct FakeServices {
     explicit FakeServices(shell::ProgramState& state)
         : logFiles(log),
           logReading(log),
+          logExport(log),
           acquisition(log),
           dataServers(log),
           settingsFile(log, state),
@@ -227,6 +233,7 @@ struct FakeServices {
         shell::MainWindowServices s;
         s.logFiles = &logFiles;
         s.logReading = &logReading;
+        s.logExport = &logExport;
         s.acquisition = &acquisition;
         s.dataServers = &dataServers;
         s.settingsFile = &settingsFile;
@@ -241,6 +248,7 @@ struct FakeServices {
     CallLog log;
     FakeLogFiles logFiles;
     FakeLogReading logReading;
+    FakeLogExport logExport;
     FakeAcquisition acquisition;
     FakeDataServers dataServers;
     FakeSettingsFile settingsFile;

@@ -143,7 +143,7 @@ TEST_F(Menus, MenuEntriesReachTheirOwners) {
         {w.mnuStartOptions, {"options.showProgramOptions"}},
         {w.mnuShortCut, {"options.showShortcutMaker"}},
         {w.mnuGraph, {"charts.mnuGraph_Click"}},
-        {w.mnuExportLog, {"logReading.mnuExportLog_Click"}},
+        {w.mnuExportLog, {"logExport.mnuExportLog_Click"}},
         {w.mnuOversampling, {"acquisition.mnuOversampling_Click"}},
         {w.mnuShowFit, {"advanced.ShowFitWindow", "advanced.setFitDisplay(1,1)"}},
         {w.mnuShowFit, {"advanced.hideFitWindow", "advanced.setFitDisplay(0,0)"}},
