@@ -375,21 +375,39 @@ int AdvancedData::OpenAdvancedFile(const QString& EFN) {
         finishRead(QString());
         return 1;
     }
-    for (int k = 1; k <= AdvancedTable::kRows; ++k) {
-        const bool read = k <= static_cast<int>(records->size());
-        for (int f = AdvancedTable::kType; f <= AdvancedTable::kEnabled; ++f) {
-            QString text = read ? records->at(std::size_t(k - 1))[std::size_t(f - 1)] : QString();
-            if (!read && f == AdvancedTable::kEnabled) text = QStringLiteral("0");
-            m_table.setAdvData(k, f, text);
-        }
-    }
+    fillTable(*records);
     finishRead(EFN);
     return 1;
 }
 
-void AdvancedData::finishRead(const QString& name) {
+bool AdvancedData::loadAdvancedBytes(const QByteArray& bytes, const QString& source) {
+    const std::optional<std::vector<AdvancedRecord>> records =
+        readAdvancedRecords(bytes, m_app.state.decimalChars);
+    if (!records) {
+        if (m_prompts) m_prompts->message(kReadError, source, AdvancedPrompts::Icon::Critical);
+        return false;
+    }
+    fillTable(*records);
+    finishRead(QString(), false);
+    return true;
+}
+
+void AdvancedData::fillTable(const std::vector<AdvancedRecord>& records) {
+    for (int k = 1; k <= AdvancedTable::kRows; ++k) {
+        const bool read = k <= static_cast<int>(records.size());
+        for (int f = AdvancedTable::kType; f <= AdvancedTable::kEnabled; ++f) {
+            QString text = read ? records.at(std::size_t(k - 1))[std::size_t(f - 1)] : QString();
+            if (!read && f == AdvancedTable::kEnabled) text = QStringLiteral("0");
+            m_table.setAdvData(k, f, text);
+        }
+    }
+}
+
+void AdvancedData::finishRead(const QString& name, bool remember) {
     m_app.state.AdvFileName = name;
-    m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(), name);
+    if (remember) {
+        m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(), name);
+    }
     m_reported.clear();
     notify([](AdvancedViews& v) { v.tableLoaded(); });
     calcFitNrs();

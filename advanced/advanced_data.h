@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "advanced/adf_file.h"
 #include "advanced/adv_table.h"
 #include "advanced/advanced_services.h"
 #include "advanced/fit_engine.h"
@@ -95,6 +96,12 @@ public:
     // a name that does not read gives "Loading Advanced Data File read error !"
     // (nothing for an empty name), an empty table and no current file.
     int OpenAdvancedFile(const QString& EFN);
+    // The table from bytes that are no file of their own (a LOG file's
+    // advanced-data section), read as a file is. The table then has no file,
+    // so a save asks for a name, and "Settings"/"Advanced File" keeps the
+    // user's file. Bytes that hold no table are reported with `source` and
+    // change nothing; false then.
+    bool loadAdvancedBytes(const QByteArray& bytes, const QString& source);
     // `ReadAdvanced`: the Open dialog, then OpenAdvancedFile and the history;
     // 0 when cancelled.
     int ReadAdvanced();
@@ -135,7 +142,9 @@ private:
     void fitPoint(int nrFit, int column, const QString& Method, float NrPoints, float XOffset,
                   const QString& PenName);
     void moveAdvancedRow(int from, int to);
-    void finishRead(const QString& name);
+    void fillTable(const std::vector<AdvancedRecord>& records);
+    // `remember`: the name is stored as the user's advanced data file.
+    void finishRead(const QString& name, bool remember = true);
     void notify(const std::function<void(AdvancedViews&)>& call);
 
     shell::AppContext& m_app;

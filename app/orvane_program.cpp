@@ -93,6 +93,9 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_advanced->attachMainWindow(t);
     m_chartConfig->attachWindows(*m_windows);
     m_logFiles->attachMainWindow(t);
+    // The owners of a LOG file's sections.
+    m_logFiles->setAdvancedData(&m_advanced->data());
+    m_logFiles->setScriptReader(m_scripts.get());
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.

@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "advanced/advanced_data.h"
+#include "charts/config/settings_file_commands.h"
 #include "comm/server_info.h"
 #include "logfiles/chart_import.h"
 #include "logfiles/frm_status.h"
@@ -31,8 +33,36 @@ LogFilesModule::~LogFilesModule() {
     m_status.reset();
 }
 
-void LogFilesModule::setSectionReaders(const SectionReaders& readers) {
+void LogFilesModule::setAdvancedData(advanced::AdvancedData* advanced) {
+    m_sections.advanced = advanced;
+    passSectionReaders();
+}
+
+void LogFilesModule::setSettingsFile(charts::SettingsFileCommands* settings) {
+    m_sections.settings = settings;
+    passSectionReaders();
+}
+
+void LogFilesModule::setScriptReader(ScriptSectionReader* script) {
+    m_script = script;
+    passSectionReaders();
+}
+
+void LogFilesModule::passSectionReaders() {
+    SectionReaders readers;
+    readers.advanced = m_sections.advanced ? &m_sections : nullptr;
+    readers.settings = m_sections.settings ? &m_sections : nullptr;
+    readers.script = m_script;
     m_reading->setSectionReaders(readers);
+}
+
+void LogFilesModule::Sections::loadAdvancedSection(const QByteArray& body, const QString& logPath) {
+    if (advanced) advanced->loadAdvancedBytes(body, logPath);
+}
+
+void LogFilesModule::Sections::applySettingsSection(const QByteArray& body,
+                                                    const QString& logPath) {
+    if (settings) settings->loadSettingsText(body, logPath);
 }
 
 void LogFilesModule::attachMainWindow(shell::frmTerminal& terminal) {

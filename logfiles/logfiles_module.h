@@ -9,9 +9,13 @@
 #include "logfiles/log_sections.h"
 #include "shell/main_window_services.h"
 
+namespace advanced {
+class AdvancedData;
+}
 namespace charts {
 class ChartCollection;
-}
+class SettingsFileCommands;
+}  // namespace charts
 namespace comm {
 struct ServerInfo;
 }
@@ -52,7 +56,10 @@ public:
                    charts::ChartCollection& charts, QObject* parent = nullptr);
     ~LogFilesModule() override;
 
-    void setSectionReaders(const SectionReaders& readers);
+    // The owners of the trailer sections; null: that section is not applied.
+    void setAdvancedData(advanced::AdvancedData* advanced);
+    void setSettingsFile(charts::SettingsFileCommands* settings);
+    void setScriptReader(ScriptSectionReader* script);
 
     // After the recording's parts are on the main window.
     void attachMainWindow(shell::frmTerminal& terminal);
@@ -97,8 +104,21 @@ private:
         QPointer<shell::frmTerminal> m_terminal;
     };
 
+    // The advanced data table and the settings file as section owners.
+    class Sections : public AdvancedSectionReader, public SettingsSectionReader {
+    public:
+        void loadAdvancedSection(const QByteArray& body, const QString& logPath) override;
+        void applySettingsSection(const QByteArray& body, const QString& logPath) override;
+
+        advanced::AdvancedData* advanced = nullptr;
+        charts::SettingsFileCommands* settings = nullptr;
+    };
+    void passSectionReaders();
+
     recording::RecordingModule& m_recording;
     Host m_host;
+    Sections m_sections;
+    ScriptSectionReader* m_script = nullptr;
     std::unique_ptr<ChartImport> m_charts;
     std::unique_ptr<frmStatus> m_status;
     std::unique_ptr<LogReading> m_reading;

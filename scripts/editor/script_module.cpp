@@ -110,6 +110,11 @@ void ScriptModule::OpenEventFile(const QString& path) {
     m_model.OpenEventFile(path);
 }
 
+void ScriptModule::adoptScriptSection(const QByteArray& body, const QString& logPath) {
+    if (!m_editor->askSaveChanged()) return;
+    m_model.adoptScriptBytes(body, QStringLiteral("[Script] of ") + logPath);
+}
+
 void ScriptModule::setScriptList(const QString& path) { m_editor->setScriptList(path); }
 
 void ScriptModule::WriteEventsToFile(const QString& path) { m_editor->WriteEventsToFile(path); }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "logfiles/log_sections.h"
 #include "recording/acquisition_control.h"
 #include "scripts/runner/flow_actions.h"
 #include "scripts/runner/runner_services.h"
@@ -34,7 +35,8 @@ class frmTiming;
 // the script variables of formulas.
 class ScriptModule : public QObject,
                      public shell::ScriptService,
-                     public recording::AcquisitionScript {
+                     public recording::AcquisitionScript,
+                     public logfiles::ScriptSectionReader {
     Q_OBJECT
 
 public:
@@ -87,6 +89,10 @@ public:
     void WriteEventsToFile(const QString& path) override;
     QString topLevelScript() const override { return m_model.ScriptFiles[0]; }
     void setTopLevelScript(const QString& path) override { m_model.ScriptFiles[0] = path; }
+
+    // --- logfiles::ScriptSectionReader: a LOG file's script, once the user
+    // agreed; asks first when the open script has unsaved changes ---
+    void adoptScriptSection(const QByteArray& body, const QString& logPath) override;
 
     // --- recording::AcquisitionScript ---
     QString ScriptFileName() const override { return m_model.ScriptFileName(); }

@@ -136,6 +136,27 @@ void ScriptModel::OpenEventFile(const QString& EFN) {
     }
 
     m_view->setCaption(captionFor(name));
+    fillTable(contents);
+    setScriptFileName(name);
+    finishOpen();
+}
+
+bool ScriptModel::adoptScriptBytes(const QByteArray& bytes, const QString& source) {
+    const ScriptFileContents contents = parseScriptFile(bytes, decimalChars());
+    if (contents.status != ScriptFileContents::Status::Ok) {
+        reportCritical(QStringLiteral("Invalid script file !"), source);
+        return false;
+    }
+    m_view->setCaption(captionFor(source));
+    fillTable(contents);
+    setScriptFileName(QString());
+    ScriptLevel = 0;
+    ScriptFiles.fill(QString());
+    finishOpen();
+    return true;
+}
+
+void ScriptModel::fillTable(const ScriptFileContents& contents) {
     m_table.fill(QString());
     int row = 0;
     for (const auto& r : contents.rows) {
@@ -157,8 +178,6 @@ void ScriptModel::OpenEventFile(const QString& EFN) {
     for (int i = 1; i <= row; ++i) {
         if (m_table.actionOf(i) == kJumpTo) loadJumpCounter(i);
     }
-    setScriptFileName(name);
-    finishOpen();
 }
 
 void ScriptModel::finishOpen() {

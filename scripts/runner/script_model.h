@@ -8,6 +8,7 @@
 #include "recording/row_consumers.h"
 #include "scripts/runner/event_table.h"
 #include "scripts/runner/runner_services.h"
+#include "scripts/runner/script_file.h"
 #include "shell/formula_evaluator.h"
 
 namespace shell {
@@ -79,6 +80,12 @@ public:
     // `OpenEventFile`: reads the file into the table; "" clears it. Reports
     // "File Error !" and "Invalid script file !" through the dialogs.
     void OpenEventFile(const QString& EFN);
+    // A script from bytes that are no file of its own (a LOG file's "[Script]"
+    // section), read as a script file is. It becomes the top-level script
+    // without a file: a save asks for a name, and no run start reloads another
+    // file over it. The editor's caption names `source`. Bytes that hold no
+    // script are reported and change nothing; false then.
+    bool adoptScriptBytes(const QByteArray& bytes, const QString& source);
     // Writes the table to `path` (not empty) completely or not at all; then
     // the name is the script's and the changed flag is cleared. A failed
     // write is reported and changes nothing. True when written.
@@ -109,6 +116,7 @@ private:
     void reportCritical(const QString& text, const QString& title);
     void setScriptFileName(const QString& path);
     void finishOpen();
+    void fillTable(const ScriptFileContents& contents);
 
     shell::ProgramState& m_state;
     const shell::ServerSettings& m_servers;

@@ -248,3 +248,26 @@ TEST_F(AdfFile, LegendsAreRebuiltUnlessSettingsLoadOrChartsClose) {
 }
 
 }  // namespace
+
+// A LOG file's advanced-data section: read as a file is, but it becomes no
+// file of the table, and the stored file stays the user's.
+TEST_F(AdfFile, TableFromALogSectionHasNoFile) {
+    const QString own = file("own.adf");
+    ASSERT_TRUE(writeAll(
+        own, "\"Version 1.0\"\r\n\"Fit Ryx_Server1 chn1\",\"Mean\",\"5\",\"0\",\"1\"\r\n"));
+    ASSERT_EQ(data.OpenAdvancedFile(own), 1);
+    ASSERT_EQ(storedAdvancedFile(), own);
+
+    ASSERT_TRUE(data.loadAdvancedBytes(
+        "\"Version 4.5\"\r\n\"Fit Tavrine_Server1 chn1\",\"Linear+Sqrt\",\"1\",\"0\",\"0\"\r\n",
+        "/data/run.txt"));
+    EXPECT_EQ(row(1), (QStringList{"Fit Tavrine_Server1 chn1", "Linear+Sqrt", "1", "0", "0"}));
+    EXPECT_EQ(data.AdvFileName(), "");
+    EXPECT_EQ(storedAdvancedFile(), own);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // Bytes without a table change nothing and are reported with the LOG file.
+    EXPECT_FALSE(data.loadAdvancedBytes(QByteArray(), "/data/bad.txt"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(row(1), (QStringList{"Fit Tavrine_Server1 chn1", "Linear+Sqrt", "1", "0", "0"}));
+}

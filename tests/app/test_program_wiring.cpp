@@ -32,6 +32,7 @@
 #include "shell/start_procedure.h"
 #include "shell/status_panel_bar.h"
 #include "tests/comm/qt_print.h"
+#include "tests/logfiles/log_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -342,20 +343,11 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     ASSERT_EQ(program->charts().collection().NrChilds(), 1);
 
     const QString path = folder.filePath(QStringLiteral("earlier.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray text = "Created: 2026-12-14\t22:35:27\r\ncounter\tt[min]";
-        for (int c = 1; c <= 16; ++c) text += "\t#1ch" + QByteArray::number(c);
-        text += "\t\r\nStart: 2026-12-14\t22:35:30\r\n";
-        for (int r = 1; r <= 3; ++r) {
-            text += QByteArray::number(r) + "\t" + QByteArray::number(r * 0.5);
-            for (int c = 1; c <= 16; ++c) text += "\t" + QByteArray::number(r * 100 + c);
-            text += "\t\r\n";
-        }
-        text += "[Comments]\r\n1\tfirst\t255\r\n1.5\tsecond\t65280\r\n[Comments End]\r\n";
-        f.write(text);
-    }
+    logtest::writeFile(
+        path, logtest::crlf({logtest::creation(), logtest::header(1), "Start: 2026-12-14\t22:35:30",
+                             logtest::dataLine(1, "0.5", 1, 100), logtest::dataLine(2, "1", 1, 200),
+                             logtest::dataLine(3, "1.5", 1, 300), "[Comments]", "1\tfirst\t255",
+                             "1.5\tsecond\t65280", "[Comments End]"}));
     dialogs.answerFile(path);
     t.mnuOpenLog->trigger();
     logfiles::LogReading& reading = program->logFiles().reading();
@@ -391,4 +383,45 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     EXPECT_TRUE(reading.isReading());
     status.CancelImport->click();
     EXPECT_FALSE(reading.isReading());
+}
+
+TEST_F(ProgramWiring, ALogFilesAdvancedDataAndScriptGoToTheirOwnersWithoutFiles) {
+    shell::frmTerminal& t = program->terminal();
+    if (t.mnuCloseLog->isEnabled()) t.mnuCloseLog->trigger();
+    app->store.write(QStringLiteral("Settings"), QStringLiteral("Events File"),
+                     QStringLiteral("/mine/own.sct"));
+    app->store.write(QStringLiteral("Settings"), QStringLiteral("Advanced File"),
+                     QStringLiteral("/mine/own.adf"));
+    const QString path = folder.filePath(QStringLiteral("sections.txt"));
+    logtest::writeFile(
+        path,
+        logtest::crlf(
+            {logtest::creation(), logtest::header(1), logtest::dataLine(1, "1", 1, 0, {""}),
+             logtest::dataLine(2, "2", 1, 0, {""}), "[Comments]", "[Comments End]",
+             "[Advanced data]", "\"Version 1.0\"",
+             "\"Fit Ryx_Server1 chn2\",\"Mean\",\"5\",\"0\",\"1\"", "[Advanced data End]",
+             "[Settings]", "[Settings End]", "[Script]", "\"Nr. of Events\",1,\"Version 4.16\"",
+             "\"1\",\"0\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\"", "[Script End]", ""}));
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+    dialogs.answer(platform::Answer::Yes);  // take the script
+    program->logFiles().OpenLog_open(path);
+    logfiles::LogReading& reading = program->logFiles().reading();
+    ASSERT_TRUE(reading.isReading());
+    program->logFiles().statusWindow().cmdOKMain->click();
+    ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
+
+    EXPECT_TRUE(dialogs.messageTexts().last().contains(path));
+    EXPECT_EQ(program->recording().buffer().Rows(), 2);
+    EXPECT_EQ(program->advanced().data().table().AdvData(1, 1),
+              QStringLiteral("Fit Ryx_Server1 chn2"));
+    EXPECT_EQ(program->advanced().data().AdvFileName(), QString());
+    EXPECT_EQ(program->scripts().model().table().actionOf(1), QStringLiteral("Wait"));
+    EXPECT_EQ(app->state.ScriptFileName, QString());
+    // The user's own files stay remembered, and nothing was written beside the program.
+    EXPECT_EQ(app->store.read(QStringLiteral("Settings"), QStringLiteral("Events File"), QString()),
+              QStringLiteral("/mine/own.sct"));
+    EXPECT_EQ(
+        app->store.read(QStringLiteral("Settings"), QStringLiteral("Advanced File"), QString()),
+        QStringLiteral("/mine/own.adf"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
 }

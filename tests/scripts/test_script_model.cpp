@@ -234,3 +234,28 @@ TEST_F(ScriptModelTest, WriteIsCompleteOrReportedAndKeepsTheMark) {
     }
     EXPECT_EQ(readFile(path), written);
 }
+
+TEST_F(ScriptModelTest, AScriptFromALogFileHasNoFileAndStaysAtTheNextRunStart) {
+    const QString top = writeScript(dir, "top.sct", {{"System", "Beep"}});
+    model.ScriptFiles[0] = top;
+    model.OpenEventFile(top);
+    model.ScriptLevel = 2;
+    const QByteArray section = readFile(writeScript(dir, "section.sct", {{"System", "Wait", "5"}}));
+
+    ASSERT_TRUE(model.adoptScriptBytes(section, "[Script] of /data/run.txt"));
+    EXPECT_EQ(model.table().actionOf(1), "Wait");
+    EXPECT_EQ(model.ScriptFileName(), "");
+    EXPECT_EQ(model.ScriptLevel, 0);
+    EXPECT_EQ(model.ScriptFiles[0], "");
+    EXPECT_EQ(r.view.caption, "Script Editor - [Script] of /data/run.txt");
+    EXPECT_FALSE(model.changed());
+    // A run start keeps it: no file is read over it.
+    model.resetCounters();
+    EXPECT_EQ(model.table().actionOf(1), "Wait");
+
+    // Bytes that hold no script are reported and change nothing.
+    EXPECT_FALSE(model.adoptScriptBytes("\"Version 34 \",1,2\r\n", "[Script] of /data/bad.txt"));
+    ASSERT_EQ(r.dialogs.texts(), QStringList{"Invalid script file !"});
+    EXPECT_EQ(r.dialogs.asked[0].title, "[Script] of /data/bad.txt");
+    EXPECT_EQ(model.table().actionOf(1), "Wait");
+}
