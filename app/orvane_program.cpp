@@ -96,6 +96,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     // The owners of a LOG file's sections.
     m_logFiles->setAdvancedData(&m_advanced->data());
     m_logFiles->setScriptReader(m_scripts.get());
+    m_logFiles->setSettingsFile(&m_chartConfig->settingsFile());
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.

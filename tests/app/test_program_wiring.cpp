@@ -15,6 +15,7 @@
 
 #include "app/main_window_host.h"
 #include "app/orvane_program.h"
+#include "charts/engine/chart_collection.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
@@ -385,28 +386,45 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     EXPECT_FALSE(reading.isReading());
 }
 
-TEST_F(ProgramWiring, ALogFilesAdvancedDataAndScriptGoToTheirOwnersWithoutFiles) {
+TEST_F(ProgramWiring, ALogFilesSectionsGoToTheirOwnersWithoutFiles) {
     shell::frmTerminal& t = program->terminal();
     if (t.mnuCloseLog->isEnabled()) t.mnuCloseLog->trigger();
-    app->store.write(QStringLiteral("Settings"), QStringLiteral("Events File"),
-                     QStringLiteral("/mine/own.sct"));
-    app->store.write(QStringLiteral("Settings"), QStringLiteral("Advanced File"),
-                     QStringLiteral("/mine/own.adf"));
+    const QString settingsKeys[] = {QStringLiteral("Events File"), QStringLiteral("Advanced File"),
+                                    QStringLiteral("INI File")};
+    for (const QString& key : settingsKeys) {
+        app->store.write(QStringLiteral("Settings"), key, QStringLiteral("/mine/") + key);
+    }
+    // The layout of two charts as a LOG trailer holds it; then no chart is open.
+    t.mnuGraph->trigger();
+    t.mnuGraph->trigger();
+    program->charts().tables().setChartNames(2, 4, QStringLiteral("second"));
+    QList<QByteArray> settings;
+    for (const QString& line : program->chartConfig().settingsFile().WriteINIString()) {
+        settings << line.toLatin1();
+    }
+    charts::ChartCollection& all = program->charts().collection();
+    app->state.UnloadingAll = true;
+    ASSERT_TRUE(all.unloadAll());
+    app->state.UnloadingAll = false;
+
     const QString path = folder.filePath(QStringLiteral("sections.txt"));
     logtest::writeFile(
         path,
-        logtest::crlf(
-            {logtest::creation(), logtest::header(1), logtest::dataLine(1, "1", 1, 0, {""}),
-             logtest::dataLine(2, "2", 1, 0, {""}), "[Comments]", "[Comments End]",
-             "[Advanced data]", "\"Version 1.0\"",
-             "\"Fit Ryx_Server1 chn2\",\"Mean\",\"5\",\"0\",\"1\"", "[Advanced data End]",
-             "[Settings]", "[Settings End]", "[Script]", "\"Nr. of Events\",1,\"Version 4.16\"",
-             "\"1\",\"0\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\"", "[Script End]", ""}));
+        logtest::crlf({logtest::creation(), logtest::header(1),
+                       logtest::dataLine(1, "1", 1, 0, {""}), logtest::dataLine(2, "2", 1, 0, {""}),
+                       "[Comments]", "[Comments End]", "[Advanced data]", "\"Version 1.0\"",
+                       "\"Fit Ryx_Server1 chn2\",\"Mean\",\"5\",\"0\",\"1\"", "[Advanced data End]",
+                       "[Settings]"}) +
+            logtest::crlf(settings) +
+            logtest::crlf({"[Settings End]", "[Script]", "\"Nr. of Events\",1,\"Version 4.16\"",
+                           "\"1\",\"0\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\"", "[Script End]",
+                           ""}));
     const QStringList before = QDir(folder.path()).entryList(QDir::Files);
     dialogs.answer(platform::Answer::Yes);  // take the script
     program->logFiles().OpenLog_open(path);
     logfiles::LogReading& reading = program->logFiles().reading();
     ASSERT_TRUE(reading.isReading());
+    ASSERT_TRUE(program->logFiles().statusWindow().chkApplySettings->isChecked());
     program->logFiles().statusWindow().cmdOKMain->click();
     ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
 
@@ -417,11 +435,12 @@ TEST_F(ProgramWiring, ALogFilesAdvancedDataAndScriptGoToTheirOwnersWithoutFiles)
     EXPECT_EQ(program->advanced().data().AdvFileName(), QString());
     EXPECT_EQ(program->scripts().model().table().actionOf(1), QStringLiteral("Wait"));
     EXPECT_EQ(app->state.ScriptFileName, QString());
+    ASSERT_EQ(all.NrChilds(), 2);
+    EXPECT_EQ(program->charts().tables().ChartNames(2, 4), QStringLiteral("second"));
     // The user's own files stay remembered, and nothing was written beside the program.
-    EXPECT_EQ(app->store.read(QStringLiteral("Settings"), QStringLiteral("Events File"), QString()),
-              QStringLiteral("/mine/own.sct"));
-    EXPECT_EQ(
-        app->store.read(QStringLiteral("Settings"), QStringLiteral("Advanced File"), QString()),
-        QStringLiteral("/mine/own.adf"));
+    for (const QString& key : settingsKeys) {
+        EXPECT_EQ(app->store.read(QStringLiteral("Settings"), key, QString()),
+                  QStringLiteral("/mine/") + key);
+    }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
 }
