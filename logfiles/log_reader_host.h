@@ -48,6 +48,9 @@ public:
 
     // Record and Play in menu and toolbar.
     virtual void setRecordPlayEnabled(bool enabled) = 0;
+    // A reading holds the buffer from the "Open" question to its end: the
+    // commands that would make a new LOG file over it wait until then.
+    virtual void setReading(bool reading) = 0;
     // The main window's caption.
     virtual void setMainCaption(const QString& caption) = 0;
     // The file is the one the program works on: `LogFileName`, and first in

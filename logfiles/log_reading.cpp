@@ -207,6 +207,7 @@ void LogReading::prepareWaiting() {
     st.cancelImportFlag = false;
     st.Gooo = false;
     m_state = State::Waiting;
+    m_host.setReading(true);
 }
 
 void LogReading::startReading() {
@@ -380,6 +381,7 @@ void LogReading::end(bool complete) {
     m_reader.reset();
     m_text = QByteArray();
     m_state = State::Idle;
+    m_host.setReading(false);
     emit readingFinished(complete);
 }
 

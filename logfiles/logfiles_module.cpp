@@ -114,6 +114,16 @@ void LogFilesModule::Host::setRecordPlayEnabled(bool enabled) {
     }
 }
 
+void LogFilesModule::Host::setReading(bool reading) {
+    if (!m_terminal) return;
+    // No LOG file is open while a file is read, nor after it.
+    const bool enabled = !reading && !logFileOpen();
+    m_terminal->mnuNewLog->setEnabled(enabled);
+    if (QAction* button = m_terminal->toolButton(QStringLiteral("NewLogFile"))) {
+        button->setEnabled(enabled);
+    }
+}
+
 void LogFilesModule::Host::setMainCaption(const QString& caption) {
     if (m_terminal) m_terminal->setWindowTitle(caption);
 }

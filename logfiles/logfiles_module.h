@@ -89,6 +89,7 @@ private:
         QString openLogFileName() const override;
         void closeLogFile() override;
         void setRecordPlayEnabled(bool enabled) override;
+        void setReading(bool reading) override;
         void setMainCaption(const QString& caption) override;
         void logFileTaken(const QString& path) override;
         void applyStoredPriority() override;

@@ -354,6 +354,7 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     logfiles::LogReading& reading = program->logFiles().reading();
     ASSERT_TRUE(reading.isReading());
     EXPECT_FALSE(t.mnuRecord->isEnabled());
+    EXPECT_FALSE(t.mnuNewLog->isEnabled());
     EXPECT_EQ(t.windowTitle(), QStringLiteral("Orvane - ") + path);
     logfiles::frmStatus& status = program->logFiles().statusWindow();
     status.cmdOKMain->click();
@@ -372,6 +373,7 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
               QStringLiteral("22:35:30"));
     EXPECT_EQ(shell::frmTerminal::historyPath(t.f[1]), path);
     EXPECT_FALSE(t.mnuRecord->isEnabled());
+    EXPECT_TRUE(t.mnuNewLog->isEnabled());
 
     // The status window is the comment input too.
     program->recording().commentsBar()->EditComment();

@@ -47,6 +47,7 @@ public:
     void setRecordPlayEnabled(bool enabled) override {
         calls << QStringLiteral("recordPlay(%1)").arg(enabled);
     }
+    void setReading(bool r) override { calls << QStringLiteral("reading(%1)").arg(r); }
     void setMainCaption(const QString& c) override { caption = c; }
     void logFileTaken(const QString& path) override { taken << path; }
     void applyStoredPriority() override { calls << QStringLiteral("priority"); }
@@ -250,6 +251,7 @@ TEST_F(LogReadingTest, ReadsRowsFitsCommentsAndShowsTheProgress) {
     EXPECT_EQ(host.taken, QStringList{path});
     EXPECT_TRUE(host.calls.contains(QStringLiteral("recordPlay(0)")));
     EXPECT_TRUE(host.calls.contains(QStringLiteral("priority")));
+    EXPECT_EQ(host.calls.last(), QStringLiteral("reading(1)"));
     EXPECT_EQ(host.created, QStringLiteral("2026-12-14 22:35:27"));
     EXPECT_TRUE(status.isVisible());
     EXPECT_TRUE(status.cmdOKMain->isEnabled());
@@ -260,6 +262,7 @@ TEST_F(LogReadingTest, ReadsRowsFitsCommentsAndShowsTheProgress) {
     status.cmdOKMain->click();
     ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(host.calls.last(), QStringLiteral("reading(0)"));
     // Every data row, the newest too, with its own time.
     ASSERT_EQ(buffer->Rows(), 3);
     EXPECT_EQ(buffer->RowTime(3), 1.5f);
