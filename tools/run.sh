@@ -71,8 +71,8 @@ echo "Data server: $listening, devices on COM1 and COM2."
 # Without arguments Orvane starts recording at once ("/s") into a new unnamed
 # LOG file in its data folder, so rows can be seen arriving; a server on
 # another port than the usual one is named to it. Unless the arguments name a
-# settings file, the one kept beside this script opens two charts of the
-# simulated devices' channels.
+# settings file, a copy of the one kept beside this script opens two charts of
+# the simulated devices' channels.
 if [ $# -eq 0 ]; then
     if [ "$port" = 6850 ]; then set -- /s; else set -- "/tcpRyx_Server.exe:$port" /s; fi
 fi
@@ -80,8 +80,16 @@ settings_named=false
 for arg in "$@"; do
     case "$arg" in *.ini | *.INI) settings_named=true ;; esac
 done
-if [ "$settings_named" = false ]; then set -- "$root/tools/simulated_devices.ini" "$@"; fi
 data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+if [ "$settings_named" = false ]; then
+    # The user's own copy, so that "Save Settings..." never writes into the checkout.
+    own_settings="$data_home/Orvane/simulated_devices.ini"
+    if [ ! -f "$own_settings" ]; then
+        mkdir -p "$data_home/Orvane"
+        cp "$root/tools/simulated_devices.ini" "$own_settings"
+    fi
+    set -- "$own_settings" "$@"
+fi
 echo "Orvane: LOG files without a name go to $data_home/Orvane/."
 "$build/bin/Orvane" "$@" &
 pids+=($!)

@@ -60,6 +60,8 @@ wait_until 90 has_rows || fail "no rows reached the LOG file"
 # The server reports a missing definition file before it listens, so it
 # would be in its errors by now.
 if grep -q 'not found' "$out" "$err"; then fail "something was not found on the first start"; fi
+[ -f "$work/data/Orvane/simulated_devices.ini" ] ||
+    fail "the charts' settings file was not copied into the data folder"
 for program in tcpRyx_Server Orvane; do
     grep -q "^$program: no display, running on the offscreen platform" "$err" ||
         fail "$program did not take the offscreen platform"
