@@ -7,7 +7,10 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
+#include <qwt_scale_map.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "charts/engine/decimator.h"
+#include "charts/engine/pen_curve.h"
 #include "charts/engine/rt_chart.h"
 
 namespace {
@@ -55,7 +59,7 @@ const Rows& rows() {
 }
 
 void setUpChart(RtChart& chart, double xWindowFraction) {
-    chart.resize(800, 500);
+    chart.resize(800, 400);
     chart.setWindowRange(1, 0.0, (kRows - 1) / 60.0 * xWindowFraction, -2.0, 5.0);
     chart.setWindowRange(2, 0.0, (kRows - 1) / 60.0 * xWindowFraction, -2.0, 5.0);
     for (int c = 1; c <= kPens; ++c) {
@@ -161,7 +165,7 @@ void BM_FullReplot(benchmark::State& state) {
         return;
     }
     QwtPlot plot;
-    plot.resize(800, 500);
+    plot.resize(800, 400);
     plot.setAutoReplot(false);
     auto* canvas = new QwtPlotCanvas();
     canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
@@ -198,6 +202,32 @@ BENCHMARK(BM_FullReplot)
     ->Args({0, 10})
     ->Args({1, 10})
     ->Unit(benchmark::kMicrosecond);
+
+// One pen's curve drawn into an image of the canvas's size: the decimation
+// from the block summary and the line set into the pixels, without the widget.
+void BM_PenCurveIntoImage(benchmark::State& state) {
+    const Rows& r = rows();
+    charts::RtChartBuffer buffer(kRows);
+    buffer.append(r.time.data(), r.pen[0].data(), kRows);
+    charts::PenCurve curve(buffer);
+    curve.setPen(QColor(Qt::red), 0.0);
+    QImage image(700, 420, QImage::Format_RGB32);
+    QwtScaleMap xMap, yMap;
+    xMap.setScaleInterval(0.0, (kRows - 1) / 60.0);
+    xMap.setPaintInterval(0.0, 700.0);
+    yMap.setScaleInterval(-2.0, 5.0);
+    yMap.setPaintInterval(420.0, 0.0);
+    QPainter painter(&image);
+    for (auto _ : state) {
+        if (state.range(0)) {
+            state.PauseTiming();
+            painter.fillRect(image.rect(), Qt::white);
+            state.ResumeTiming();
+        }
+        curve.drawSeries(&painter, xMap, yMap, QRectF(image.rect()), 0, -1);
+    }
+}
+BENCHMARK(BM_PenCurveIntoImage)->ArgName("filled")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The per-column walk alone: 28,801 points onto 700 pixel columns.
 void BM_DecimateFullBuffer(benchmark::State& state) {

@@ -1,6 +1,5 @@
 #include "charts/engine/decimator.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace charts {
@@ -26,17 +25,37 @@ void Decimator::closeColumn() {
         return;
     }
     m_open = false;
-    Kept kept[4] = {m_first, m_min, m_max, m_last};
-    std::sort(std::begin(kept), std::end(kept),
-              [](const Kept& a, const Kept& b) { return a.seq < b.seq; });
-    qint64 previous = -1;
-    for (const Kept& k : kept) {
-        if (k.seq != previous) {
-            m_points.append(m_align ? QPointF(std::floor(k.x + 0.5), std::floor(k.y + 0.5))
-                                    : QPointF(k.x, k.y));
-            previous = k.seq;
-        }
+    // First and last bound the column; only the order of the lowest and the
+    // highest vertex between them is open.
+    const bool minFirst = m_min.seq <= m_max.seq;
+    const Kept& a = minFirst ? m_min : m_max;
+    const Kept& b = minFirst ? m_max : m_min;
+    keep(m_first);
+    if (a.seq != m_first.seq) {
+        keep(a);
     }
+    if (b.seq != a.seq && b.seq != m_first.seq) {
+        keep(b);
+    }
+    if (m_last.seq != b.seq && m_last.seq != a.seq && m_last.seq != m_first.seq) {
+        keep(m_last);
+    }
+}
+
+void Decimator::addColumn(const QPointF* vertices, int n) {
+    closeColumn();
+    const int start = m_points.size();
+    m_points.resize(start + n);
+    QPointF* out = m_points.data() + start;
+    for (int k = 0; k < n; ++k) {
+        const QPointF& v = vertices[k];
+        out[k] = m_align ? QPointF(column(v.x() + 0.5), column(v.y() + 0.5)) : v;
+    }
+    m_seq += n;
+}
+
+void Decimator::keep(const Kept& k) {
+    m_points.append(m_align ? QPointF(column(k.x + 0.5), column(k.y + 0.5)) : QPointF(k.x, k.y));
 }
 
 void Decimator::breakLine() {

@@ -20,7 +20,18 @@ public:
     // the columns are those of the rounded positions.
     void clear(bool align = false);
     inline void add(double px, double py);
+    // The vertices that add() would keep of a whole pixel column, given at once
+    // by a caller that knows them (the column's first, lowest, highest and
+    // last vertex, in order, without repeats; finite, all in one column that
+    // follows the columns before).
+    void addColumn(const QPointF* vertices, int n);
     void breakLine();
+    // The pixel column that a vertex at px falls into (its rounded position's
+    // when aligning), as add() counts columns.
+    double columnOf(double px) const { return column(px + m_shift); }
+    // floor() without a library call; huge values are whole numbers already.
+    static double floorOf(double v) { return column(v); }
+    bool aligned() const { return m_align; }
     // Closes the open column and line; call before reading the result.
     void finish();
 
@@ -43,6 +54,7 @@ private:
     }
     void openColumn(double column, double px, double py);
     void closeColumn();
+    void keep(const Kept& k);
 
     QVector<QPointF> m_points;
     QVector<int> m_lineEnds;

@@ -31,7 +31,9 @@ private:
 // A curve over a channel buffer that draws in O(pixels) instead of O(points):
 // drawSeries() narrows the range to the visible x interval by binary search (when x
 // never decreases) and draws, per pixel column, only the first, lowest, highest and
-// last point (Decimator). Printing and image export go through the same path.
+// last point (Decimator), with the extremes of dense columns read from the buffer's
+// min/max summary. Printing and image export go through the same path; on the
+// control's own canvas the line is set into the backing store's pixels directly.
 class PenCurve : public QwtPlotCurve {
 public:
     explicit PenCurve(const RtChartBuffer& buffer);
@@ -47,7 +49,17 @@ public:
     // alone when x is not sorted.
     void visibleRange(double xlo, double xhi, int& from, int& to) const;
 
+    // The vertices of points from..to that a redraw keeps (Decimator), with the
+    // dense columns' extremes read from the buffer's summary; what the line is
+    // drawn from. `align`: the columns of pixel-aligned painting.
+    void decimate(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to, bool align,
+                  Decimator& out) const;
+
 private:
+    // From this many points per pixel column on, a redraw reads the columns'
+    // extremes from the buffer's summary instead of every point.
+    static constexpr double kSummaryPoints = 8.0;
+
     PenSeries* m_series;  // owned by QwtPlotCurve
     mutable Decimator m_decimator;
 };

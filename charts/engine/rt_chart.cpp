@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "charts/engine/pen_curve.h"
+#include "charts/engine/rt_canvas.h"
 #include "charts/engine/rt_chart_input.h"
 #include "charts/engine/rt_chart_layout.h"
 
@@ -132,7 +133,7 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     // The backing store stays on: overlapping chart windows are exposed all the time,
     // and with the store an expose is a copy. Immediate paint makes a replot draw
     // before the next direct paint can touch the store.
-    auto* canvas = new QwtPlotCanvas();
+    auto* canvas = new RtCanvas();
     canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, true);
     canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
     canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -621,8 +622,10 @@ void RtChart::flush() {
     m_sinceFlush.restart();
     if (!isVisible()) {
         // Nothing to paint on; the first paint after showing draws the canvas afresh.
-        if (m_configPending || m_xPending) {
+        if (m_configPending) {
             applyConfig();
+        } else if (m_xPending) {
+            applyXWindow();
         }
         if (m_needFull || m_dataPending) {
             if (auto* canvas = qobject_cast<QwtPlotCanvas*>(m_plot->canvas())) {
@@ -660,8 +663,13 @@ bool RtChart::xShiftVisible() const {
 }
 
 void RtChart::fullReplot() {
+    // Settings go to the Qwt objects only when they changed (scale draws,
+    // fonts and layout cost more than drawing the curves); a moved X window
+    // needs its scale alone.
     ensureLayout();
-    applyConfig();
+    if (m_xPending) {
+        applyXWindow();
+    }
     m_needFull = false;
     m_dataPending = false;
     // With immediate paint this draws now when shown; canvasDrawn() then records
@@ -832,6 +840,11 @@ void RtChart::applyConfig() {
     m_plot->updateLayout();
 }
 
+void RtChart::applyXWindow() {
+    m_xPending = false;
+    m_plot->setAxisScaleDiv(QwtPlot::xBottom, evenDivision(m_xmin, saneSpan(m_xwidth)));
+}
+
 // ---- events ----------------------------------------------------------------------
 
 RtHit RtChart::hitTest(const QPoint& pixel) const {
@@ -970,6 +983,14 @@ void RtChart::resizeEvent(QResizeEvent* event) {
     m_painter->reset();
     m_plot->setGeometry(rect());
     QWidget::resizeEvent(event);
+}
+
+void RtChart::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // System colours of the pens, grid and background follow the palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        configChanged();
+    }
 }
 
 void RtChart::showEvent(QShowEvent* event) {

@@ -254,6 +254,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Channel {
@@ -293,6 +294,7 @@ private:
     void xWindowChanged();
     void scheduleFlush();
     void applyConfig();
+    void applyXWindow();
     void ensureLayout() const;
     bool xShiftVisible() const;
     void fullReplot();

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace charts {
@@ -31,6 +32,13 @@ private:
 //
 // Points carry serial numbers that keep counting across drops and clears, so a
 // painter can remember "painted up to serial s" and find what is new.
+//
+// Beside the points the buffer keeps a summary of their y extremes: for blocks
+// of 8, 16, 32, ... points, aligned on the serial numbers, the lowest and the
+// highest y and where they lie. It grows with every append (each block is
+// folded into the next level once it is complete, so O(1) per point), and lets
+// extremes() answer for any run of points by reading about two blocks per
+// level, which is what a full redraw asks once per pixel column.
 class RtChartBuffer {
 public:
     explicit RtChartBuffer(int capacity = 28801);
@@ -76,6 +84,17 @@ public:
     // (a dropped extreme is not taken back), which costs O(1) per append.
     QRectF bounds() const;
 
+    // The lowest and the highest y of the points from..to (from <= to, both
+    // held), each with the first index where it occurs. `finite` is false, and
+    // the rest meaningless, when one of the points has a non-finite x or y: a
+    // gap that the caller draws point by point.
+    struct Extremes {
+        float lo = 0, hi = 0;
+        int loAt = 0, hiAt = 0;
+        bool finite = false;
+    };
+    Extremes extremes(int from, int to) const;
+
     // True while every x is at least the x before it: then the look-ups below work
     // by binary search. Only then are they meaningful.
     bool xNonDecreasing() const { return m_xSorted; }
@@ -85,6 +104,26 @@ public:
     int upperBound(double v) const;
 
 private:
+    // The extremes of one aligned block; lo is NaN when the block holds a point
+    // that is not finite. Offsets are from the block's first point.
+    struct Block {
+        float lo, hi;
+        quint16 loAt, hiAt;
+    };
+    static constexpr int kFirstShift = 3;  // the smallest blocks hold 8 points
+    static constexpr int kLevels = 13;     // up to 32768 points
+    void summarize(qint64 serial, float x, float y);
+    void foldUp(qint64 block);
+    // Rings hold a power of two of blocks, so the slot of a block is a mask.
+    const Block& block(int level, qint64 index) const {
+        const std::vector<Block>& ring = m_levels[static_cast<size_t>(level)];
+        return ring[static_cast<size_t>(index) & (ring.size() - 1)];
+    }
+    Block& block(int level, qint64 index) {
+        std::vector<Block>& ring = m_levels[static_cast<size_t>(level)];
+        return ring[static_cast<size_t>(index) & (ring.size() - 1)];
+    }
+
     int physical(int i) const {
         const int p = m_head + i;
         return p >= m_capacity ? p - m_capacity : p;
@@ -93,6 +132,9 @@ private:
     int m_capacity;
     std::vector<float> m_x;
     std::vector<float> m_y;
+    // Per level, a ring of the blocks that the points held can cover: a block
+    // is read only while all its points are held, so its entry is still there.
+    std::array<std::vector<Block>, kLevels> m_levels;
     int m_head = 0;  // physical index of logical point 0
     int m_size = 0;
     qint64 m_firstSerial = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "charts/engine/rt_chart_buffer.h"
@@ -125,6 +126,82 @@ TEST(RtChartBuffer, BinarySearchesMatchTheStandardOnesAcrossTheWrap) {
         SCOPED_TRACE(v);
         EXPECT_EQ(b.lowerBound(v), std::lower_bound(held.begin(), held.end(), v) - held.begin());
         EXPECT_EQ(b.upperBound(v), std::upper_bound(held.begin(), held.end(), v) - held.begin());
+    }
+}
+
+// The block summary against a brute-force scan of the points held: the lowest
+// and highest y of any run, each at its first index, before and after the ring
+// wraps, across clears and appends longer than the buffer, with gaps.
+TEST(RtChartBuffer, ExtremesMatchAScanOfThePointsHeld) {
+    struct Case {
+        const char* name;
+        int capacity;
+        int appends;
+        double gapChance;
+    };
+    const Case cases[] = {
+        {"Tiny", 1, 50, 0.0},           {"BelowOneBlock", 7, 300, 0.0},
+        {"OneBlock", 8, 300, 0.0},      {"Odd", 1001, 4000, 0.0},
+        {"WithGaps", 1001, 4000, 0.01}, {"ChartSized", 28801, 40000, 0.0005},
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::uniform_int_distribution<int> level(-3, 3);  // few levels: many ties
+        RtChartBuffer b(c.capacity);
+        float x = 0;
+        for (int round = 0; round < 6; ++round) {
+            // Appends of one point and of batches, some longer than the buffer;
+            // a clear now and then.
+            int appended = 0;
+            while (appended < c.appends) {
+                const int n =
+                    unit(rng) < 0.7f ? 1 : 1 + static_cast<int>(unit(rng) * 1.5f * c.capacity);
+                std::vector<float> xs(n), ys(n);
+                for (int i = 0; i < n; ++i) {
+                    xs[i] = x++;
+                    ys[i] = unit(rng) < c.gapChance ? nan : static_cast<float>(level(rng));
+                }
+                b.append(xs.data(), ys.data(), n);
+                appended += n;
+            }
+            if (round == 3) {
+                b.clear();
+                b.append(x++, 1.0f);
+            }
+            for (int q = 0; q < 300; ++q) {
+                int from = static_cast<int>(unit(rng) * b.size());
+                int to = static_cast<int>(unit(rng) * b.size());
+                from = std::min(from, b.size() - 1);
+                to = std::min(to, b.size() - 1);
+                if (from > to) std::swap(from, to);
+                bool finite = true;
+                float lo = b.y(from), hi = lo;
+                int loAt = from, hiAt = from;
+                for (int i = from; i <= to; ++i) {
+                    if (!std::isfinite(b.y(i))) {
+                        finite = false;
+                    } else if (b.y(i) < lo || !std::isfinite(lo)) {
+                        lo = b.y(i);
+                        loAt = i;
+                    }
+                    if (std::isfinite(b.y(i)) && (b.y(i) > hi || !std::isfinite(hi))) {
+                        hi = b.y(i);
+                        hiAt = i;
+                    }
+                }
+                const RtChartBuffer::Extremes e = b.extremes(from, to);
+                ASSERT_EQ(e.finite, finite) << from << ".." << to;
+                if (finite) {
+                    ASSERT_EQ(e.lo, lo) << from << ".." << to;
+                    ASSERT_EQ(e.hi, hi) << from << ".." << to;
+                    ASSERT_EQ(e.loAt, loAt) << from << ".." << to;
+                    ASSERT_EQ(e.hiAt, hiAt) << from << ".." << to;
+                }
+            }
+        }
     }
 }
 
