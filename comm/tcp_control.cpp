@@ -1,12 +1,13 @@
 #include "comm/tcp_control.h"
 
 #include <QElapsedTimer>
-
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSignalBlocker>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
 
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
@@ -62,7 +63,13 @@ void closeQuietly(QTcpSocket* socket) {
 
 }  // namespace
 
-TCPControl::TCPControl(QObject* parent) : QObject(parent) {}
+TCPControl::TCPControl(QObject* parent) : QObject(parent) {
+    m_registrationCheck = new QTimer(this);
+    m_registrationCheck->setSingleShot(true);
+    // A coarse timer may fire early and find nobody's time up yet.
+    m_registrationCheck->setTimerType(Qt::PreciseTimer);
+    connect(m_registrationCheck, &QTimer::timeout, this, &TCPControl::closeLateRegistrations);
+}
 
 TCPControl::~TCPControl() { fullDisconnect(); }
 
@@ -317,6 +324,10 @@ void TCPControl::acceptConnections() {
         QTcpSocket* s = m_server->nextPendingConnection();
         int slot = 1;
         while (slot <= kMaxClients && m_clients[slot]) ++slot;
+        if (slot > kMaxClients && makeRoomForConnection()) {
+            slot = 1;
+            while (slot <= kMaxClients && m_clients[slot]) ++slot;
+        }
         if (slot > kMaxClients) {
             closeQuietly(s);
             s->deleteLater();
@@ -331,6 +342,48 @@ void TCPControl::acceptConnections() {
         connect(s, &QTcpSocket::disconnected, this, [this, s] { onPeerClosed(s); });
         connect(s, &QTcpSocket::errorOccurred, this,
                 [this, s](QAbstractSocket::SocketError e) { onPeerError(s, e); });
+    }
+    scheduleRegistrationCheck();
+}
+
+bool TCPControl::makeRoomForConnection() {
+    // The unregistered connection that has waited longest goes; a client
+    // that registered keeps its place.
+    int oldest = 0;
+    for (int i = 1; i <= kMaxClients; ++i) {
+        const Client* c = m_clients[i].get();
+        if (c && c->tag.isEmpty() &&
+            (oldest == 0 || c->connected.elapsed() > m_clients[oldest]->connected.elapsed())) {
+            oldest = i;
+        }
+    }
+    if (oldest == 0) return false;
+    removeClient(oldest);
+    return true;
+}
+
+void TCPControl::setRegistrationTimeoutMs(int ms) {
+    m_registrationMs = std::max(0, ms);
+    scheduleRegistrationCheck();
+}
+
+void TCPControl::closeLateRegistrations() {
+    closeUnregisteredClients(m_registrationMs);
+    scheduleRegistrationCheck();
+}
+
+void TCPControl::scheduleRegistrationCheck() {
+    qint64 next = -1;  // ms until the first unregistered connection's time is up
+    for (int i = 1; i <= kMaxClients; ++i) {
+        const Client* c = m_clients[i].get();
+        if (!c || !c->tag.isEmpty()) continue;
+        const qint64 left = std::max<qint64>(0, m_registrationMs - c->connected.elapsed());
+        if (next < 0 || left < next) next = left;
+    }
+    if (next < 0) {
+        m_registrationCheck->stop();
+    } else {
+        m_registrationCheck->start(static_cast<int>(next));
     }
 }
 

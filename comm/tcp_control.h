@@ -11,11 +11,16 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace comm {
 
 // The one TCP link of both programs: either a client holding one connection,
 // or a server listening on a port with one connection per client (at most 256).
+// A connection that has not registered a name within registrationTimeoutMs of
+// its own connect is closed, whatever the other connections do, and at the
+// limit the oldest unregistered connection makes room for a new one: silent
+// connections cannot lock the clients out. Registered clients stay.
 //
 // Every instance carries an ID name that the peer learns at connect time: the
 // client sends "SenderID" and its name, the server stores it as that client's
@@ -31,6 +36,8 @@ class TCPControl : public QObject {
 public:
     static constexpr int kMaxClients = 256;
     static constexpr quint16 kDefaultPort = 6850;
+    // Time a new connection has to register (the data server's client check).
+    static constexpr int kRegistrationMs = 5000;
 
     explicit TCPControl(QObject* parent = nullptr);
     ~TCPControl() override;
@@ -69,6 +76,8 @@ public:
     // they have been connected for at least `minAgeMs`; a client that has only
     // just connected gets its chance to register. Returns how many it closed.
     int closeUnregisteredClients(qint64 minAgeMs);
+    int registrationTimeoutMs() const { return m_registrationMs; }
+    void setRegistrationTimeoutMs(int ms);
     bool isServer() const { return m_serverMode; }
 
     // Framing of the connections opened from now on (and of the current client
@@ -113,6 +122,9 @@ private:
     void onClientSocketClosed();
     void onClientSocketError(int error);
     void acceptConnections();
+    bool makeRoomForConnection();
+    void closeLateRegistrations();
+    void scheduleRegistrationCheck();
     void onPeerData(QTcpSocket* socket);
     void onPeerClosed(QTcpSocket* socket);
     void onPeerError(QTcpSocket* socket, int error);
@@ -135,6 +147,8 @@ private:
     bool m_clientLinkUp = false;
     quint64 m_clientGeneration = 0;  // counts closes, so stale frames are not handed on
     QTcpServer* m_server = nullptr;  // server mode
+    int m_registrationMs = kRegistrationMs;
+    QTimer* m_registrationCheck = nullptr;  // due when the next connection's time is up
     std::array<std::unique_ptr<Client>, kMaxClients + 1> m_clients;  // slots 1..256
 };
 

@@ -92,8 +92,10 @@ RyxServer::RyxServer(ChannelTables& tables, shell::SettingsStore& settings,
       m_paths(std::move(paths)),
       m_dc(dc) {
     m_tcp.setIDName(kProgramTitle);
-    // A connection gets one whole check interval to register before the
-    // client check may close it.
+    // A connection gets one whole check interval, counted from its own
+    // connect, to register: the link closes it then, and the client check
+    // closes what has stayed unregistered as long.
+    m_tcp.setRegistrationTimeoutMs(kClientCheckMs);
     m_closeUnregistered = [this] {
         return m_tcp.closeUnregisteredClients(m_checkTimer.interval());
     };

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPair>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
@@ -70,10 +74,12 @@ protected:
         return c;
     }
 
+    // A connection that sends nothing; the event loop runs while it
+    // connects, so the server takes it at once.
     std::unique_ptr<QTcpSocket> rawSocket() {
         auto s = std::make_unique<QTcpSocket>();
         s->connectToHost(kLoopback, server.listeningPort());
-        EXPECT_TRUE(s->waitForConnected(10000));
+        EXPECT_TRUE(waitFor([&] { return s->state() == QAbstractSocket::ConnectedState; }));
         return s;
     }
 
@@ -176,7 +182,10 @@ TEST_F(TcpControlTest, HandlerClosingTheLinkStopsTheRestOfTheArrival) {
     QObject::connect(&server, &TCPControl::MessageIN, &serverLog.context,
                      [this] { server.Connect(false, true); });
     auto raw = rawSocket();
-    raw->write("SenderIDraw\xFF" "first\xFF" "second\xFF");
+    raw->write(
+        "SenderIDraw\xFF"
+        "first\xFF"
+        "second\xFF");
     ASSERT_TRUE(waitFor([&] { return raw->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(serverLog.payloads(), QByteArrayList{"first"});
     EXPECT_EQ(server.ConnectState(), "Closed");
@@ -215,6 +224,87 @@ TEST_F(TcpControlTest, CloseUnregisteredSparesRegisteredAndNewConnections) {
     EXPECT_EQ(server.ClientIDName(1), "A");
     EXPECT_TRUE(waitFor([&] { return silent->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(named->ConnectState(), "Connected");
+}
+
+// Each silent connection is closed when its own time is up, however often
+// other clients come and go meanwhile; a registered client stays.
+TEST_F(TcpControlTest, SilentConnectionsAreClosedWhenTheirOwnTimeIsUp) {
+    constexpr int kTimeout = 400;
+    server.setRegistrationTimeoutMs(kTimeout);
+    auto named = registeredClient("A");
+
+    // A client that registers and leaves every 50 ms, as one retrying would.
+    QTimer churn;
+    std::unique_ptr<QTcpSocket> churner;
+    QObject::connect(&churn, &QTimer::timeout, [&] {
+        if (churner) churner->abort();
+        churner = std::make_unique<QTcpSocket>();
+        churner->connectToHost(kLoopback, server.listeningPort());
+        churner->write("SenderIDchurn\xFF");
+    });
+    churn.start(50);
+
+    QElapsedTimer clock;
+    clock.start();
+    auto first = rawSocket();
+    waitFor([] { return false; }, kTimeout / 2);  // the second comes later
+    const qint64 secondAt = clock.elapsed();
+    auto second = rawSocket();
+
+    qint64 firstClosed = -1;
+    qint64 secondClosed = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (firstClosed < 0 && first->state() == QAbstractSocket::UnconnectedState)
+                firstClosed = clock.elapsed();
+            if (secondClosed < 0 && second->state() == QAbstractSocket::UnconnectedState)
+                secondClosed = clock.elapsed();
+            return firstClosed >= 0 && secondClosed >= 0;
+        },
+        20 * kTimeout));
+    churn.stop();
+    EXPECT_GE(firstClosed, kTimeout);
+    EXPECT_GE(secondClosed, secondAt + kTimeout);
+    // Not pushed back by the client that keeps coming and going.
+    EXPECT_LT(firstClosed, 5 * kTimeout);
+    EXPECT_EQ(named->ConnectState(), "Connected");
+    EXPECT_EQ(server.ClientIDName(1), "A");
+}
+
+// At the limit an unregistered connection makes room for a new one; only
+// when every place is taken by a registered client is a connection refused.
+TEST_F(TcpControlTest, AtTheLimitAnUnregisteredConnectionMakesRoom) {
+    server.setRegistrationTimeoutMs(600000);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < TCPControl::kMaxClients; ++i) silent.push_back(rawSocket());
+    ASSERT_TRUE(waitFor([&] { return server.ConnectedClients() == TCPControl::kMaxClients; }));
+
+    std::vector<std::unique_ptr<TCPControl>> named;
+    named.push_back(registeredClient("first"));
+    ASSERT_EQ(named.back()->ClientIDName(0), "Ryx_Server");
+    // The connection that waited longest went.
+    EXPECT_TRUE(waitFor([&] { return silent[0]->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(server.ConnectedClients(), TCPControl::kMaxClients);
+
+    for (int i = 1; i < TCPControl::kMaxClients; ++i) {
+        named.push_back(registeredClient(QString("c%1").arg(i)));
+        ASSERT_EQ(named.back()->ClientIDName(0), "Ryx_Server") << i;
+    }
+    EXPECT_TRUE(waitFor([&] {
+        return std::all_of(silent.begin(), silent.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::UnconnectedState;
+        });
+    }));
+
+    // Every place registered: a further connection is refused, nobody leaves.
+    QTcpSocket refused;
+    bool connected = false;
+    QObject::connect(&refused, &QTcpSocket::connected, [&] { connected = true; });
+    refused.connectToHost(kLoopback, server.listeningPort());
+    EXPECT_TRUE(
+        waitFor([&] { return connected && refused.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(server.ConnectedClients(), TCPControl::kMaxClients);
+    for (const auto& c : named) EXPECT_EQ(c->ConnectState(), "Connected");
 }
 
 TEST_F(TcpControlTest, SecondListenerOnTheSamePort) {

@@ -340,14 +340,7 @@ TEST_F(RemoteControlTest, ClientCommentsLandInTheLogTrailerOnOneLine) {
     auto c = connectClient("Notes");
     c->send(wire::commentMessage("Hello"));
     c->send(wire::commentMessage(" two\tfields\r\nand a line"));
-    static const char controls[] =
-        "COMMENT a\0b\x1A"
-        "c\x0B"
-        "d\x0C"
-        "e\x1B"
-        "f\x7F"
-        "g\xFF";
-    c->send(QByteArray(controls, sizeof controls - 1));
+    c->send(testsupport::commentWithControlBytes());
     sync(*c);
     ASSERT_EQ(comments.CommentCount(), 3);
     EXPECT_EQ(comments.CurrentComment(), 3);

@@ -562,3 +562,39 @@ TEST_F(ServerProgram, WithoutADisplayItRunsOffscreen) {
     EXPECT_TRUE(srv->stop());
     EXPECT_EQ(srv->process().exitCode(), 0);
 }
+
+// 256 connections that never send anything do not lock the clients out: a
+// proper client registers at once, the silent ones are closed when their
+// time is up, and a registered client keeps its connection throughout.
+TEST_F(ServerProgram, SilentConnectionsDoNotLockTheClientsOut) {
+    writeDefFile(server::ChannelTables());
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0) << srv->errors().toStdString();
+    Client early(QStringLiteral("early"), port);
+    ASSERT_TRUE(early.waitRegistered());
+
+    // One after the other, as the server takes them: a crowd at once would
+    // overflow the listen queue and reach the server only seconds later.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < comm::TCPControl::kMaxClients; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            return silent.back()->state() == QAbstractSocket::ConnectedState;
+        })) << i;
+    }
+    const auto allClosed = [&] {
+        return std::all_of(silent.begin(), silent.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+
+    Client late(QStringLiteral("late"), port);
+    EXPECT_TRUE(late.waitRegistered(comm::TCPControl::kRegistrationMs))
+        << srv->errors().toStdString();
+    EXPECT_TRUE(testsupport::waitFor(allClosed, 3 * comm::TCPControl::kRegistrationMs));
+    for (Client* c : {&early, &late}) {
+        EXPECT_TRUE(c->connected());
+        EXPECT_EQ(c->exchange(keyed("InstalledUnits:", "-1")).size(), 1u);
+    }
+}

@@ -111,6 +111,17 @@ void WarningLog::handler(QtMsgType type, const QMessageLogContext&, const QStrin
     if (type == QtWarningMsg) store() << text;
 }
 
+QByteArray commentWithControlBytes() {
+    static const char bytes[] =
+        "COMMENT a\0b\x1A"
+        "c\x0B"
+        "d\x0C"
+        "e\x1B"
+        "f\x7F"
+        "g\xFF";
+    return QByteArray(bytes, sizeof bytes - 1);
+}
+
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {

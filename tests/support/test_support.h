@@ -74,6 +74,11 @@ private:
     QtMessageHandler m_previous;
 };
 
+// A remote client's "COMMENT" message, with its terminator: the text " a" to
+// "g" with NUL, 1Ah, VT, FF, ESC and DEL between the letters (blanks, it
+// must read " a b c d e f g").
+QByteArray commentWithControlBytes();
+
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 
