@@ -88,6 +88,8 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     scriptNeighbours.links = m_scriptNeighbours.get();
     scriptNeighbours.deviceControls = m_scriptNeighbours.get();
     scriptNeighbours.advanced = m_advanced.get();
+    scriptNeighbours.catalogue = m_scriptNeighbours.get();
+    m_scriptNeighbours->setAdvancedTable(&m_advanced->data().table());
     m_scripts->setNeighbours(scriptNeighbours);
     m_advanced->data().setScriptSteps(&m_scripts->scriptSteps());
     m_advanced->attachMainWindow(t);
@@ -108,6 +110,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     receivers.controls = m_recording->acquisitionIfCreated();
     receivers.dataRows = &m_recording->intake();
     receivers.script = &m_scripts->waitReceiver();
+    receivers.editor = &m_scripts->editorResults();
     m_comm->createDataClient(*m_host, receivers, m_options.timing, m_windows->programFolder());
     m_advanced->setDataClient(&m_comm->dataClient());
 

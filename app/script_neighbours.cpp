@@ -1,5 +1,6 @@
 #include "app/script_neighbours.h"
 
+#include "advanced/adv_table.h"
 #include "charts/interaction/charts_module.h"
 #include "comm/comm_module.h"
 #include "recording/recording_module.h"
@@ -16,6 +17,7 @@ ScriptNeighbours::ScriptNeighbours(shell::AppContext& app, comm::CommModule& com
     : m_app(app),
       m_comm(comm),
       m_recording(recording),
+      m_charts(charts),
       m_formulas(charts.collection(), recording.buffer(),
                  [&scripts](int index) { return scripts.scriptVar(index); }) {}
 
@@ -75,6 +77,44 @@ void ScriptNeighbours::setSwitchValue(comm::ElectrodeControl control, int value)
     if (recording::AcquisitionControl* c = m_recording.acquisitionIfCreated()) {
         c->setSwitchValue(control, value);
     }
+}
+
+scripts::CatalogueState ScriptNeighbours::catalogueState() const {
+    scripts::CatalogueState s;
+    const shell::ServerSettings& servers = m_app.servers;
+    s.PrimaryServer = servers.PrimaryServer;
+    s.AdditionalServer = servers.AdditionalServer;
+    s.ThirdServer = servers.ThirdServer;
+    const comm::ServerInfo& info = m_comm.serverInfo();
+    s.PrimaryCommandDict = info.PrimaryCommandDict;
+    s.AdditionalCommandDict = info.AdditionalCommandDict;
+    s.ThirdCommandDict = info.ThirdCommandDict;
+    s.ClientCommandDict = info.ClientCommandDict;
+    if (const comm::TCPControl* port = m_comm.remoteControl().TCPServer()) {
+        s.clientIDName = port->ClientIDName(1);
+    }
+
+    const charts::ChartTables& tables = m_charts.tables();
+    const int charts = m_charts.collection().NrChilds();
+    for (int chart = 1; chart <= charts; ++chart) {
+        for (int pen = 0; pen < charts::ChartTables::kPens; ++pen) {
+            s.pens.push_back(
+                {chart, pen, tables.PenSettings(chart, pen, 0), tables.ChartNames(chart, pen)});
+        }
+    }
+
+    if (const advanced::AdvancedTable* adv = m_advanced) {
+        using advanced::AdvancedTable;
+        for (int r = 1; r <= AdvancedTable::kRows; ++r) {
+            s.advancedTypes[std::size_t(r)] = adv->AdvData(r, AdvancedTable::kType);
+            // The user data fields, as the advanced data editor lists them.
+            if (adv->inUse(r) &&
+                adv->AdvData(r, AdvancedTable::kAction).contains(QLatin1String("Add datafield"))) {
+                s.dataFields << adv->AdvData(r, AdvancedTable::kValue1);
+            }
+        }
+    }
+    return s;
 }
 
 }  // namespace app

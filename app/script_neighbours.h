@@ -4,8 +4,12 @@
 #include <memory>
 
 #include "charts/engine/chart_formula_sources.h"
+#include "scripts/editor/script_catalogue.h"
 #include "scripts/runner/runner_services.h"
 
+namespace advanced {
+class AdvancedTable;
+}
 namespace charts {
 class ChartsModule;
 }
@@ -28,11 +32,13 @@ namespace app {
 // What a script step reaches of the subsystems below the scripts: the
 // acquisition's row count and Pause command, the data links and the
 // remote-control port, the main window's polarization and electrode
-// controls with the polarization table, and the pens and rows that formulas
-// read (with the script's own variables).
+// controls with the polarization table, the pens and rows that formulas
+// read (with the script's own variables), and what the editor's class and
+// action lists are built from.
 class ScriptNeighbours : public scripts::ScriptAcquisition,
                          public scripts::ScriptLinks,
-                         public scripts::ScriptDeviceControls {
+                         public scripts::ScriptDeviceControls,
+                         public scripts::CatalogueSources {
 public:
     // The references must outlive the object.
     ScriptNeighbours(shell::AppContext& app, comm::CommModule& comm,
@@ -40,6 +46,8 @@ public:
                      const scripts::ScriptModule& scripts);
 
     void setMainWindow(shell::frmTerminal* terminal) { m_terminal = terminal; }
+    // The advanced data rows the lists offer; none: no fit rows, no data fields.
+    void setAdvancedTable(const advanced::AdvancedTable* table) { m_advanced = table; }
     const shell::FormulaSources& formulas() const { return m_formulas; }
 
     // --- scripts::ScriptAcquisition ---
@@ -60,12 +68,17 @@ public:
     void setPotentialText(const QString& text) override;
     void setSwitchValue(comm::ElectrodeControl control, int value) override;
 
+    // --- scripts::CatalogueSources ---
+    scripts::CatalogueState catalogueState() const override;
+
 private:
     shell::AppContext& m_app;
     comm::CommModule& m_comm;
     recording::RecordingModule& m_recording;
+    charts::ChartsModule& m_charts;
     charts::ChartFormulaSources m_formulas;
     shell::frmTerminal* m_terminal = nullptr;
+    const advanced::AdvancedTable* m_advanced = nullptr;
 };
 
 }  // namespace app

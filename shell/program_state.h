@@ -44,6 +44,11 @@ struct ProgramState {
     std::array<qint32, 4> MainWindowGeometry{};
     // Time of day of the last user activity (read by the screen saver).
     QTime LastActivityTime;
+
+    // `CopiedRow`: the row last copied in the script editor or the advanced
+    // data editor, which paste it position by position; slot 0 the row's
+    // number, 1.. its cells. Empty until something is copied.
+    std::array<QString, 7> CopiedRow{};
 };
 
 // The data servers: program name without "tcp" and ".exe", "Remote" (another

@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "recording/log_files.h"
 #include "recording/row_step.h"
+#include "scripts/editor/edit_strip_rules.h"
 #include "scripts/editor/editor_settings_keys.h"
 #include "scripts/runner/script_model.h"
 #include "scripts/runner/script_runner.h"
@@ -39,20 +40,27 @@ const QString kCommFilter = QStringLiteral("Text files (*.TXT)|*.txt");
 constexpr int kColumns = 6;
 constexpr int kValue3Column = 5;
 
-// The colours of the event list.
-const QColor kGreen(0, 128, 0);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-const QColor kMagenta(255, 0, 255);
-
-void setItemStyle(QTreeWidgetItem* item, const QColor& colour, bool bold) {
-    if (!item) return;
-    for (int c = 0; c < kColumns; ++c) {
-        item->setForeground(c, colour);
-        QFont font = item->font(c);
-        font.setBold(bold);
-        item->setFont(c, font);
+QColor colourOf(RowColour colour) {
+    switch (colour) {
+        case RowColour::Red:
+            return QColor(255, 0, 0);
+        case RowColour::Green:
+            return QColor(0, 255, 0);
+        case RowColour::Blue:
+            return QColor(0, 0, 255);
+        case RowColour::Magenta:
+            return QColor(255, 0, 255);
+        case RowColour::Black:
+            break;
     }
+    return QColor(0, 0, 0);
+}
+
+void setCellStyle(QTreeWidgetItem* item, int column, const QColor& colour, bool bold) {
+    item->setForeground(column, colour);
+    QFont font = item->font(column);
+    font.setBold(bold);
+    item->setFont(column, font);
 }
 
 }  // namespace
@@ -200,6 +208,8 @@ void frmTiming::buildList() {
     ListView1->setUniformRowHeights(true);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The columns keep their stored widths; the edit strip lines up with them.
+    ListView1->header()->setStretchLastSection(false);
     ListView1->setHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Class"),
                                 QStringLiteral("Action"), QStringLiteral("Value1"),
                                 QStringLiteral("Value2"), QStringLiteral("Value3")});
@@ -214,8 +224,17 @@ void frmTiming::buildList() {
     cmdEx->setToolTip(QStringLiteral("Execute now !"));
     cmdEx->hide();
     connect(cmdEx, &QToolButton::clicked, this, &frmTiming::cmdEx_Click);
-    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this] { Timer3.start(); });
+    // A row chosen by mouse or keys loads the strip; a click on the row
+    // already chosen shows it again after it was hidden.
+    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!m_loading && item) ListView1_ItemClick(item);
+    });
+    connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!m_loading && item && frb->isHidden()) ListView1_ItemClick(item);
+    });
+    ListView1->installEventFilter(this);
     setCentralWidget(central);
+    buildStrip();
 }
 
 void frmTiming::buildRemoteControls() {
@@ -317,6 +336,8 @@ void frmTiming::Form_Load() {
     mnuRemoteEnable->setChecked(remote);
     if (remote && !QFile(CommunicationsFile).open(QIODevice::ReadOnly)) mnuRemoteFile_Click();
 
+    fillClassList();
+    Respond();
     if (m_neighbours.advanced) m_neighbours.advanced->OpenAdvancedFile(m_app.state.AdvFileName);
     // Unsaved edits are kept: showing the editor again never drops them.
     if (!m_model.changed()) {
@@ -379,67 +400,51 @@ QTreeWidgetItem* frmTiming::itemOfRow(int row) const {
     return nullptr;
 }
 
+int frmTiming::selectedRow() const {
+    const QTreeWidgetItem* item = ListView1->currentItem();
+    if (!item) return 0;
+    bool ok = false;
+    const int row = item->text(0).toInt(&ok);
+    return ok ? row : 0;
+}
+
 void frmTiming::fillEventList() {
+    const bool loading = m_loading;
+    m_loading = true;
     ListView1->clear();
     const EventTable& t = m_model.table();
-    const shell::DecimalChars& dc = m_app.state.decimalChars;
-    int row = 1;
-    for (; row <= kMaxEventRows; ++row) {
-        const QString cls = t.classOf(row);
-        if (cls.isEmpty() || cls == QLatin1String("0")) break;
+    const int count = t.eventListCount();
+    for (int row = 1; row <= count; ++row) {
         auto* item = new QTreeWidgetItem(ListView1);
         item->setText(0, QString::number(row));
-        item->setText(1, cls);
-        item->setText(2, t.actionOf(row));
-        const QString v1 = t.rawValue(row, 1);
-        item->setText(
-            3, t.actionOf(row) == QLatin1String("Wait") ? shell::FormatTimeSpan(v1, dc) : v1);
-        item->setText(4, t.rawValue(row, 2));
-        if (!cls.contains(QLatin1String("Fit"))) item->setText(5, t.rawValue(row, 3));
+        if (!isStepRow(t, row)) continue;  // the empty row after the steps
+        const std::array<QString, 5> cells = eventCells(t, row, m_app.state.decimalChars);
+        for (int c = 0; c < 5; ++c) item->setText(c + 1, cells[std::size_t(c)]);
     }
-    if (row < kMaxEventRows) {
-        auto* item = new QTreeWidgetItem(ListView1);
-        item->setText(0, QString::number(row));
-    }
+    m_loading = loading;
     colourEventList();
 }
 
+std::vector<ListRow> frmTiming::listRows() const {
+    std::vector<ListRow> rows;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        rows.push_back({item->text(1), item->text(2), item->text(3), item->text(4)});
+    }
+    return rows;
+}
+
 void frmTiming::colourEventList() {
-    const EventTable& t = m_model.table();
-    const shell::DecimalChars& dc = m_app.state.decimalChars;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        setItemStyle(ListView1->topLevelItem(i), Qt::black, false);
-    }
-    const auto markTarget = [&](const QString& value) {
-        const std::optional<int> target = toInteger16(value, dc);
-        if (target) setItemStyle(itemOfRow(*target), kMagenta, true);
-    };
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+    const std::vector<RowStyle> styles =
+        scripts::colourEventList(listRows(), m_app.state.decimalChars);
+    const QColor magenta = colourOf(RowColour::Magenta);
+    const QColor black = colourOf(RowColour::Black);
+    for (int i = 0; i < ListView1->topLevelItemCount() && i < int(styles.size()); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        const int row = item->text(0).toInt();
-        const QString action = t.actionOf(row);
-        const auto is = [&action](const char* name) { return action == QLatin1String(name); };
-        if (is("Wait") || is("Prompt User")) {
-            setItemStyle(item, kGreen, true);
-        } else if (is("Record") || is("Play") || is("Pause") || is("Resume") || is("Stop")) {
-            setItemStyle(item, kRed, true);
-        } else if (is("Execute Script")) {
-            setItemStyle(item, kBlue, false);
-        } else if (is("Inform User")) {
-            setItemStyle(item, kGreen, false);
-        } else if (is("Jump to")) {
-            setItemStyle(item, kMagenta, false);
-        }
-    }
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        const int row = ListView1->topLevelItem(i)->text(0).toInt();
-        const QString action = t.actionOf(row);
-        if (action == QLatin1String("Jump to")) {
-            markTarget(t.rawValue(row, 1));
-        } else if (action == QLatin1String("Prompt User") ||
-                   t.classOf(row).startsWith(QLatin1String("IF"))) {
-            markTarget(t.rawValue(row, 2));
-        }
+        const RowStyle& style = styles[std::size_t(i)];
+        setCellStyle(item, 0, style.target ? magenta : black, style.target);
+        // Class, Action and Value1 carry the row's style; Value2 and Value3 never.
+        for (int c = 1; c <= 3; ++c) setCellStyle(item, c, colourOf(style.colour), style.bold);
     }
 }
 
@@ -447,22 +452,6 @@ void frmTiming::hideEditStrip() {
     frb->hide();
     cmdEx->hide();
     Timer3.stop();
-}
-
-// While the selected row is in view, the "!" button stands at its right end.
-void frmTiming::Timer3_Timer() {
-    QTreeWidgetItem* item = ListView1->currentItem();
-    const QRect r = item ? ListView1->visualItemRect(item) : QRect();
-    if (!item || !r.isValid() || !ListView1->viewport()->rect().intersects(r)) {
-        frb->hide();
-        cmdEx->hide();
-        Timer3.stop();
-        return;
-    }
-    const int side = r.height();
-    cmdEx->setGeometry(ListView1->viewport()->width() - side, r.top(), side, side);
-    cmdEx->show();
-    cmdEx->raise();
 }
 
 void frmTiming::cmdEx_Click() {
@@ -707,8 +696,8 @@ void frmTiming::mnuRemoteFile_Click() {
 }
 
 void frmTiming::Update_Interval_Change() {
-    const std::optional<int> ms = toInteger16(Update_Interval->text(), m_app.state.decimalChars);
-    if (!ms || *ms < 0) {
+    const std::optional<int> ms = pollInterval(Update_Interval->text(), m_app.state.decimalChars);
+    if (!ms) {
         Update_Remote.setInterval(100);
         Update_Interval->setText(QStringLiteral("100"));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,6 +14,9 @@
 #include <array>
 #include <functional>
 
+#include "comm/line_receivers.h"
+#include "scripts/editor/event_rows.h"
+#include "scripts/editor/script_catalogue.h"
 #include "scripts/runner/runner_services.h"
 
 namespace platform {
@@ -38,7 +42,7 @@ class ScriptRunner;
 // demand and only ever hidden. It is also what the runner shows its progress
 // in (the running row, remaining waits and jumps, the main window's status
 // panel "ScriptInfo").
-class frmTiming : public QMainWindow, public ScriptView {
+class frmTiming : public QMainWindow, public ScriptView, public comm::EditorResultReceiver {
     Q_OBJECT
 
 public:
@@ -50,6 +54,11 @@ public:
         shell::EnvironmentService* environment = nullptr;
         // The acquisition runs: the load leaves the window as it is.
         std::function<bool()> acquisitionActive;
+        // What the class and action lists are built from; none: the servers'
+        // names only.
+        const CatalogueSources* catalogue = nullptr;
+        // The links the "..." button asks a server's editor on.
+        ScriptLinks* links = nullptr;
     };
 
     frmTiming(shell::AppContext& app, platform::Dialogs& dialogs, ScriptModel& model,
@@ -66,6 +75,9 @@ public:
     bool NotLoadingForm = false;
     // `QueryUnload`: true when the close is refused.
     bool QueryUnload();
+    // Called by the main window's Stop and by the load; nothing to do.
+    void SayStopped() {}
+    void Respond() {}
 
     // --- Commands ---
     void mnuNewScript_Click();
@@ -114,6 +126,53 @@ public:
     void colourEventList();
     // The list item of a row; null when the list has none.
     QTreeWidgetItem* itemOfRow(int row) const;
+    // The number of the selected list row; 0 when none is selected.
+    int selectedRow() const;
+
+    // --- The catalogue in the edit strip ---
+    CatalogueState catalogueState() const;
+    // `fillClassList`: the Class list, its text the selected row's Class.
+    int fillClassList();
+    // `setEventActions`: the Action list for the class in `Combo(0)`; the
+    // row's action when offered, else the first; then the Action choice.
+    int setEventActions();
+    // The user's choice in `Combo(index)` (0 Class, 1 Action): stored into
+    // the row, the value boxes set up for it, the list re-coloured.
+    void Combo_Click(int index);
+    // `showvalues`: boxes 1..NrEntries shown with the labels as prompts, the
+    // others hidden and emptied with the row's values they held.
+    void showvalues(int NrEntries, const QString& DefaultString1, const QString& Label1,
+                    const QString& DefaultString2, const QString& Label2,
+                    const QString& DefaultString3, const QString& Label3);
+    // The boxes of a server's command from its dictionary; false for an empty one.
+    bool showServerParameters(const QString& dictionary);
+
+    // --- The edit strip ---
+    // A row was selected: the strip is loaded from it. Nothing of the row
+    // changes by this.
+    void ListView1_ItemClick(QTreeWidgetItem* item);
+    // Places the strip over the selected row, or hides it.
+    void Timer3_Timer();
+    // A value box's text changed: written into the row.
+    void txtContent_Change(int index);
+    void txtContent_KeyDown(int index, int keyCode);
+    // The formula check after a key release.
+    void txtContent_KeyUp(int index);
+    // Opens the sub-script of an "Execute Script" step.
+    void txtContent_DblClick(int index);
+    // The "..." button: a file, or the server's own editor.
+    void cmd_Click();
+
+    // --- Row keys ---
+    void ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    // Opens (`shiftUp`) or deletes (`shiftDown`) a row; 0 when the paste
+    // found no room.
+    int shiftUp(int index);
+    int shiftDown(int index);
+
+    // --- comm::EditorResultReceiver: a server editor's answer ---
+    bool isValueBoxVisible(int box) const override;
+    void setValueBoxText(int box, const QString& text) override;
 
     // --- Controls ---
     QMenu* mnuFile = nullptr;
@@ -131,7 +190,10 @@ public:
     QAction* toolButton(const QString& key) const;
 
     QTreeWidget* ListView1 = nullptr;
-    QFrame* frb = nullptr;  // the in-place edit strip
+    QFrame* frb = nullptr;                   // the in-place edit strip
+    std::array<QComboBox*, 2> Combo{};       // 0 Class, 1 Action
+    std::array<QLineEdit*, 3> txtContent{};  // Value1..Value3
+    QToolButton* cmd = nullptr;              // "..."
     QToolButton* cmdEx = nullptr;
     QTimer Timer3;
 
@@ -142,17 +204,36 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
     void buildToolBar();
     void buildList();
+    void buildStrip();
     void buildRemoteControls();
     void readRecentList();
     void storeLayout();
     void restoreLayout();
-    void Timer3_Timer();
     void Update_Interval_Change();
+    // The list's rows as the styles read them.
+    std::vector<ListRow> listRows() const;
+    // Which rows carry the jump-target mark, by row number.
+    std::vector<bool> targetMarks() const;
+    // The Action list for the class in `Combo(0)`; `keepStored`: a stored
+    // action the list does not offer is shown as it is.
+    void rebuildActions(bool keepStored);
+    // Sets up the value boxes for the row's class and action; `emptyRow`:
+    // the row's values the hidden boxes held are emptied too.
+    void setUpValueBoxes(bool emptyRow);
+    void applyValueBoxes(const ValueBoxes& boxes, bool emptyRow);
+    void resetCmd();
+    // Puts the selected row's values into the boxes without writing them back.
+    void loadValueBoxes();
+    void setComboText(QComboBox* combo, const QString& text);
+    // Rebuilds the list from the table and selects row `row` again, the strip
+    // hidden.
+    void refillKeepingRow(int row);
     void updateRemote() {}
     QWidget* dialogParent();
 
@@ -163,6 +244,9 @@ private:
     Neighbours m_neighbours;
     QPointer<shell::frmTerminal> m_main;
     QPointer<shell::StatusPanel> m_scriptInfo;
+    // While the strip is loaded from a row or the list is rebuilt, nothing is
+    // written back into the table.
+    bool m_loading = false;
 };
 
 }  // namespace scripts

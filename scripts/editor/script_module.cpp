@@ -78,8 +78,12 @@ void ScriptModule::setNeighbours(const Neighbours& n) {
     e.environment = n.environment;
     ScriptAcquisition* acquisition = n.acquisition;
     e.acquisitionActive = [acquisition] { return acquisition && acquisition->acquisitionActive(); };
+    e.catalogue = n.catalogue;
+    e.links = n.links;
     m_editor->setNeighbours(e);
 }
+
+comm::EditorResultReceiver& ScriptModule::editorResults() { return *m_editor; }
 
 // ---------------------------------------------------------------------------
 // shell::ScriptService

@@ -6,6 +6,7 @@
 
 #include "logfiles/log_sections.h"
 #include "recording/acquisition_control.h"
+#include "scripts/editor/script_catalogue.h"
 #include "scripts/runner/flow_actions.h"
 #include "scripts/runner/runner_services.h"
 #include "scripts/runner/script_model.h"
@@ -53,6 +54,8 @@ public:
         shell::EnvironmentService* environment = nullptr;
         // The System actions of the recording, files, messages, power and programs.
         StepHandler* furtherSystemActions = nullptr;
+        // What the editor's class and action lists are built from.
+        const CatalogueSources* catalogue = nullptr;
     };
 
     // `timer` null: the runner's own QTimer. The command-line script becomes
@@ -73,6 +76,8 @@ public:
     // What the other subsystems are handed.
     comm::ScriptWaitReceiver& waitReceiver() { return *m_runner; }
     comm::RemoteScriptVariables& variables() { return *m_runner; }
+    // A server editor's answer ("EditorResult:") for the editor's value boxes.
+    comm::EditorResultReceiver& editorResults();
     const recording::SectionWriter& scriptSection() const { return m_model; }
     advanced::ScriptSteps& scriptSteps() { return m_model; }
     QString scriptVar(int index) const { return m_model.ScriptVar(index); }

@@ -68,9 +68,7 @@ QString ScriptModel::captionFor(const QString& path) {
 // Values
 
 ScriptModel::Evaluated ScriptModel::evaluateRaw(const QString& raw) const {
-    const VariablesOnly fallback(*this);
-    const shell::FormulaSources& sources = m_formulas ? *m_formulas : fallback;
-    const QString result = shell::EvaluateFormula(raw, sources, decimalChars());
+    const QString result = formulaValue(raw);
     Evaluated e;
     if (result.isEmpty()) return e;
     e.formula = true;
@@ -78,6 +76,11 @@ ScriptModel::Evaluated ScriptModel::evaluateRaw(const QString& raw) const {
     e.value = shell::readNumber(result, decimalChars(), &ok);
     e.ok = ok && std::isfinite(e.value);
     return e;
+}
+
+QString ScriptModel::formulaValue(const QString& text) const {
+    const VariablesOnly fallback(*this);
+    return shell::EvaluateFormula(text, m_formulas ? *m_formulas : fallback, decimalChars());
 }
 
 QString ScriptModel::evaluate(const QString& raw) const {

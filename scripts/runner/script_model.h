@@ -72,6 +72,9 @@ public:
     QString eventAction(int row) const override { return m_table.actionOf(row); }
     // The same evaluation for any text.
     QString evaluate(const QString& raw) const;
+    // `EvaluateFormula` of a text with the script's sources: its value as a
+    // number text, "" when it is no formula.
+    QString formulaValue(const QString& text) const;
     // The value as it goes to a data server or a device: a number in "."
     // form whatever the locale, other texts raw.
     QString wireValue(int n, int step) const;

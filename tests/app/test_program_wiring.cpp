@@ -446,3 +446,47 @@ TEST_F(ProgramWiring, ALogFilesSectionsGoToTheirOwnersWithoutFiles) {
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
 }
+
+TEST_F(ProgramWiring, TheScriptEditorsListsFollowTheServersChartsAndAdvancedRows) {
+    scripts::frmTiming& editor = program->scripts().editor();
+    // The primary server ("Remote") announces its commands.
+    program->comm().dataClient().dispatcher().ProcessLine(
+        QStringLiteral("Remote"),
+        comm::wire::padKey(QStringLiteral("CommandDict:")) +
+            QStringLiteral("Stop Acquisition\tSetup,file [press button for editor]\t"),
+        comm::kPrimarySource);
+    // A chart with one drawn pen.
+    program->terminal().mnuGraph->trigger();
+    ASSERT_EQ(program->charts().collection().NrChilds(), 1);
+    program->charts().tables().setPenSettings(1, 0, 0, 1.0f);
+    program->charts().tables().setChartNames(1, 0, QStringLiteral("Glc"));
+    // A fit row and a user data field.
+    advanced::AdvancedTable& adv = program->advanced().data().table();
+    adv.setAdvData(3, advanced::AdvancedTable::kType, QStringLiteral("Fit Glc"));
+    adv.setAdvData(4, advanced::AdvancedTable::kType, QStringLiteral("User data"));
+    adv.setAdvData(4, advanced::AdvancedTable::kAction, QStringLiteral("Add datafield"));
+    adv.setAdvData(4, advanced::AdvancedTable::kValue1, QStringLiteral("dose"));
+
+    const scripts::CatalogueState state = editor.catalogueState();
+    const QStringList classes = scripts::fillClassList(state);
+    EXPECT_EQ(classes.mid(0, 2), (QStringList{"System", "Remote"}));
+    EXPECT_TRUE(classes.contains(QStringLiteral("IF Glc")));
+    EXPECT_EQ(scripts::eventActions(QStringLiteral("Remote"), state),
+              (QStringList{"Stop Acquisition", "Setup"}));
+    EXPECT_EQ(scripts::eventActions(QStringLiteral("Make Fit"), state), QStringList{"3:Fit Glc"});
+    EXPECT_EQ(scripts::eventActions(QStringLiteral("User data"), state),
+              (QStringList{"Add data to dose", "Clear data from dose"}));
+
+    // A server editor's answer reaches the value box of the row being edited.
+    scripts::EventTable& t = program->scripts().model().table();
+    t.setField(1, scripts::kClassField, QStringLiteral("Remote"));
+    t.setField(1, scripts::kActionField, QStringLiteral("Setup"));
+    editor.fillEventList();
+    editor.ListView1_ItemClick(editor.itemOfRow(1));
+    EXPECT_FALSE(editor.cmd->isHidden());
+    program->comm().dataClient().dispatcher().ProcessLine(
+        QStringLiteral("Remote"),
+        comm::wire::padKey(QStringLiteral("EditorResult:")) + QStringLiteral("cal.ini"),
+        comm::kPrimarySource);
+    EXPECT_EQ(t.rawValue(1, 1), QStringLiteral("cal.ini"));
+}

@@ -223,6 +223,18 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Fills a script table from rows of Class, Action, Value1..Value3; the other
+// rows are empty.
+inline void setRows(scripts::EventTable& t, const std::vector<QStringList>& rows) {
+    t.fill(QString());
+    int i = 0;
+    for (const QStringList& r : rows) {
+        ++i;
+        t.setField(i, scripts::kReservedField, QStringLiteral("0"));
+        for (int f = 0; f < r.size(); ++f) t.setField(i, scripts::kClassField + f, r.at(f));
+    }
+}
+
 inline QString writeScript(const QTemporaryDir& dir, const QString& name,
                            const std::vector<QStringList>& rows) {
     const QString path = QDir(dir.path()).filePath(name);

@@ -33,14 +33,7 @@ protected:
         return t;
     }
     void setRows(const std::vector<QStringList>& rows) {
-        EventTable& t = model.table();
-        t.fill(QString());
-        int i = 0;
-        for (const QStringList& r : rows) {
-            ++i;
-            t.setField(i, kReservedField, QStringLiteral("0"));
-            for (int f = 0; f < r.size(); ++f) t.setField(i, kClassField + f, r.at(f));
-        }
+        scriptfakes::setRows(model.table(), rows);
         editor.fillEventList();
     }
     QString recent(int key) const {
@@ -85,24 +78,43 @@ TEST_F(ScriptEditor, RowsAreColouredByTheirActionsAndJumpTargetsMarked) {
              {"System", "Jump to", "2", "3"},
              {"IF A", "<", "1", "6"},
              {"System", "Beep"}});
-    const auto colour = [&](int row) { return editor.itemOfRow(row)->foreground(1).color(); };
-    const auto bold = [&](int row) { return editor.itemOfRow(row)->font(1).bold(); };
-    EXPECT_EQ(colour(1), QColor(0, 128, 0));
-    EXPECT_TRUE(bold(1));
-    EXPECT_EQ(colour(3), QColor(0, 0, 255));
-    EXPECT_FALSE(bold(3));
-    EXPECT_EQ(colour(4), QColor(255, 0, 255));
-    // Row 2 is the jump's target, row 6 the condition's.
-    EXPECT_EQ(colour(2), QColor(255, 0, 255));
-    EXPECT_TRUE(bold(2));
-    EXPECT_TRUE(bold(6));
-    EXPECT_FALSE(bold(5));
+    const auto colour = [&](int row, int column) {
+        return editor.itemOfRow(row)->foreground(column).color();
+    };
+    const auto bold = [&](int row, int column) {
+        return editor.itemOfRow(row)->font(column).bold();
+    };
+    const QColor green(0, 255, 0), red(255, 0, 0), blue(0, 0, 255), magenta(255, 0, 255);
+    // Class, Action and Value1 carry the row's style.
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(colour(1, c), green);
+        EXPECT_TRUE(bold(1, c));
+        EXPECT_EQ(colour(2, c), red);
+        EXPECT_EQ(colour(3, c), blue);
+        EXPECT_FALSE(bold(3, c));
+        EXPECT_EQ(colour(4, c), magenta);
+        EXPECT_EQ(colour(5, c), magenta);
+        EXPECT_FALSE(bold(5, c));
+    }
+    // Value2 and Value3 are never styled.
+    EXPECT_NE(colour(1, 4), green);
+    EXPECT_FALSE(bold(2, 5));
+    // The "Nr." cells of row 2 (the jump's target) and row 6 (the condition's)
+    // carry the mark; the others are black and plain.
+    for (int row : {2, 6}) {
+        EXPECT_EQ(colour(row, 0), magenta);
+        EXPECT_TRUE(bold(row, 0));
+    }
+    for (int row : {1, 3, 4, 5, 7}) {
+        EXPECT_EQ(colour(row, 0), QColor(0, 0, 0));
+        EXPECT_FALSE(bold(row, 0));
+    }
 
-    // The running row is bold in its number column only.
+    // The running row is bold in its number column; its colour stays.
     editor.markRunningRow(5);
-    EXPECT_TRUE(editor.itemOfRow(5)->font(0).bold());
-    EXPECT_FALSE(editor.itemOfRow(1)->font(0).bold());
-    EXPECT_EQ(colour(2), QColor(255, 0, 255));
+    EXPECT_TRUE(bold(5, 0));
+    EXPECT_FALSE(bold(1, 0));
+    EXPECT_EQ(colour(2, 0), magenta);
 }
 
 TEST_F(ScriptEditor, OpenSaveAndTheRecentList) {
@@ -268,6 +280,10 @@ TEST_F(ScriptEditor, TheHiddenRemoteOption) {
     emit editor.Update_Interval->textEdited("many");
     EXPECT_EQ(editor.Update_Remote.interval(), 100);
     EXPECT_EQ(editor.Update_Interval->text(), "100");
+    editor.Update_Interval->setText("0012");
+    emit editor.Update_Interval->textEdited("0012");
+    EXPECT_EQ(editor.Update_Remote.interval(), 12);
+    EXPECT_EQ(editor.Update_Interval->text(), "12");
 }
 
 TEST_F(ScriptEditor, ClosingHidesTheWindowAndAsksAboutChanges) {
