@@ -7,15 +7,19 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -67,15 +71,6 @@ std::optional<int> readInt(const QString& text) {
     return static_cast<int>(v);
 }
 
-QString markStyle(PortMark mark, bool solidBorder) {
-    const char* colour = mark == PortMark::Green    ? "#00c000"
-                         : mark == PortMark::Yellow ? "#ffd800"
-                                                    : "#ff0000";
-    return QStringLiteral("background-color: %1; border-radius: 5px; border: %2;")
-        .arg(QLatin1String(colour), solidBorder ? QStringLiteral("1px solid black")
-                                                : QStringLiteral("1px solid transparent"));
-}
-
 QIcon serverIcon() {
     QPixmap pm;
     pm.loadFromData(deviceIconBitmap(), "BMP");
@@ -83,6 +78,127 @@ QIcon serverIcon() {
 }
 
 }  // namespace
+
+// The round mark above a device's frame: red, yellow or green, its border
+// blinking with the display refreshes. Painted by hand; a style sheet per
+// change would restyle the widget at every frame.
+class PortMarkShape : public QWidget {
+public:
+    explicit PortMarkShape(QWidget* parent) : QWidget(parent) {}
+
+    void setMark(PortMark mark, bool solidBorder) {
+        if (mark == m_mark && solidBorder == m_solidBorder) return;
+        m_mark = mark;
+        m_solidBorder = solidBorder;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        static const QColor kGreen(0x00, 0xC0, 0x00), kYellow(0xFF, 0xD8, 0x00),
+            kRed(0xFF, 0x00, 0x00);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(m_solidBorder ? QPen(Qt::black, 1.0) : Qt::NoPen);
+        p.setBrush(m_mark == PortMark::Green    ? kGreen
+                   : m_mark == PortMark::Yellow ? kYellow
+                                                : kRed);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    PortMark m_mark = PortMark::Red;
+    bool m_solidBorder = false;
+};
+
+// A value label of a device frame. Its text changes with nearly every refresh.
+// It paints its own background, a copy of the frame behind it made once, so
+// that a new value repaints the label alone and not the frame, whose style
+// draws from a pixmap it looks up anew at every paint. And where QLabel shapes
+// its text anew at every paint, the glyphs of the few characters it shows
+// (digits, sign, decimal character, units) are looked up once and drawn as a
+// glyph run; a character the font lacks goes through QLabel's own painting.
+class ValueLabel : public QLabel {
+public:
+    ValueLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        if (m_behind.size() != size() * devicePixelRatioF()) {
+            m_behind = QPixmap(size() * devicePixelRatioF());
+            m_behind.setDevicePixelRatio(devicePixelRatioF());
+            if (QWidget* frame = parentWidget()) {
+                frame->render(&m_behind, QPoint(), QRegion(geometry()),
+                              QWidget::DrawWindowBackground);
+            }
+        }
+        p.drawPixmap(0, 0, m_behind);
+        const QString t = text();
+        QVector<quint32> indexes(t.size());
+        QVector<QPointF> positions(t.size());
+        qreal x = 0;
+        for (int i = 0; i < t.size(); ++i) {
+            const Glyph g = glyph(t[i]);
+            if (g.index == 0 && !t[i].isSpace()) {
+                p.end();
+                QLabel::paintEvent(event);
+                return;
+            }
+            indexes[i] = g.index;
+            positions[i] = QPointF(x, 0);
+            x += g.advance;
+        }
+        // Right-aligned and centred as QLabel places it.
+        const QRect r = contentsRect();
+        const qreal ascent = m_raw.ascent(), descent = m_raw.descent();
+        const QPointF origin(r.right() + 1 - x,
+                             r.top() + (r.height() - ascent - descent) / 2 + ascent);
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        p.setPen(palette().color(foregroundRole()));
+        p.drawGlyphRun(origin, run);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        m_behind = QPixmap();
+        QLabel::moveEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) {
+            m_raw = QRawFont();
+            m_glyphs.clear();
+        }
+        m_behind = QPixmap();  // the frame's look may have changed as well
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+    };
+    Glyph glyph(QChar c) {
+        const auto it = m_glyphs.constFind(c);
+        if (it != m_glyphs.constEnd()) return *it;
+        if (!m_raw.isValid()) m_raw = QRawFont::fromFont(font());
+        Glyph g;
+        const QVector<quint32> index = m_raw.glyphIndexesForString(QString(c));
+        if (index.size() == 1) {
+            g.index = index[0];
+            g.advance = m_raw.advancesForGlyphIndexes(index).value(0).x();
+        }
+        m_glyphs.insert(c, g);
+        return g;
+    }
+
+    QPixmap m_behind;
+    QRawFont m_raw;
+    QHash<QChar, Glyph> m_glyphs;
+};
 
 QString frmRyx::captionOf(const QString& programFile) {
     QString name = programFile;
@@ -136,7 +252,10 @@ frmRyx::frmRyx(RyxServer& server, ChannelTables& tables, shell::SettingsStore& s
         }
     });
 
-    connect(&m_engine, &AcquisitionEngine::deviceChanged, this, &frmRyx::paintDevice);
+    m_displayTimer.setSingleShot(true);
+    m_displayTimer.setInterval(kDisplayMs);
+    connect(&m_displayTimer, &QTimer::timeout, this, &frmRyx::refreshDevices);
+    connect(&m_engine, &AcquisitionEngine::deviceChanged, this, &frmRyx::onDeviceChanged);
     connect(&m_engine, &AcquisitionEngine::deviceLog, this, [this](int n, const QString& line) {
         if (n >= 1 && n <= kDevices) m_txtI[n - 1]->appendPlainText(line);
     });
@@ -255,10 +374,9 @@ void frmRyx::buildMenus() {
 void frmRyx::buildDevices(QWidget* central) {
     for (int k = 0; k < kDevices; ++k) {
         const int x = 4 + k * kColumnWidth;
-        auto* mark = new QLabel(central);
+        auto* mark = new PortMarkShape(central);
         mark->setObjectName(QStringLiteral("shpCOMState_%1").arg(k));
         mark->setGeometry(x + 1, 6, 11, 11);
-        mark->setStyleSheet(markStyle(PortMark::Red, false));
         m_shpCOMState[k] = mark;
         auto* com = new QLabel(QStringLiteral("COM"), central);
         QFont small = com->font();
@@ -278,7 +396,7 @@ void frmRyx::buildDevices(QWidget* central) {
         frame->setObjectName(QStringLiteral("fr_%1").arg(k));
         frame->setGeometry(x, 24, kFrameWidth, 22 + 8 * kLabelHeight + 4);
         for (int c = 1; c <= 8; ++c) {
-            auto* l = new QLabel(QStringLiteral("-"), frame);
+            auto* l = new ValueLabel(QStringLiteral("-"), frame);
             const int index = 8 * k + c - 1;
             l->setObjectName(QStringLiteral("chn_%1").arg(index));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -456,6 +574,11 @@ void frmRyx::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) followWindowState();
 }
 
+void frmRyx::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    refreshDevices();
+}
+
 void frmRyx::followWindowState() {
     if (isMinimized()) {
         // Minimized, the labels stand still; frames are still read and summed.
@@ -470,6 +593,7 @@ void frmRyx::followWindowState() {
     } else {
         m_tray->setVisible(false);
         m_engine.setDisplayActive(true);
+        refreshDevices();
     }
 }
 
@@ -588,14 +712,31 @@ void frmRyx::showAbout() {
 
 // ---- Devices --------------------------------------------------------------------
 
+void frmRyx::onDeviceChanged(int n) {
+    if (n < 1 || n > kDevices) return;
+    m_displayDirty[static_cast<size_t>(n)] = true;
+    // A device reads about ten frames a second; the window follows at its own
+    // pace, and not at all while nobody can see it.
+    if (!m_displayTimer.isActive() && isVisible() && !isMinimized()) m_displayTimer.start();
+}
+
+void frmRyx::refreshDevices() {
+    if (!isVisible() || isMinimized()) return;  // shown again when restored
+    for (int n = 1; n <= kDevices; ++n) {
+        if (!m_displayDirty[static_cast<size_t>(n)]) continue;
+        m_displayDirty[static_cast<size_t>(n)] = false;
+        paintDevice(n);
+    }
+}
+
 void frmRyx::paintDevice(int n) {
     if (n < 1 || n > kDevices) return;
     const int k = n - 1;
     const DeviceState& d = m_engine.device(n);
     for (int c = 1; c <= 8; ++c) m_chn[8 * k + c - 1]->setText(d.labels[c]);
-    m_shpCOMState[k]->setStyleSheet(markStyle(d.mark, d.markBorderSolid));
+    m_shpCOMState[k]->setMark(d.mark, d.markBorderSolid);
     m_progress[k]->setValue(qBound(0, d.bar, 100));
-    m_progress[k]->setToolTip(d.barToolTip);
+    if (m_progress[k]->toolTip() != d.barToolTip) m_progress[k]->setToolTip(d.barToolTip);
     QComboBox* combo = m_cmbCOM[k];
     if (combo->currentText() != d.portChoice) {
         const QSignalBlocker block(combo);

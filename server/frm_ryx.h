@@ -28,6 +28,7 @@ class SettingsStore;
 namespace server {
 
 class AcquisitionEngine;
+class PortMarkShape;
 class RyxServer;
 class ServerDialogs;
 class TrayArea;
@@ -46,6 +47,8 @@ public:
     static constexpr int kLoadHeightTwips = 3630;
     static constexpr int kActiveMs = 5000;
     static constexpr int kIconMs = 1500;
+    // The devices' values, marks and bars are shown at most this often.
+    static constexpr int kDisplayMs = 250;
 
     struct LoadOptions {
         // The window starts minimized (as the main program starts it).
@@ -100,6 +103,8 @@ public:
     QString clientsMenuCaption() const;
     QString requestsMenuCaption() const;
     QString tcpPortMenuCaption() const;
+    // Devices have changed and are shown at the next display tick.
+    bool displayRefreshPending() const { return m_displayTimer.isActive(); }
 
 signals:
     // The unload has run: settings saved, clients disconnected, ports closed.
@@ -108,6 +113,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -119,6 +125,8 @@ private:
     void followWindowState();
     void applyTopmost(bool on);
     void paintDevice(int n);
+    void onDeviceChanged(int n);
+    void refreshDevices();
     void fillPortLists();
     void onClientsChanged(int connected);
     void onActivity();
@@ -140,7 +148,7 @@ private:
     QPointer<frmAbout> m_about;
 
     std::array<QLabel*, ChannelTables::kChannels> m_chn{};
-    std::array<QLabel*, kDevices> m_shpCOMState{};
+    std::array<PortMarkShape*, kDevices> m_shpCOMState{};
     std::array<QComboBox*, kDevices> m_cmbCOM{};
     std::array<QGroupBox*, kDevices> m_fr{};
     std::array<QProgressBar*, kDevices> m_progress{};
@@ -161,6 +169,10 @@ private:
 
     QTimer m_tmrActive;
     QTimer m_tmrIcon;
+    // Device changes are merged: a device that changed is shown again at the
+    // next display tick, and only while the window can be seen.
+    QTimer m_displayTimer;
+    std::array<bool, kDevices + 1> m_displayDirty{};
     bool m_unloaded = false;
     bool m_asking = false;
     bool m_closeWhenIdle = false;

@@ -21,26 +21,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "No display: running offscreen. Stop with Ctrl+C."
 fi
 
-run="$(mktemp -d "${TMPDIR:-/tmp}/orvane-run.XXXXXX")"
-pids=()
-cleanup() {
-    # The programs end in the reverse order of their start, the devices last.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -rf "$run"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# Waits until the file holds a line starting with $2, or the process $3 ends.
-wait_for_line() {
-    for _ in $(seq 1 200); do
-        grep -q "^$2" "$1" 2>/dev/null && return 0
-        kill -0 "$3" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+# The programs end in the reverse order of their start when this script ends.
+source "$root/tools/started_programs.sh"
 
 # The simulator also writes the server's hardware definition file for its two
 # devices, so that the server's first start finds their channels described.

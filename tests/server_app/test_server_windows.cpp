@@ -262,9 +262,34 @@ TEST_F(Windows, ShowAndMinimizeFromAClient) {
     ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMinimized(); }));
     EXPECT_TRUE(window->isVisible());
     device1Reads();
+    // Shown at the next display tick.
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->chn(0)->text() != QLatin1String("-"); }));
     EXPECT_EQ(window->chn(0)->text(), QStringLiteral("10.00 "));
     EXPECT_EQ(window->chn(6)->text(), QStringLiteral("25.00 "));
     EXPECT_EQ(window->chn(7)->text(), QStringLiteral("ID=1001"));
+}
+
+// Frames arrive about ten times a second per device; the window shows them
+// at its own display ticks, and not at all while it cannot be seen.
+TEST_F(Windows, DeviceValuesFollowAtDisplayTicksAndNotWhileHidden) {
+    open();
+    device1Reads(1);
+    EXPECT_EQ(window->chn(0)->text(), QStringLiteral("-"));  // not at the frame itself
+    EXPECT_TRUE(window->displayRefreshPending());
+    device1Reads(2);
+    device1Reads(3);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->chn(0)->text() != QLatin1String("-"); }));
+    EXPECT_EQ(window->chn(0)->text(), QStringLiteral("30.00 "));  // the newest of the merged frames
+    EXPECT_EQ(window->chn(7)->text(), QStringLiteral("ID=1001"));
+
+    window->hide();
+    device1Reads(4);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->displayRefreshPending());
+    EXPECT_EQ(window->chn(0)->text(), QStringLiteral("30.00 "));
+    window->show();
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return window->chn(0)->text() == QLatin1String("40.00 "); }));
 }
 
 TEST_F(Windows, MinimizeOnConnectAndRestoreWhenTheLastClientLeaves) {
@@ -286,7 +311,7 @@ TEST_F(Windows, PortListsAndRequestsMenu) {
     open();
     QComboBox* com = window->cmbCOM(0);
     ASSERT_EQ(com->count(), 3);
-    EXPECT_EQ(com->currentText(), QStringLiteral("3"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return com->currentText() == QLatin1String("3"); }));
     EXPECT_EQ(window->cmbCOM(1)->currentText(), QStringLiteral("X"));
     com->setCurrentIndex(2);
     emit com->activated(2);
