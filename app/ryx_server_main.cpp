@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     server::SystemClock clock;
     server::PortMap portMap = parser.isSet(portFolder)
                                   ? server::PortMap(parser.value(portFolder), QString())
-                                  : server::PortMap(server::PortMap::folderFromSettings(settings));
+                                  : server::PortMap(server::portFolderFromSettings(settings));
     server::AcquisitionEngine engine(tables, settings, clock, server::serialPortFactory(portMap),
                                      dc);
 

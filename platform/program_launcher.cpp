@@ -7,6 +7,41 @@
 
 namespace platform {
 
+std::unique_ptr<HeldProgram> ProgramLauncher::startHeld(const QString&, const QStringList&) {
+    return nullptr;
+}
+
+bool ProgramLauncher::available(const QString& program) const {
+    return !program.trimmed().isEmpty();
+}
+
+namespace {
+
+class HeldProcess : public HeldProgram {
+public:
+    HeldProcess(const QString& path, const QStringList& arguments) {
+        // Its output would only fill a pipe that nobody reads.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(path, arguments);
+    }
+    ~HeldProcess() override {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    bool started() { return m_process.waitForStarted(5000); }
+    bool running() const override { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+}  // namespace
+
 DetachedProgramLauncher::DetachedProgramLauncher(QString programFolder)
     : m_programFolder(std::move(programFolder)) {}
 
@@ -28,6 +63,19 @@ bool DetachedProgramLauncher::start(const QString& program, const QStringList& a
     const QString path = resolve(program, m_programFolder);
     if (path.isEmpty()) return false;
     return QProcess::startDetached(path, arguments);
+}
+
+std::unique_ptr<HeldProgram> DetachedProgramLauncher::startHeld(const QString& program,
+                                                                const QStringList& arguments) {
+    const QString path = resolve(program, m_programFolder);
+    if (path.isEmpty()) return nullptr;
+    auto held = std::make_unique<HeldProcess>(path, arguments);
+    if (!held->started()) return nullptr;
+    return held;
+}
+
+bool DetachedProgramLauncher::available(const QString& program) const {
+    return !resolve(program, m_programFolder).isEmpty();
 }
 
 }  // namespace platform

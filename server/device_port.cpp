@@ -9,31 +9,15 @@
 
 namespace server {
 
-PortMap::PortMap(QString folder, QString fallbackPattern)
-    : m_folder(std::move(folder)), m_fallbackPattern(std::move(fallbackPattern)) {}
-
-QString PortMap::defaultFolder() {
+QString defaultPortFolder() {
     const QString conf = shell::SettingsStore::userFilePath(keys::kApplication);
     return QDir(QFileInfo(conf).absolutePath()).filePath(QStringLiteral("ports"));
 }
 
-QString PortMap::folderFromSettings(const shell::SettingsStore& settings) {
+QString portFolderFromSettings(const shell::SettingsStore& settings) {
     const QString f =
         settings.read(keys::kSettings, keys::kPortFolder.key(), keys::kPortFolder.def()).trimmed();
-    return f.isEmpty() ? defaultFolder() : f;
-}
-
-QString PortMap::devicePath(int portNumber) const {
-    if (portNumber < kFirstPort || portNumber > kLastPort) return QString();
-    if (!m_folder.isEmpty()) {
-        const QString link = QDir(m_folder).filePath(QStringLiteral("COM%1").arg(portNumber));
-        const QFileInfo info(link);
-        // A dangling link still names this port: opening it fails, which is
-        // the truth about the port.
-        if (info.isSymLink() || info.exists()) return link;
-    }
-    if (m_fallbackPattern.isEmpty()) return QString();
-    return m_fallbackPattern.arg(portNumber - 1);
+    return f.isEmpty() ? defaultPortFolder() : f;
 }
 
 SerialDevicePort::SerialDevicePort(const PortMap& map)

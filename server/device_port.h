@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/com_port_map.h"
+
 class QSerialPort;
 
 namespace shell {
@@ -33,31 +35,14 @@ public:
 
 using PortFactory = std::function<std::unique_ptr<DevicePort>()>;
 
-// COM port n on this system: the link COM<n> in the port folder when there is
-// one (a USB adapter, a pseudo-terminal), otherwise the n-th serial port
-// /dev/ttyS<n-1>.
-class PortMap {
-public:
-    static constexpr int kFirstPort = 1;
-    static constexpr int kLastPort = 127;
+// COM port n of the data server: the server's port folder (its setting
+// "PortFolder", or Ryx_Server/ports in the user's config folder).
+using PortMap = platform::ComPortMap;
 
-    // `fallbackPattern` gets n-1 for %1; empty: no port without a link.
-    explicit PortMap(QString folder, QString fallbackPattern = QStringLiteral("/dev/ttyS%1"));
-
-    // <config folder>/Ryx_Server/ports
-    static QString defaultFolder();
-    // The folder of the server setting "PortFolder", or the default folder.
-    static QString folderFromSettings(const shell::SettingsStore& settings);
-
-    // The device path of port n; empty when there is none.
-    QString devicePath(int portNumber) const;
-    const QString& folder() const { return m_folder; }
-    void setFolder(const QString& folder) { m_folder = folder; }
-
-private:
-    QString m_folder;
-    QString m_fallbackPattern;
-};
+// <config folder>/Ryx_Server/ports
+QString defaultPortFolder();
+// The folder of the server setting "PortFolder", or the default folder.
+QString portFolderFromSettings(const shell::SettingsStore& settings);
 
 // A DevicePort over QSerialPort. Qt reads the device in the event loop, so
 // bytesWaiting() is what arrived up to the last return to the loop.

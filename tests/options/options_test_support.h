@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "platform/program_launcher.h"
 #include "shell/app_context.h"
+#include "tests/support/recording_launcher.h"
 
 namespace optionstest {
 
@@ -20,16 +20,7 @@ inline void makeProgram(const QString& folder, const QString& name) {
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-// Records the programs it is asked to start; starts nothing.
-class RecordingLauncher : public platform::ProgramLauncher {
-public:
-    bool succeed = true;
-    QStringList calls;  // program and arguments joined by blanks
-    bool start(const QString& program, const QStringList& arguments) override {
-        calls << (QStringList{program} + arguments).join(' ');
-        return succeed;
-    }
-};
+using RecordingLauncher = testsupport::RecordingLauncher;
 
 // The arguments of an Exec value as a launcher reads them: string escapes
 // first, then the quoting rules, then "%%".

@@ -97,7 +97,7 @@ TEST(SimulatorEndToEnd, SerialLayerDecodesWhatTheSimulatorSent) {
     settings.write(keys::kSettings, keys::comPortKey(1), QStringLiteral("4"));
     settings.write(keys::kSettings, keys::comPortKey(2), QStringLiteral("5"));
     // Only the simulator's links count as ports here, whatever the machine has.
-    PortMap map(PortMap::folderFromSettings(settings), QString());
+    PortMap map(portFolderFromSettings(settings), QString());
     ASSERT_EQ(map.folder(), folder);
     ChannelTables tables;
     SystemClock clock;
