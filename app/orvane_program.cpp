@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/main_window_host.h"
+#include "app/script_action_hosts.h"
 #include "app/script_neighbours.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_values.h"
@@ -60,6 +61,16 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
                                       ? QCoreApplication::applicationDirPath()
                                       : m_options.programFolder;
     m_launcher = std::make_unique<platform::DetachedProgramLauncher>(programFolder);
+
+    // The script's actions on the program and the machine, over the same
+    // launcher; programs start with argument lists, never through a shell.
+    m_scriptPower = std::make_unique<platform::PowerControl>(*m_launcher);
+    m_scriptWindows = std::make_unique<platform::WindowControl>(*m_launcher);
+    m_scriptHosts =
+        std::make_unique<ScriptActionHosts>(*m_recording, *m_charts, m_chartConfig->settingsFile());
+    m_scriptActions = std::make_unique<scripts::RunnerActions>(
+        m_scripts->runner(), app.state, scripts::ScriptComPort::mapFromSettings(app.store));
+    m_scriptActions->install();
     options::OptionsModule::Environment optionsEnv;
     optionsEnv.programFolder = programFolder;
     optionsEnv.executable = shell::autostartProgramPath(programFolder);
@@ -90,6 +101,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     scriptNeighbours.advanced = m_advanced.get();
     scriptNeighbours.catalogue = m_scriptNeighbours.get();
     m_scriptNeighbours->setAdvancedTable(&m_advanced->data().table());
+    scriptNeighbours.furtherSystemActions = &m_scriptActions->system();
     m_scripts->setNeighbours(scriptNeighbours);
     m_advanced->data().setScriptSteps(&m_scripts->scriptSteps());
     m_advanced->attachMainWindow(t);
@@ -99,6 +111,27 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_logFiles->setAdvancedData(&m_advanced->data());
     m_logFiles->setScriptReader(m_scripts.get());
     m_logFiles->setSettingsFile(&m_chartConfig->settingsFile());
+    m_scriptHosts->setMainWindow(&t);
+    scripts::RunnerActions::Neighbours actions;
+    actions.system.mainWindow = m_scriptHosts.get();
+    actions.system.logFiles = &m_recording->logFiles();
+    actions.system.comments = m_scriptHosts.get();
+    actions.system.buffer = &m_recording->buffer();
+    actions.system.acquisition = &m_recording->acquisitionState();
+    actions.system.clock = &m_recording->clock();
+    actions.system.launcher = m_launcher.get();
+    actions.system.power = m_scriptPower.get();
+    actions.system.windows = m_scriptWindows.get();
+    actions.system.advanced = m_advanced.get();
+    actions.pens.tables = &m_charts->tables();
+    actions.pens.charts = m_scriptHosts.get();
+    actions.pens.buffer = &m_recording->buffer();
+    actions.pens.advanced = &m_advanced->data();
+    actions.fits.advanced = &m_advanced->data();
+    actions.fits.buffer = &m_recording->buffer();
+    actions.fits.charts = m_scriptHosts.get();
+    actions.fits.deviceControls = m_scriptNeighbours.get();
+    m_scriptActions->setNeighbours(actions);
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
@@ -136,6 +169,7 @@ OrvaneProgram::~OrvaneProgram() {
     // The script steps reach the main window and the links: none may run now.
     m_scripts->setNeighbours({});
     m_advanced->data().setScriptSteps(nullptr);
+    m_scriptActions->setNeighbours({});
     m_windows.reset();
 }
 

@@ -11,9 +11,12 @@
 #include "comm/data_client.h"
 #include "logfiles/logfiles_module.h"
 #include "options/options_module.h"
+#include "platform/power_control.h"
 #include "platform/program_launcher.h"
+#include "platform/window_control.h"
 #include "recording/recording_module.h"
 #include "scripts/editor/script_module.h"
+#include "scripts/runner/runner_actions.h"
 #include "shell/main_window_services.h"
 
 namespace platform {
@@ -28,6 +31,7 @@ class ShellWindows;
 namespace app {
 
 class MainWindowHost;
+class ScriptActionHosts;
 class ScriptNeighbours;
 
 // One run of the main program, and the one place that knows every subsystem:
@@ -75,6 +79,9 @@ public:
     advanced::AdvancedModule& advanced() { return *m_advanced; }
     logfiles::LogFilesModule& logFiles() { return *m_logFiles; }
     scripts::ScriptModule& scripts() { return *m_scripts; }
+    // The script's own actions on the program, the charts, the fits, the COM
+    // port and the machine.
+    scripts::RunnerActions& scriptActions() { return *m_scriptActions; }
     options::OptionsModule& options() { return *m_optionsModule; }
 
     // What the data client reads of the main window.
@@ -104,6 +111,10 @@ private:
     std::unique_ptr<scripts::ScriptModule> m_scripts;
     std::unique_ptr<ScriptNeighbours> m_scriptNeighbours;
     std::unique_ptr<platform::DetachedProgramLauncher> m_launcher;
+    std::unique_ptr<platform::PowerControl> m_scriptPower;
+    std::unique_ptr<platform::WindowControl> m_scriptWindows;
+    std::unique_ptr<ScriptActionHosts> m_scriptHosts;
+    std::unique_ptr<scripts::RunnerActions> m_scriptActions;
     std::unique_ptr<options::OptionsModule> m_optionsModule;
     std::unique_ptr<shell::ShellWindows> m_windows;
     std::unique_ptr<MainWindowHost> m_host;

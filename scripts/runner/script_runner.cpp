@@ -133,6 +133,12 @@ void ScriptRunner::stopRun(const QString& why) {
     if (m_window) m_window->showMessage(QStringLiteral("Information"), why, false, false);
 }
 
+void ScriptRunner::haltRun() {
+    m_timer->stop();
+    m_stopRequested = true;
+    setRunning(false);
+}
+
 void ScriptRunner::reportSkippedStep(int row, const QString& why) {
     const QString report = QStringLiteral("Step %1 skipped: %2").arg(row).arg(why);
     m_model.view().setScriptInfoToolTip(report);

@@ -151,6 +151,8 @@ public:
     void holdRun() { m_hold = true; }
     // The step stops the run and says why.
     void stopRun(const QString& why);
+    // The step ends the run without a word (the program is closing).
+    void haltRun();
     // A step that cannot be carried out is skipped; the message window says so.
     void reportSkippedStep(int row, const QString& why);
     // The "Prompt User" row whose Value2 the message window's Cancel takes.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -489,4 +490,85 @@ TEST_F(ProgramWiring, TheScriptEditorsListsFollowTheServersChartsAndAdvancedRows
         comm::wire::padKey(QStringLiteral("EditorResult:")) + QStringLiteral("cal.ini"),
         comm::kPrimarySource);
     EXPECT_EQ(t.rawValue(1, 1), QStringLiteral("cal.ini"));
+}
+
+TEST_F(ProgramWiring, ScriptActionsReachTheStatusBarCommentsChartsAndLogFiles) {
+    shell::frmTerminal& t = program->terminal();
+    // A recording without a LOG file, two rows, a chart whose pen Glc shows
+    // channel 3 of unit 1 (value 3).
+    dialogs.answerFile(QString());
+    t.mnuRecord->trigger();
+    program->comm().serverInfo().InstalledUnits = 1;
+    const double start =
+        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
+    t.mnuGraph->trigger();
+    charts::ChartTables& tables = program->charts().tables();
+    tables.setPenSettings(1, 0, charts::pen_slot::kDrawn, 1);
+    tables.setPenSettings(1, 0, charts::pen_slot::kUnit, 1);
+    tables.setPenSettings(1, 0, charts::pen_slot::kChannel, 3);
+    tables.setChartNames(1, 0, QStringLiteral("Glc"));
+    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    ASSERT_NE(chart, nullptr);
+    chart->applyPenSettings();
+    row(start + 60.0);
+    row(start + 120.0);
+    ASSERT_DOUBLE_EQ(chart->getG(0, 2), 3.0);
+
+    const QString log = QDir(folder.path()).filePath(QStringLiteral("run1.txt"));
+    scripts::ScriptModel& m = program->scripts().model();
+    const auto runScript = [&](const std::vector<QStringList>& rows) {
+        m.table().fill(QString());
+        int n = 0;
+        for (const QStringList& r : rows) {
+            ++n;
+            m.table().setField(n, scripts::kReservedField, QStringLiteral("0"));
+            for (int f = 0; f < r.size(); ++f)
+                m.table().setField(n, scripts::kClassField + f, r[f]);
+        }
+        t.sbrStatus->panel(QStringLiteral("ScriptInfo"))->setText(QString());
+        program->scripts().runner().startRun();
+        return waitFor([&] {
+            return t.sbrStatus->panel(QStringLiteral("ScriptInfo"))->text() ==
+                   QStringLiteral("Script completed ");
+        });
+    };
+
+    ASSERT_TRUE(runScript({{"System", "Status bar message", "measuring"},
+                           {"Calibrate Pen", "Glc", "0", "1", "2"},
+                           {"Graphs", "Autosize", "CHART 1"}}));
+    EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(), QStringLiteral("measuring"));
+    EXPECT_EQ(tables.PenSettings(1, 0, charts::pen_slot::kConversion), 1.0f);
+    EXPECT_EQ(tables.PenSettings(1, 0, charts::pen_slot::kOffset), 2.0f);
+    EXPECT_DOUBLE_EQ(chart->getG(0, 2), 1.0);
+
+    // A new LOG file starts without comments; the script's comment is its first.
+    ASSERT_TRUE(runScript({{"System", "New LOG File", log}, {"System", "Add Comment", "started"}}));
+    EXPECT_EQ(program->recording().logWriter().LogFileName(), log);
+    EXPECT_TRUE(QFileInfo::exists(log));
+    const recording::CommentsTable& comments = program->recording().comments();
+    ASSERT_EQ(comments.CommentCount(), 1);
+    EXPECT_EQ(comments.Comments(1, 1), QStringLiteral("started"));
+    EXPECT_EQ(comments.Comments(1, 2), QStringLiteral("255"));
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty())
+        << dialogs.messageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST_F(ProgramWiring, AScriptsExitEndsTheProgramWithoutAQuestion) {
+    shell::frmTerminal& t = program->terminal();
+    dialogs.answerFile(QString());
+    t.mnuRecord->trigger();
+    scripts::ScriptModel& m = program->scripts().model();
+    m.table().setField(1, scripts::kClassField, QStringLiteral("System"));
+    m.table().setField(1, scripts::kActionField, QStringLiteral("Exit"));
+    m.table().setField(2, scripts::kClassField, QStringLiteral("System"));
+    m.table().setField(2, scripts::kActionField, QStringLiteral("Beep"));
+    m.setChanged(true);  // an unsaved script is not asked about either
+    bool ended = false;
+    QObject::connect(program.get(), &app::OrvaneProgram::programEnded, [&ended] { ended = true; });
+    const std::size_t asked = dialogs.asked().size();
+    program->scripts().runner().startRun();
+    ASSERT_TRUE(waitFor([&] { return ended; }, 20000));
+    EXPECT_TRUE(app->state.ScriptExit);
+    EXPECT_EQ(dialogs.asked().size(), asked);
+    program.reset();
 }
