@@ -6,6 +6,7 @@
 #include <QTime>
 #include <cmath>
 
+#include "recording/log_files.h"
 #include "recording/log_writer.h"
 #include "shell/codepage.h"
 
@@ -123,8 +124,8 @@ QString trailer(const QStringList& identifiers, const ConversionSettings& s) {
 }  // namespace
 
 QString conversionTarget(const QString& exportPath) {
-    return exportPath.left(std::max(0, static_cast<int>(exportPath.size()) - 4)) +
-           QStringLiteral("(1).txt");
+    const QString stem = exportPath.left(std::max(0, static_cast<int>(exportPath.size()) - 4));
+    return recording::freeOutputName(stem + QStringLiteral(".txt"), false);
 }
 
 std::optional<double> timeOfDayMinutes(const QString& text) {

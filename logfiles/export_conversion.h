@@ -37,7 +37,9 @@ inline constexpr int kConversionGroups = 36;
 inline constexpr int kConversionCharts = 24;
 
 // The LOG file beside the export: its path without the last four characters
-// (the extension) and "(1).txt"; run.csv gives run(1).txt.
+// (the extension) and "(1).txt"; run.csv gives run(1).txt. An earlier
+// conversion is never replaced: when run(1).txt exists the next free number
+// is taken, run(2).txt and so on.
 QString conversionTarget(const QString& exportPath);
 
 // A time of day, "h:mm", "h:mm:ss" or "h:mm:ss.fff" (either decimal character),

@@ -1,7 +1,6 @@
 #include "logfiles/log_reading.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -425,14 +424,8 @@ void LogReading::mnuOpenLog_Click() {
             OpenLog_open(path);
             return;
         case LogFileType::InstrumentExport: {
+            // A name no file has: an earlier conversion stays.
             const QString target = conversionTarget(path);
-            if (QFileInfo::exists(target)) {
-                platform::MessageRequest ask;
-                ask.text = QStringLiteral("Replace file - ") + target + QStringLiteral("?");
-                ask.buttons = platform::MessageButtons::OkCancel;
-                ask.icon = platform::MessageIcon::Question;
-                if (m_dialogs.message(parentWidget(), ask) != platform::Answer::Ok) return;
-            }
             ConversionSettings settings;
             settings.dc = m_dc;
             settings.now = QDateTime::currentDateTime();

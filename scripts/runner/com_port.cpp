@@ -269,6 +269,7 @@ void ComPortActions::syringePump(int nrEvent) {
     // of them starts.
     if (m_runner.inTick() && !m_cycles.empty()) {
         m_cycles.back().lastOfHoldingRow = true;
+        m_holdRow = nrEvent;
         m_runner.holdRun();
     }
 }
@@ -282,7 +283,7 @@ void ComPortActions::runCycles() {
         m_pumpSends = std::min(m_pumpSends + 1, kMaxInteger16);
         if (cycle.text) m_serialBuffer = *cycle.text;
         m_timer1.start();
-        if (cycle.lastOfHoldingRow && m_runner.running()) m_runner.switchEventTimerOn();
+        if (cycle.lastOfHoldingRow) m_runner.endHold(m_holdRow);
     }
 }
 

@@ -138,6 +138,7 @@ private:
     QTimer m_timer1;            // `Timer1`
     int m_pumpSends = 0;        // `PumpSends`, a 16-bit count that stops at 32767
     std::deque<Cycle> m_cycles;
+    int m_holdRow = 0;  // the pump row that holds the run
 };
 
 }  // namespace scripts

@@ -27,7 +27,7 @@ void SystemFlowActions::executeStep(int nrEvent, StepClass kind) {
     } else if (is("Execute Script")) {
         executeScript(nrEvent);
     } else if (is("Sync to Count")) {
-        syncToCount();
+        syncToCount(nrEvent);
     } else if (is("Prompt User")) {
         promptUser(nrEvent);
     } else if (is("Inform User")) {
@@ -129,16 +129,24 @@ void SystemFlowActions::executeScript(int nrEvent) {
 
 // Holds the run until the acquisition has delivered one more row, the run is
 // stopped or the program closes; the step timer stays off meanwhile.
-void SystemFlowActions::syncToCount() {
+void SystemFlowActions::syncToCount(int nrEvent) {
     m_syncStart = m_acquisition ? m_acquisition->Counts() : 0;
+    m_syncRow = nrEvent;
     m_syncFromTick = m_runner.inTick();
     if (m_syncFromTick) m_runner.holdRun();
     m_syncPoll.start();
 }
 
 void SystemFlowActions::syncPoll() {
-    if (!m_runner.running() || (m_acquisition && m_acquisition->unloadingAll())) {
+    if (m_acquisition && m_acquisition->unloadingAll()) {
         m_syncPoll.stop();
+        return;
+    }
+    if (!m_runner.running()) {
+        // "StopScript" ends the run here; a "Stop" of the acquisition (the
+        // script's own, too) only ends the wait, and the run goes on.
+        m_syncPoll.stop();
+        if (m_syncFromTick) m_runner.endHold(m_syncRow);
         return;
     }
     if (!m_acquisition || m_acquisition->Counts() == m_syncStart) return;

@@ -34,7 +34,7 @@ public:
 private:
     void jumpTo(int nrEvent);
     void executeScript(int nrEvent);
-    void syncToCount();
+    void syncToCount(int nrEvent);
     void syncPoll();
     void promptUser(int nrEvent);
     void informUser(int nrEvent);
@@ -46,6 +46,7 @@ private:
 
     QTimer m_syncPoll;
     qint32 m_syncStart = 0;
+    int m_syncRow = 0;
     bool m_syncFromTick = false;
 };
 

@@ -114,6 +114,11 @@ void ScriptRunner::switchEventTimerOn() {
     if (!m_timer->isActive()) m_timer->start();
 }
 
+void ScriptRunner::endHold(int heldRow) {
+    if (m_stopRequested || m_model.CurrentStep != heldRow + 1) return;
+    switchEventTimerOn();
+}
+
 void ScriptRunner::completeRun() {
     m_timer->stop();
     setRunning(false);

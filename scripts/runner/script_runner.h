@@ -149,6 +149,10 @@ public:
     void jumpTo(const QString& target);
     // The step just run leaves the timer off; whoever ends the hold starts it.
     void holdRun() { m_hold = true; }
+    // The hold of row `heldRow` ends: the run goes on with the row after it,
+    // unless the run was stopped or sent elsewhere meanwhile ("StopScript",
+    // a step that stopped it, a new start).
+    void endHold(int heldRow);
     // The step stops the run and says why.
     void stopRun(const QString& why);
     // The step ends the run without a word (the program is closing).

@@ -216,10 +216,14 @@ TEST(ExportConversion, FileBesideTheExport) {
     const QString source = dir.filePath(QStringLiteral("run.csv"));
     EXPECT_EQ(conversionTarget(source), dir.filePath(QStringLiteral("run(1).txt")));
     logtest::writeFile(source, logtest::crlf({sample("T 1/1/24", "10:00", "P")}));
-    const QString target = conversionTarget(source);
-    logtest::writeFile(target, "old conversion");
+    // Earlier conversions keep their files: the next free number is taken.
+    logtest::writeFile(dir.filePath(QStringLiteral("run(1).txt")), "first conversion");
+    logtest::writeFile(dir.filePath(QStringLiteral("run(3).txt")), "third conversion");
+    EXPECT_EQ(conversionTarget(source), dir.filePath(QStringLiteral("run(2).txt")));
+    const QString target = dir.filePath(QStringLiteral("run(1).txt"));
     QString error;
     ASSERT_TRUE(ConvertToLog(source, target, settings(), nullptr, &error)) << error.toStdString();
+    // The file the caller names is written whole.
     EXPECT_TRUE(logtest::readFile(target).startsWith("Created: "));
     EXPECT_FALSE(ConvertToLog(dir.filePath(QStringLiteral("missing.csv")), target, settings(),
                               nullptr, &error));

@@ -538,22 +538,17 @@ TEST_F(OpenCommandTest, AnExportIsConvertedBesideItAndOpened) {
     EXPECT_EQ(host.installedUnits, 1);
 }
 
-TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSays) {
+TEST_F(OpenCommandTest, AnEarlierConversionIsKeptAndTheNewOneTakesTheNextName) {
     const QString source = file("run.csv", crlf({"Tue 14/03/2023  10:00:00 AM, P1, 1, 2, 3, 4, "}));
-    const QString target = file("run(1).txt", "earlier");
+    const QString earlier = file("run(1).txt", "earlier");
     dialogs.answerFile(source);
-    dialogs.answer(Answer::Cancel);
     reading.mnuOpenLog_Click();
-    EXPECT_EQ(dialogs.messageTexts(),
-              QStringList{QStringLiteral("Replace file - ") + target + "?"});
-    EXPECT_EQ(logtest::readFile(target), QByteArray("earlier"));
-    expectUnchanged();
-
-    dialogs.answerFile(source);
-    dialogs.answer(Answer::Ok);
-    reading.mnuOpenLog_Click();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    EXPECT_EQ(logtest::readFile(earlier), QByteArray("earlier"));
+    const QString target = dir.filePath(QStringLiteral("run(2).txt"));
     EXPECT_TRUE(logtest::readFile(target).startsWith("Created: "));
-    EXPECT_TRUE(reading.isReading());
+    ASSERT_TRUE(reading.isReading());
+    EXPECT_EQ(reading.path(), target);
     status.CancelImport->click();
 }
 

@@ -210,3 +210,20 @@ TEST_F(ComPortLines, PumpTextsToAClosedPortAreLostAndTheBufferStillEmpties) {
     r.runner.executeNow(1);
     EXPECT_EQ(received(1, 10), QByteArray("\rULH12.5\r\n"));
 }
+
+TEST_F(ComPortLines, StopScriptDuringAPumpHoldLeavesTheRunStopped) {
+    ComPortActions& pump = r.actions.comPort();
+    r.setRows({{"Syringe Pump", "Start Dispense"}, {"Mark", "after"}});
+    r.start();
+    r.run();
+    ASSERT_TRUE(pump.pumpBusy());
+    ASSERT_FALSE(r.timer.active);
+    // What the editor's "StopScript" does.
+    r.runner.setRunning(false);
+    r.runner.stopTimer();
+    r.model.resetCounters();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !pump.pumpBusy(); }, 5000));
+    EXPECT_EQ(pump.PumpSends(), 3);
+    EXPECT_FALSE(r.timer.active);
+    EXPECT_TRUE(r.marks.seen.empty());
+}

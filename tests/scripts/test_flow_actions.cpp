@@ -164,7 +164,7 @@ TEST(FlowActions, SyncToCountHoldsTheRunUntilTheNextDataRow) {
     EXPECT_EQ(r.marks.actions(), marks({"after"}));
     EXPECT_EQ(r.view.info, "Script completed ");
 
-    // The run stopped (or the program closing) ends the hold; the run stays off.
+    // "StopScript" (or the program closing) ends the hold; the run stays off.
     for (const bool unloading : {false, true}) {
         SCOPED_TRACE(unloading);
         scriptfakes::Runner s;
@@ -175,12 +175,25 @@ TEST(FlowActions, SyncToCountHoldsTheRunUntilTheNextDataRow) {
             s.acquisition.unloading = true;
         } else {
             s.runner.setRunning(false);
+            s.runner.stopTimer();
+            s.model.resetCounters();
         }
         ASSERT_TRUE(testsupport::waitFor([&] { return !s.flow.syncing(); }, 5000));
         // The hold is over without a start: nothing is left that could start it.
         EXPECT_FALSE(s.timer.active);
         EXPECT_TRUE(s.marks.seen.empty());
     }
+
+    // A Stop of the acquisition marks the run stopped in the editor but the
+    // script goes on: the wait ends and the next row runs.
+    scriptfakes::Runner stopped;
+    stopped.setRows({{"System", "Sync to Count"}, {"Mark", "after"}});
+    stopped.start();
+    stopped.run();
+    stopped.runner.setRunning(false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return stopped.timer.active; }, 5000));
+    stopped.run();
+    EXPECT_EQ(stopped.marks.actions(), marks({"after"}));
 }
 
 TEST(FlowActions, PromptsShowCancelOnlyForARowToGoTo) {
