@@ -28,7 +28,8 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_charts = std::make_unique<charts::ChartsModule>(app, dialogs, m_recording->buffer(),
                                                       m_recording->comments(), m_comm->serverInfo(),
                                                       m_comm->hardware());
-    m_chartConfig = std::make_unique<charts::ChartConfigModule>(app, dialogs, *m_charts);
+    m_chartConfig =
+        std::make_unique<charts::ChartConfigModule>(app, dialogs, *m_charts, m_comm->hardware());
 
     m_advanced = std::make_unique<advanced::AdvancedModule>(
         app, dialogs, m_recording->buffer(), m_recording->acquisitionState(), m_recording->clock(),
@@ -53,6 +54,8 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     recordingNeighbours.settingsSection = m_chartConfig->settingsSection();
     m_recording->setNeighbours(recordingNeighbours);
     m_charts->context().advanced = &m_advanced->data();
+    m_fitsForChartProps = std::make_unique<FitsForChartProps>(m_advanced->data());
+    m_chartConfig->setFitCatalogue(m_fitsForChartProps.get());
 
     // The options sit on top of every other subsystem; their dialogs get the
     // main window and the links once those exist.
@@ -171,6 +174,7 @@ OrvaneProgram::~OrvaneProgram() {
     m_advanced->data().setScriptSteps(nullptr);
     m_scriptActions->setNeighbours({});
     m_windows.reset();
+    m_chartConfig->setFitCatalogue(nullptr);
 }
 
 shell::MainWindowServices OrvaneProgram::services() {

@@ -133,6 +133,18 @@ private:
         charts::ChartsModule& m_charts;
     };
     std::unique_ptr<ChartsForOptions> m_chartsForOptions;
+
+    // The fits of the advanced data as the chart properties dialog reads them.
+    class FitsForChartProps : public charts::FitCatalogue {
+    public:
+        explicit FitsForChartProps(advanced::AdvancedData& data) : m_data(data) {}
+        int NumChnsFit(int FitNr) const override { return m_data.NumChnsFit(FitNr); }
+        QString ShowFitInfo(int FitNr) const override { return m_data.ShowFitInfo(FitNr); }
+
+    private:
+        advanced::AdvancedData& m_data;
+    };
+    std::unique_ptr<FitsForChartProps> m_fitsForChartProps;
 };
 
 }  // namespace app

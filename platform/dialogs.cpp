@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -149,6 +150,13 @@ QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
+std::optional<quint32> Dialogs::color(QWidget* parent) {
+    QColorDialog dialog(QColor::fromRgb(m_lastColor), parent);
+    if (runTracked(dialog) != QDialog::Accepted) return std::nullopt;
+    m_lastColor = dialog.selectedColor().rgb() & 0xFFFFFFu;
+    return m_lastColor;
+}
+
 bool Dialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 void Dialogs::dismissOpenDialogs() {
@@ -202,6 +210,17 @@ QString ScriptedDialogs::fileName(QWidget* parent, const FileRequest& request) {
     const QString path = m_files.front();
     m_files.pop_front();
     return path;
+}
+
+std::optional<quint32> ScriptedDialogs::color(QWidget* parent) {
+    m_asked.push_back({Asked::Color, {}, {}, {}, parent});
+    if (m_colors.empty()) {
+        ++unanswered;
+        return std::nullopt;
+    }
+    auto chosen = m_colors.front();
+    m_colors.pop_front();
+    return chosen;
 }
 
 QStringList ScriptedDialogs::messageTexts() const {

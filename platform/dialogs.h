@@ -71,6 +71,10 @@ public:
     virtual std::optional<QString> input(QWidget* parent, const InputRequest& request);
     // The chosen path; "" when the dialog was cancelled.
     virtual QString fileName(QWidget* parent, const FileRequest& request);
+    // The colour dialog; the chosen colour as 0xRRGGBB, nothing when it was
+    // cancelled. It opens with the colour chosen last in it, as one dialog
+    // shared by every caller.
+    virtual std::optional<quint32> color(QWidget* parent);
 
     // Hands a web page or a local file to the desktop's program for it;
     // false when none takes it.
@@ -91,6 +95,7 @@ private:
     // Runs a dialog modally while it is listed as open.
     int runTracked(QDialog& dialog);
     std::vector<QPointer<QObject>> m_open;
+    quint32 m_lastColor = 0xFFFFFFu;
 };
 
 // Answers from a script, in order; records every request. A request that finds
@@ -99,7 +104,7 @@ private:
 class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
-        enum Kind { Message, Input, File } kind;
+        enum Kind { Message, Input, File, Color } kind;
         MessageRequest message;
         InputRequest input;
         FileRequest file;
@@ -109,6 +114,7 @@ public:
     Answer message(QWidget* parent, const MessageRequest& request) override;
     std::optional<QString> input(QWidget* parent, const InputRequest& request) override;
     QString fileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<quint32> color(QWidget* parent) override;
     // Records the address; nothing is opened.
     bool openUrl(const QUrl& url) override;
     void dismissOpenDialogs() override {}
@@ -116,6 +122,8 @@ public:
     void answer(Answer a) { m_answers.push_back(a); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     void answerFile(const QString& path) { m_files.push_back(path); }
+    // Nothing: the colour dialog is cancelled.
+    void answerColor(std::optional<quint32> rgb) { m_colors.push_back(rgb); }
     // Runs while a message box would be open (before its answer is taken), to
     // look at the program in that moment.
     void onMessage(std::function<void(const MessageRequest&)> hook) { m_hook = std::move(hook); }
@@ -131,6 +139,7 @@ private:
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
+    std::deque<std::optional<quint32>> m_colors;
     std::vector<Asked> m_asked;
     QStringList m_openedUrls;
     std::function<void(const MessageRequest&)> m_hook;

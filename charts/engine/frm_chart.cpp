@@ -195,6 +195,26 @@ void frmChart::applyWindowState(int state) {
 }
 
 void frmChart::applyChartSettings() {
+    applyChartColors();
+
+    if (CS(chart_slot::kToolbar) == -1.0f) {
+        m_rtChart->move(0, px(330));
+        m_legendFrame->move(m_legendFrame->x(), px(430));
+    } else {
+        showTbr();
+    }
+
+    Scaling = CS(chart_slot::kGrid) != 0.0f;
+    scaling_do();
+    Scroll = CS(chart_slot::kScroll) != 0.0f;
+    if (Scroll) scroll_do();
+    Legend = CS(chart_slot::kLegend) != 0.0f;
+    if (Legend) Legend_do();
+
+    if (const auto state = roundToInteger(CS(chart_slot::kWindowState))) applyWindowState(*state);
+}
+
+void frmChart::applyChartColors() {
     RtChart& chart = *m_rtChart;
     if (const auto back = colorValueOf(CS(chart_slot::kBackColor))) {
         chart.setBackColor(*back);
@@ -220,22 +240,6 @@ void frmChart::applyChartSettings() {
     if (const auto frameColor = colorValueOf(CS(chart_slot::kFrameColor))) {
         chart.setFrameColor(*frameColor);
     }
-
-    if (CS(chart_slot::kToolbar) == -1.0f) {
-        m_rtChart->move(0, px(330));
-        m_legendFrame->move(m_legendFrame->x(), px(430));
-    } else {
-        showTbr();
-    }
-
-    Scaling = CS(chart_slot::kGrid) != 0.0f;
-    scaling_do();
-    Scroll = CS(chart_slot::kScroll) != 0.0f;
-    if (Scroll) scroll_do();
-    Legend = CS(chart_slot::kLegend) != 0.0f;
-    if (Legend) Legend_do();
-
-    if (const auto state = roundToInteger(CS(chart_slot::kWindowState))) applyWindowState(*state);
 }
 
 void frmChart::ResetChart(int chrtNr) { m_ctx.tables.ResetChart(chrtNr); }

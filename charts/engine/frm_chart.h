@@ -87,6 +87,9 @@ public:
     // The load: number, geometry, comment marks, set-up, show, stored settings.
     void Form_Load();
     void applyChartSettings();
+    // Background, grid, scale and frame colours of the chart settings on the
+    // chart control (the background also on the legend).
+    void applyChartColors();
     // Writes the defaults of chart chrtNr into the tables; touches no control.
     void ResetChart(int chrtNr);
     // Window state 0 normal, 1 minimised, 2 maximised; other numbers change nothing.

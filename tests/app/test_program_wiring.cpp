@@ -4,18 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <memory>
 
 #include "app/main_window_host.h"
 #include "app/orvane_program.h"
+#include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_values.h"
@@ -75,6 +79,18 @@ protected:
         program->requestTermination();
         EXPECT_TRUE(waitFor([&] { return ended; }, 20000));
         program.reset();
+    }
+
+    // An advanced data file of a fit of channel 3 of unit 1 ("Mean", two
+    // results) and a user data row "dose".
+    QString writeAdvancedFile() {
+        const QString path = folder.filePath(QStringLiteral("table.adf"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "\"Version 1.0\"\r\n\"Fit Remote1 chn3\",\"Mean\",\"2\",\"0\",\"1\"\r\n"
+            "\"User data\",\"Add datafield\",\"dose\",\"\",\"0\"\r\n");
+        return path;
     }
 
     // A "data:" line of the primary server: a time stamp and 16 values.
@@ -257,13 +273,7 @@ TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRem
 TEST_F(ProgramWiring, AdvancedDataReachTheRowStepTheChartsTheRemotePortAndTheHistory) {
     advanced::AdvancedData& data = program->advanced().data();
     // The primary server of this test is "Remote": its channels are the sources.
-    const QString path = folder.filePath(QStringLiteral("table.adf"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "\"Version 1.0\"\r\n\"Fit Remote1 chn3\",\"Mean\",\"2\",\"0\",\"1\"\r\n"
-        "\"User data\",\"Add datafield\",\"dose\",\"\",\"0\"\r\n");
-    file.close();
+    const QString path = writeAdvancedFile();
     data.OpenAdvancedFile(path);
     data.setAdvancedList(path);
     EXPECT_EQ(data.AdvCount(), 2);
@@ -571,4 +581,49 @@ TEST_F(ProgramWiring, AScriptsExitEndsTheProgramWithoutAQuestion) {
     EXPECT_TRUE(app->state.ScriptExit);
     EXPECT_EQ(dialogs.asked().size(), asked);
     program.reset();
+}
+
+TEST_F(ProgramWiring, TheChartPropertiesDialogAnswersTheChartsAndListsTheAdvancedRows) {
+    advanced::AdvancedData& data = program->advanced().data();
+    const QString path = writeAdvancedFile();
+    data.OpenAdvancedFile(path);
+    program->comm().serverInfo().InstalledUnits = 1;
+
+    shell::frmTerminal& t = program->terminal();
+    t.setEnabled(true);  // as the splash window's tick leaves it; the dialog is its child
+    charts::ChartTables& tables = program->charts().tables();
+    t.mnuGraph->trigger();
+    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    ASSERT_NE(chart, nullptr);
+    tables.setPenSettings(1, 0, 0, 1);
+    tables.setPenSettings(1, 0, 2, 1);
+    tables.setPenSettings(1, 0, 14, 1);
+    tables.setChartNames(1, 0, QStringLiteral("mean"));
+
+    // The chart's toolbar button: the dialog over the chart, the fit's results
+    // counted by the advanced data.
+    chart->tbrGraph_ButtonClick(QStringLiteral("chartProps"));
+    charts::ChartPropertiesHost& props = program->chartConfig().chartProperties();
+    charts::frmChartProps* form = props.form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->parentWidget(), &t);
+    EXPECT_EQ(program->charts().context().chartProps, &props);
+    EXPECT_EQ(form->cmbDevice(0)->currentText(), "1: Fit Remote1 chn3");
+    EXPECT_EQ(form->cmbChannel(0)->count(), 2);
+    EXPECT_EQ(form->cmbDevice(0)->itemText(0), "#1 Remote");
+    form->cmdHelp(0)->click();
+    ASSERT_FALSE(dialogs.messageTexts().isEmpty());
+    EXPECT_FALSE(dialogs.messageTexts().constLast().isEmpty());
+    form->cmdOK()->click();
+    EXPECT_EQ(props.form(), nullptr);
+
+    // The pen menu's "Properties..." opens it on that pen's tab.
+    tables.setCurrentChart(1);
+    tables.setSelectedPenTab(1, 2);
+    t.mnuPen[0]->trigger();
+    ASSERT_NE(props.form(), nullptr);
+    EXPECT_EQ(props.form()->SSTab2()->currentIndex(), 2);
+    props.form()->cmdOK()->click();
+    EXPECT_EQ(props.form(), nullptr);
 }
