@@ -461,7 +461,15 @@ float frmChartProps::CS(int slot) const { return tables().ChartSettings(chartNr(
 
 void frmChartProps::bindChart(frmChart* chart) {
     if (m_chart == chart) return;
+    disconnect(m_chartGone);
     m_chart = chart;
+    // A dialog whose chart is gone has nothing left to show or edit.
+    if (chart) {
+        m_chartGone = connect(chart, &QObject::destroyed, this, [this] {
+            m_discarded = true;
+            m_host.discard(this);
+        });
+    }
     // A colour choice still open was meant for the chart shown before.
     m_pickerTarget = -1;
     if (m_picker) m_picker->hide();

@@ -162,6 +162,7 @@ private:
 
     ChartPropertiesHost& m_host;
     QPointer<frmChart> m_chart;
+    QMetaObject::Connection m_chartGone;
     bool m_chartAssigned = false;
     bool m_discarded = false;
 

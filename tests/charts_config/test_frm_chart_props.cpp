@@ -251,6 +251,17 @@ TEST_F(ChartProps, TheDialogFollowsItsChartWhenAnEarlierChartCloses) {
     form->PenName(2)->setText(QStringLiteral("named"));
     EXPECT_EQ(tables.ChartNames(2, 2), "named");
     EXPECT_EQ(tables.ChartNames(3, 2), "");
+
+    // Its own chart closes while the dialog refuses to: the dialog goes with it.
+    form->PenName(2)->clear();
+    const QPointer<frmChart> closing(third);
+    third->close();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closing.isNull();
+    }));
+    EXPECT_EQ(host.form(), nullptr);
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
 }
 
 TEST_F(ChartProps, PenNamesAreUniqueAmongDrawnPensWhenTheBoxIsLeft) {
