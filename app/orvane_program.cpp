@@ -35,6 +35,10 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
         app, dialogs, m_recording->buffer(), m_recording->acquisitionState(), m_recording->clock(),
         m_charts->tables(), m_charts->collection(), m_comm->serverInfo(), m_comm->hardware());
 
+    m_environment =
+        std::make_unique<environment::EnvironmentModule>(app, *m_comm, m_charts->collection());
+    m_environment->setAdvancedData(&m_advanced->data());
+
     m_logFiles = std::make_unique<logfiles::LogFilesModule>(
         app, dialogs, *m_recording, m_comm->serverInfo(), m_charts->collection());
 
@@ -105,10 +109,16 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     scriptNeighbours.catalogue = m_scriptNeighbours.get();
     m_scriptNeighbours->setAdvancedTable(&m_advanced->data().table());
     scriptNeighbours.furtherSystemActions = &m_scriptActions->system();
+    scriptNeighbours.environment = m_environment.get();
     m_scripts->setNeighbours(scriptNeighbours);
     m_advanced->data().setScriptSteps(&m_scripts->scriptSteps());
     m_advanced->attachMainWindow(t);
     m_chartConfig->attachWindows(*m_windows);
+    m_environment->attachWindows(*m_windows);
+    // The hardware search re-creates the hidden window that also carries the
+    // scripts' serial port: the port starts afresh with it.
+    connect(m_environment.get(), &environment::EnvironmentModule::hostRecreated, this,
+            [this] { m_scriptActions->port().reset(); });
     m_logFiles->attachMainWindow(t);
     // The owners of a LOG file's sections.
     m_logFiles->setAdvancedData(&m_advanced->data());
@@ -147,6 +157,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     receivers.dataRows = &m_recording->intake();
     receivers.script = &m_scripts->waitReceiver();
     receivers.editor = &m_scripts->editorResults();
+    receivers.hardwareTree = m_environment.get();
     m_comm->createDataClient(*m_host, receivers, m_options.timing, m_windows->programFolder());
     m_advanced->setDataClient(&m_comm->dataClient());
 
@@ -157,6 +168,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     remote.advancedData = &m_advanced->data();
     remote.statusView = m_optionsModule.get();
     remote.variables = &m_scripts->variables();
+    remote.hardwareTree = m_environment.get();
     m_comm->setRemoteServices(remote, &m_recording->clock());
     m_optionsModule->setLinks({&m_comm->dataClient(), &m_comm->remoteControl()});
 }
@@ -173,6 +185,7 @@ OrvaneProgram::~OrvaneProgram() {
     m_scripts->setNeighbours({});
     m_advanced->data().setScriptSteps(nullptr);
     m_scriptActions->setNeighbours({});
+    m_environment->releaseWindows();
     m_windows.reset();
     m_chartConfig->setFitCatalogue(nullptr);
 }
@@ -186,6 +199,7 @@ shell::MainWindowServices OrvaneProgram::services() {
     s.charts = &m_charts->collection();
     s.scripts = m_scripts.get();
     s.settingsFile = m_chartConfig->settingsFileService();
+    s.environment = m_environment.get();
     s.options = m_optionsModule.get();
     return s;
 }

@@ -9,6 +9,7 @@
 #include "charts/interaction/charts_module.h"
 #include "comm/comm_module.h"
 #include "comm/data_client.h"
+#include "environment/environment_module.h"
 #include "logfiles/logfiles_module.h"
 #include "options/options_module.h"
 #include "platform/power_control.h"
@@ -77,6 +78,7 @@ public:
     charts::ChartsModule& charts() { return *m_charts; }
     charts::ChartConfigModule& chartConfig() { return *m_chartConfig; }
     advanced::AdvancedModule& advanced() { return *m_advanced; }
+    environment::EnvironmentModule& environment() { return *m_environment; }
     logfiles::LogFilesModule& logFiles() { return *m_logFiles; }
     scripts::ScriptModule& scripts() { return *m_scripts; }
     // The script's own actions on the program, the charts, the fits, the COM
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<charts::ChartsModule> m_charts;
     std::unique_ptr<charts::ChartConfigModule> m_chartConfig;
     std::unique_ptr<advanced::AdvancedModule> m_advanced;
+    std::unique_ptr<environment::EnvironmentModule> m_environment;
     std::unique_ptr<logfiles::LogFilesModule> m_logFiles;
     std::unique_ptr<scripts::ScriptModule> m_scripts;
     std::unique_ptr<ScriptNeighbours> m_scriptNeighbours;

@@ -25,6 +25,7 @@
 #include "shell/settings_store.h"
 #include "shell/shell_windows.h"
 #include "shell/start_procedure.h"
+#include "tests/app/program_end.h"
 #include "tests/support/test_support.h"
 
 namespace apptest {
@@ -120,6 +121,7 @@ protected:
         server::ChannelTables tables;
         tables.chnOffset[server::ChannelTables::index(1, 1)] = 10.0f;
         tables.chnGain[server::ChannelTables::index(1, 1)] = 2.0f;
+        describeChannels(tables);
         ASSERT_TRUE(
             server::WriteSettingsFile(server::defaultSettingsFilePath(folder.path()), tables).ok);
 
@@ -162,16 +164,12 @@ protected:
 
     // The program's command line; a test writes the files it names here.
     virtual QString startCommandLine() { return QStringLiteral("Orvane"); }
+    // Names and units of the channels in the server's hardware settings file;
+    // none unless a test gives them.
+    virtual void describeChannels(server::ChannelTables& tables) {}
 
     void TearDown() override {
-        if (program) {
-            bool ended = false;
-            QObject::connect(program.get(), &app::OrvaneProgram::programEnded,
-                             [&ended] { ended = true; });
-            program->requestTermination();
-            EXPECT_TRUE(waitFor([&] { return ended; }, 20000));
-            program.reset();
-        }
+        endProgram(program);
         for (qint64 pid : serverPids) endProcess(pid);
         simulator.reset();
     }

@@ -37,6 +37,7 @@
 #include "shell/shell_windows.h"
 #include "shell/start_procedure.h"
 #include "shell/status_panel_bar.h"
+#include "tests/app/program_end.h"
 #include "tests/comm/qt_print.h"
 #include "tests/logfiles/log_fixtures.h"
 #include "tests/support/test_support.h"
@@ -71,15 +72,7 @@ protected:
         program->windows().splash().Timer1.setInterval(24 * 3600 * 1000);
         ASSERT_TRUE(waitFor([&] { return program->terminal().isLoaded(); }, 20000));
     }
-    void TearDown() override {
-        if (!program) return;
-        bool ended = false;
-        QObject::connect(program.get(), &app::OrvaneProgram::programEnded,
-                         [&ended] { ended = true; });
-        program->requestTermination();
-        EXPECT_TRUE(waitFor([&] { return ended; }, 20000));
-        program.reset();
-    }
+    void TearDown() override { apptest::endProgram(program); }
 
     // An advanced data file of a fit of channel 3 of unit 1 ("Mean", two
     // results) and a user data row "dose".
