@@ -32,6 +32,7 @@
 #include "environment/environment_module.h"
 #include "options/frm_start_up.h"
 #include "platform/dialogs.h"
+#include "scripts/runner/com_port.h"
 #include "shell/app_context.h"
 #include "shell/codepage.h"
 #include "shell/frm_splash.h"
@@ -303,10 +304,14 @@ TEST_F(EnvironmentPane, ViewToggleAndHardwareSearch) {
     t().mnuShowHardware->trigger();
     EXPECT_TRUE(t().pbHW->isVisible());
 
+    // The scripts' serial port lives on the hidden window as well.
+    scripts::ScriptComPort& port = program->scriptActions().port();
+    ASSERT_TRUE(port.setCommPort(5));
     QSignalSpy recreated(&env(), &environment::EnvironmentModule::hostRecreated);
     ASSERT_TRUE(t().mnuHWsearch->isEnabled());
     t().mnuHWsearch->trigger();
     EXPECT_EQ(recreated.count(), 1);
+    EXPECT_EQ(port.CommPort(), scripts::ScriptComPort::kDefaultPort);
     ASSERT_NE(env().host(), nullptr);
     EXPECT_EQ(env().host()->UpdateHW, -1);
     EXPECT_TRUE(env().host()->Timer1.isActive());
