@@ -86,7 +86,11 @@ public:
         journal << QStringLiteral("fits");
         pointsDrawn += to - from + 1;
     }
-    void rebuildPens() override { journal << QStringLiteral("rebuild"); }
+    void rebuildPens() override {
+        journal << QStringLiteral("rebuild");
+        // Rows drawn before the halving were rows of the old numbering.
+        lastRowDrawn = 0;
+    }
     void finishImport() override { journal << QStringLiteral("finish"); }
 
     int count = 1;
