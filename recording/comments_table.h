@@ -42,7 +42,7 @@ public:
     // Refused (false) outside comment 1..1000 and field 0..2.
     bool setComment(int j, int field, const QString& text);
 
-    int CurrentComment() const { return m_current; }
+    int CurrentComment() const override { return m_current; }
     // Kept inside 0..CommentCount.
     void setCurrentComment(int n);
     // Kept inside 0..1000 (reading a LOG file back); the current comment

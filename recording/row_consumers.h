@@ -62,13 +62,15 @@ public:
     virtual bool additionalServerConfigured() const = 0;
 };
 
-// The comments table, read for the LOG trailer.
+// The comments table, read for the LOG trailer and the charts' comment marks.
 class CommentSource {
 public:
     virtual ~CommentSource() = default;
     virtual int CommentCount() const = 0;
     // Field 0 time text, 1 text, 2 colour text of comment 1..CommentCount.
     virtual QString Comment(int j, int field) const = 0;
+    // The comment the comments bar shows; 0 for none.
+    virtual int CurrentComment() const = 0;
 };
 
 // Writes the body of one trailer section (the advanced-data records, the

@@ -13,11 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "charts/engine/chart_tables.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_scaling.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
+#include "charts/interaction/chart_annotator.h"
 #include "comm/server_info.h"
 #include "recording/data_buffer.h"
 #include "shell/program_state.h"
@@ -34,6 +35,7 @@ struct OneChart {
     explicit OneChart(int rows) {
         serverInfo.InstalledUnits = 1;
         ctx.serverInfo = &serverInfo;
+        ctx.annotations = &annotator;
         for (int r = 0; r <= rows; ++r) storeRow(r);
         buffer->setRows(rows);
         area.resize(1200, 900);
@@ -62,6 +64,7 @@ struct OneChart {
     shell::ProgramState state;
     comm::ServerInfo serverInfo;
     charts::ChartContext ctx{tables, *buffer, state};
+    charts::ChartAnnotator annotator{ctx};
     QMdiArea area;
     charts::ChartCollection collection{ctx, &area};
     charts::frmChart* chart = nullptr;

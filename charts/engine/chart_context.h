@@ -20,6 +20,8 @@ struct ProgramState;
 
 namespace charts {
 
+class ChartAnnotations;
+
 // The chart properties dialog `frmChartProps`, as the chart windows use it.
 class ChartPropertiesDialog {
 public:
@@ -60,6 +62,8 @@ struct ChartContext {
     ChartPropertiesDialog* chartProps = nullptr;         // `frmChartProps`
     const recording::CommentSource* comments = nullptr;  // `CommentCount`
     const recording::AdvancedData* advanced = nullptr;   // `AdvData`, `AdvCount`
+    // Legend, captions, axis labels, comment marks and current values.
+    ChartAnnotations* annotations = nullptr;
 
     // The values window shows the pens of chart `ValuesChart`.
     bool ValuesShown = false;

@@ -35,7 +35,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 
 frmChart::frmChart(ChartContext& context, ChartCollection& collection, QWidget* parent)
     : QWidget(parent), m_ctx(context), m_collection(&collection) {
-    setWindowTitle(QStringLiteral("chart 1"));
+    setWindowTitle(QStringLiteral("Chart 1"));
     resize(px(4770), px(3915));
     yBounds = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
     createControls();
@@ -77,6 +77,10 @@ void frmChart::createControls() {
     for (int p = 0; p < kPens; ++p) {
         auto* label = new QLabel(m_legendFrame);
         label->setObjectName(QStringLiteral("PenDisp(%1)").arg(p));
+        // The size the legend was designed for: one line in 195 twips.
+        QFont font = label->font();
+        font.setPointSizeF(8.25);
+        label->setFont(font);
         label->hide();
         m_penLabels[p] = label;
     }
@@ -85,6 +89,8 @@ void frmChart::createControls() {
     mark->setObjectName(QStringLiteral("c(0)"));
     mark->setStyleSheet(QStringLiteral("background-color: #ff0000;"));
     mark->setGeometry(twipsRect(0, 0, 135, 195));
+    mark->setCursor(Qt::WhatsThisCursor);
+    mark->setFocusPolicy(Qt::NoFocus);
     mark->hide();
     m_commentMarks.push_back(mark);
 
@@ -97,8 +103,73 @@ void frmChart::createControls() {
 
     for (QWidget* w : m_fixBoxes) w->raise();
     m_legendFrame->raise();
+    // The fix boxes stand at the ends of the scales, clear of numbers and labels.
+    m_rtChart->setScaleEndBox(m_fixBoxes[0]->size());
+    connect(m_rtChart, &RtChart::layoutChanged, this, &frmChart::chartLayoutChanged);
     createToolbarCommands();
     connectInteraction();
+}
+
+QPushButton* frmChart::loadCommentMark() {
+    if (commentMarkCount() > kMaxCommentMarks) return nullptr;
+    QPushButton* first = m_commentMarks[0];
+    auto* mark = new QPushButton(this);
+    mark->setObjectName(QStringLiteral("c(%1)").arg(commentMarkCount()));
+    mark->setStyleSheet(first->styleSheet());
+    mark->setGeometry(first->geometry());
+    mark->setCursor(first->cursor());
+    mark->setFocusPolicy(first->focusPolicy());
+    mark->hide();
+    mark->installEventFilter(this);
+    m_commentMarks.push_back(mark);
+    return mark;
+}
+
+void frmChart::unloadCommentMark() {
+    if (m_commentMarks.size() > 1) {
+        delete m_commentMarks.back();
+        m_commentMarks.pop_back();
+    } else {
+        m_commentMarks[0]->hide();
+    }
+}
+
+void frmChart::placeFixBoxes() {
+    struct End {
+        int axis;
+        bool maxEnd;
+    };
+    const std::array<End, kFixBoxes> ends = {
+        End{RtChart::kAxisLeft, true},  End{RtChart::kAxisLeft, false},
+        End{RtChart::kAxisRight, true}, End{RtChart::kAxisRight, false},
+        End{RtChart::kAxisX, false},    End{RtChart::kAxisX, true}};
+    for (int i = 0; i < kFixBoxes; ++i) {
+        const QRect r = m_rtChart->axisEndRect(ends[i].axis, ends[i].maxEnd);
+        if (!r.isEmpty()) m_fixBoxes[i]->move(r.topLeft() + m_rtChart->pos());
+    }
+}
+
+void frmChart::chartLayoutChanged() {
+    // Placing the marks may change the layout once more (the room under the
+    // time axis); that round is taken here rather than nested.
+    if (m_followingLayout) {
+        m_layoutMovedAgain = true;
+        return;
+    }
+    m_followingLayout = true;
+    for (int round = 0; round < 3; ++round) {
+        m_layoutMovedAgain = false;
+        placeFixBoxes();
+        if (m_loaded && !m_unloaded) ShowCommentMarks();
+        if (!m_layoutMovedAgain) break;
+    }
+    m_followingLayout = false;
+}
+
+int frmChart::legendHeight() const {
+    int h = px(195);
+    for (const QLabel* label : m_penLabels) h = std::max(h, label->sizeHint().height());
+    return h;
 }
 
 QCheckBox* frmChart::auto_XY(int index) const {
@@ -154,14 +225,7 @@ void frmChart::Form_Load() {
 
     const int comments =
         m_ctx.comments ? std::clamp(m_ctx.comments->CommentCount(), 0, kMaxCommentMarks) : 0;
-    for (int k = 1; k <= comments; ++k) {
-        auto* mark = new QPushButton(this);
-        mark->setObjectName(QStringLiteral("c(%1)").arg(k));
-        mark->setStyleSheet(m_commentMarks[0]->styleSheet());
-        mark->setGeometry(m_commentMarks[0]->geometry());
-        mark->hide();
-        m_commentMarks.push_back(mark);
-    }
+    while (commentMarkCount() <= comments) loadCommentMark();
 
     init_GRAPH();
     m_ctx.state.LastActivityTime = QTime::currentTime();
@@ -273,14 +337,7 @@ void frmChart::Form_Resize() {
         m_toolbar->setGeometry(0, 0, width(), px(360));
         m_rtChart->setGeometry(0, m_rtChart->y(), px(win.width() - 120),
                                px(win.height() - 500 - (toolbar ? 330 : 0)));
-        for (int i : {1, 3}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(win.height() - 1320));
-        for (int i : {4, 5}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(win.height() - 820));
-        for (int i : {2, 3}) m_fixBoxes[i]->move(px(win.width() - 360), m_fixBoxes[i]->y());
-        m_rtChart->setScale_Select(2);
-        m_rtChart->setScaleDimension(RtChart_Vert);
-        const bool rightScale = m_rtChart->ScaleVisibility() != RtChart_Hidden;
-        m_fixBoxes[5]->move(px(win.width() - (rightScale ? 990 : 390)), m_fixBoxes[5]->y());
-        m_legendFrame->resize(std::max(0, px(win.width() - 1500)), m_legendFrame->height());
+        m_legendFrame->resize(std::max(0, px(win.width() - 1500)), legendHeight());
     }
 
     QPalette pal = m_legendFrame->palette();
@@ -288,6 +345,7 @@ void frmChart::Form_Resize() {
     m_legendFrame->setPalette(pal);
     CreateLegend();
     redraw_all();
+    placeFixBoxes();
 }
 
 // ---- unload ----------------------------------------------------------------------

@@ -70,6 +70,11 @@ public:
     // Comment marks `c`: element 0 is the hidden template.
     int commentMarkCount() const { return static_cast<int>(m_commentMarks.size()); }
     QPushButton* c(int index) const;
+    // Loads the next mark as a hidden copy of `c`(0); null once 1000 marks
+    // (besides `c`(0)) are loaded.
+    QPushButton* loadCommentMark();
+    // Unloads the highest mark, or hides `c`(0) when it is the only one.
+    void unloadCommentMark();
     // The MDI sub-window that holds the chart; null when it stands on its own.
     QMdiSubWindow* subWindow() const;
 
@@ -150,6 +155,10 @@ public:
     void chartCopy_do();
 
     // ---- toolbar and fix boxes ----
+    // The fix boxes stand at the ends of their scales, wherever the chart
+    // control lays them out (settings not yet applied are applied first); a
+    // hidden scale leaves its boxes where they are.
+    void placeFixBoxes();
     void tbrGraph_ButtonClick(const QString& key);
     void auto_XY_Click(int Index);
     // The image (of `ImageList1`, 1-based) toolbar button `key` shows; 0 for none.
@@ -162,9 +171,12 @@ public:
     void DoPrint();
 
     // ---- captions, legend, values ----
+    // The work is the chart interaction's (ChartContext::annotations); a chart
+    // without it leaves legend, captions, marks and values as they are.
     void setCaptions();
     void CreateLegend();
     void CreateCaption();
+    // Fills val1..val4; always true.
     bool Get_Values_Now();
     void Show_Values_Now();
     void ShowCommentMarks();
@@ -189,6 +201,7 @@ public:
     // The axis dialog, chart menu, comments bar and pen descriptions that the
     // mouse reaches; a null entry is skipped.
     void setInteraction(const ChartInteraction& services) { m_interaction = services; }
+    const ChartInteraction& interaction() const { return m_interaction; }
     // Doubles the visible X window and the Y window of the selected axis.
     void ZoomOut();
     void minimize();
@@ -222,6 +235,9 @@ private:
     QStringList fitSourceNames() const;
     void setAxisLabels();
     void createControls();
+    // The chart control's plot area or scales moved: boxes and marks follow.
+    void chartLayoutChanged();
+    int legendHeight() const;
     void createToolbarCommands();
     // The window's outer size in twips (the sub-window's frame included).
     QSize windowTwips() const;
@@ -275,9 +291,11 @@ private:
     std::array<QFrame*, 4> m_rubberBand{};  // `f`(0..3)
 
     PenBuffers m_pens;
-    bool m_loaded = false;    // the load has shown the window: resizes lay it out
-    bool m_laidOut = false;   // a layout ran since the load showed the window
-    bool m_unloaded = false;  // the unload has run: the window is leaving
+    bool m_loaded = false;            // the load has shown the window: resizes lay it out
+    bool m_laidOut = false;           // a layout ran since the load showed the window
+    bool m_unloaded = false;          // the unload has run: the window is leaving
+    bool m_followingLayout = false;   // chartLayoutChanged is running
+    bool m_layoutMovedAgain = false;  // ... and the layout changed once more meanwhile
 
     // ---- state of the window's own interaction ----
     bool leftAxisChanged = false;  // a Y window was widened during the current scan

@@ -96,16 +96,8 @@ void frmChart::clean_up() {
         if (float* times = buffer.advancedTimes(j))
             std::fill(times, times + recording::kRowCapacity, 0.0f);
     }
-    while (m_commentMarks.size() > 1) {
-        delete m_commentMarks.back();
-        m_commentMarks.pop_back();
-    }
+    while (commentMarkCount() > 1) unloadCommentMark();
     m_commentMarks[0]->hide();
 }
-
-// ---- a member whose full behaviour comes with the comment marks; until then it
-// leaves the chart as it is.
-
-void frmChart::ShowCommentMarks() {}
 
 }  // namespace charts

@@ -1,5 +1,5 @@
 // Set-up of the chart control from the chart's settings, the full redraw, and
-// the captions, legend and values built from the pen settings.
+// the members that name and mark the chart (built by the chart interaction).
 
 #include <QCheckBox>
 #include <QFrame>
@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "charts/engine/chart_annotations.h"
 #include "charts/engine/color_palette.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
@@ -176,7 +177,7 @@ void frmChart::redraw_all() {
     ShowCommentMarks();
 }
 
-// ---- captions, legend and values -----------------------------------------------
+// ---- captions, legend, marks and values ----------------------------------------
 
 void frmChart::setCaptions() {
     if (Legend) CreateLegend();
@@ -185,8 +186,7 @@ void frmChart::setCaptions() {
 }
 
 void frmChart::CreateCaption() {
-    const QString name = m_ctx.tables.ChartNames(ChartNr, ChartTables::kChartNameEntry);
-    setWindowTitle(name.isEmpty() ? QStringLiteral("chart %1").arg(ChartNr) : name);
+    if (m_ctx.annotations) m_ctx.annotations->CreateCaption(*this);
 }
 
 QStringList frmChart::fitSourceNames() const {
@@ -209,69 +209,19 @@ bool frmChart::penFeedsFit(int pen) const {
 }
 
 void frmChart::CreateLegend() {
-    const ChartTables& t = m_ctx.tables;
-    const QStringList fitSources = fitSourceNames();
-    const int slotWidth = std::max(1, m_legendFrame->width() / kPens);
-    for (int p = 0; p < kPens; ++p) {
-        QLabel* label = m_penLabels[p];
-        const QString name = t.ChartNames(ChartNr, p);
-        label->setText(name);
-        QFont font = label->font();
-        font.setItalic(S(p, pen_slot::kAdvRow) != 0.0f);
-        font.setUnderline(!name.isEmpty() && fitSources.contains(name));
-        label->setFont(font);
-        if (const auto color = colorValueOf(S(p, pen_slot::kColor))) {
-            QPalette pal = label->palette();
-            pal.setColor(QPalette::WindowText, colorFromWin(*color, palette()));
-            label->setPalette(pal);
-        }
-        label->setGeometry(p * slotWidth, 0, slotWidth, m_legendFrame->height());
-        label->setVisible(S(p, pen_slot::kDrawn) == 1.0f);
-    }
+    if (m_ctx.annotations) m_ctx.annotations->CreateLegend(*this);
 }
 
 void frmChart::setAxisLabels() {
-    RtChart& chart = *m_rtChart;
-    const bool xy = xyMode();
-    std::array<bool, 3> shown{};
-    for (int w = 1; w <= 2; ++w) {
-        QStringList parts;
-        for (int p = 0; p < kPens; ++p) {
-            if (xy && p == 0) continue;
-            if (S(p, pen_slot::kDrawn) != 1.0f || S(p, pen_slot::kAxis) != w - 1) continue;
-            const QString name = m_ctx.tables.ChartNames(ChartNr, p);
-            const QString unit = shell::unitText(S(p, pen_slot::kUnitCode));
-            parts << (unit.isEmpty() ? name
-                                     : name + QStringLiteral(" [") + unit + QStringLiteral("]"));
-        }
-        const QString label = parts.join(QStringLiteral(", "));
-        // A drawn pen keeps its axis, named or not: a hidden axis also hides
-        // its fix boxes, and with them the widening onto the pen's values.
-        shown[w] = !parts.isEmpty();
-        chart.setWnd_Select(w);
-        chart.setScale_Select(w);
-        chart.setScaleDimension(RtChart_Vert);
-        chart.setScaleVisibility(shown[w] ? RtChart_ScaleAndLabel : RtChart_Hidden);
-        if (shown[w]) chart.setLabelCaption(label);
-        for (int box : {2 * w - 2, 2 * w - 1}) m_fixBoxes[box]->setVisible(shown[w]);
-    }
-    chart.setMarginLeft(shown[1] ? 50 : 10);
-    chart.setMarginRight(shown[2] ? 50 : 10);
+    if (m_ctx.annotations) m_ctx.annotations->setAxisLabels(*this);
+}
+
+void frmChart::ShowCommentMarks() {
+    if (m_ctx.annotations) m_ctx.annotations->ShowCommentMarks(*this);
 }
 
 bool frmChart::Get_Values_Now() {
-    const recording::DataBuffer& buffer = m_ctx.buffer;
-    std::array<float*, kPens> vals = {&val1, &val2, &val3, &val4};
-    for (int p = 0; p < kPens; ++p) {
-        const float k = S(p, pen_slot::kAdvRow);
-        int index = buffer.Rows();
-        if (k != 0.0f) {
-            const auto r = roundToInteger(k);
-            if (!r || *r < 1 || !recording::DataBuffer::validAdvRow(*r)) continue;
-            index = buffer.AdvPoints(*r);
-        }
-        *vals[p] = m_pens.PenY[p][index];
-    }
+    if (m_ctx.annotations) m_ctx.annotations->Get_Values_Now(*this);
     return true;
 }
 

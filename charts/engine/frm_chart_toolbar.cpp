@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 
 #include "charts/engine/frm_chart.h"
@@ -272,7 +273,9 @@ void frmChart::Legend_do() {
     setToolbarImage(QStringLiteral("Legend"), Legend ? kImgLegendOn : kImgLegendOff);
     m_ctx.tables.setChartSettings(ChartNr, chart_slot::kLegend, Legend ? -1.0f : 0.0f);
     m_legendFrame->setVisible(Legend);
-    m_rtChart->setMarginTop(Legend ? 25 : 5);
+    // The legend stands in the room above the plot area, 60 twips below the
+    // chart's top.
+    m_rtChart->setMarginTop(Legend ? std::max(25, px(60) + legendHeight() + 2) : 5);
     m_rtChart->setWnd_Select(1);
     m_rtChart->setScale_Select(1);
     m_rtChart->setScaleDimension(RtChart_Horz);
@@ -289,7 +292,6 @@ void frmChart::showTbr() {
     m_toolbar->setVisible(m_toolbar->isHidden());
     const int t = m_toolbar->isHidden() ? 0 : 1;
     m_rtChart->move(0, px(330 * t));
-    for (int i : {0, 2}) m_fixBoxes[i]->move(m_fixBoxes[i]->x(), px(330 * t + 360));
     m_legendFrame->move(m_legendFrame->x(), px(330 * t + 60));
     m_ctx.tables.setChartSettings(ChartNr, chart_slot::kToolbar, t ? -1.0f : 0.0f);
     Form_Resize();

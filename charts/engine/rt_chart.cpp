@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -27,6 +28,7 @@
 #include "charts/engine/rt_canvas.h"
 #include "charts/engine/rt_chart_input.h"
 #include "charts/engine/rt_chart_layout.h"
+#include "charts/engine/rt_scale_draw.h"
 
 namespace charts {
 
@@ -52,7 +54,7 @@ namespace {
 // along each axis and ten minor ones, the window split evenly from its start.
 // Equal divisions (not "nice" numbers) are what the scale places of the callers are
 // computed for.
-constexpr int kMajorDivisions = 5;
+constexpr int kMajorDivisions = RtChart::kMajorDivisions;
 constexpr int kMinorDivisions = 10;
 constexpr int kMarginBottom = 32;
 constexpr int kMaxMargin = 1000;
@@ -63,27 +65,6 @@ constexpr int kMaxPlaces = 15;
 constexpr WinColor kDefaultPenColors[RtChart::kPens + 1] = {
     0x000000, 0x111111, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
-class RtScaleDraw : public QwtScaleDraw {
-public:
-    RtScaleDraw(double factor, int places) : m_factor(factor), m_places(places) {}
-
-    QwtText label(double value) const override {
-        double shown = value * m_factor;
-        // Keep "-0.00" off the scale when a tick lands a rounding error below zero.
-        if (std::abs(shown) < 0.5 * std::pow(10.0, -m_places)) {
-            shown = 0.0;
-        }
-        // Scale numbers carry no thousands separators.
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return QwtText(locale.toString(shown, 'f', m_places));
-    }
-
-private:
-    double m_factor;
-    int m_places;
-};
 
 double saneSpan(float value) {
     return std::isfinite(value) && value > 0.0f ? static_cast<double>(value) : 1e-6;
@@ -463,6 +444,32 @@ void RtChart::setScaleAction(int action) {
     }
 }
 
+QMargins RtChart::plotMargins() const {
+    const bool left = partShown(1, RtChart_Vert);
+    const bool right = partShown(2, RtChart_Vert);
+    const bool bottom = partShown(1, RtChart_Horz);
+    QMargins m(left ? 0 : m_marginLeft, m_marginTop, right ? 0 : m_marginRight,
+               (bottom ? 0 : kMarginBottom) + m_marginBottom);
+    // The end boxes of the Y scales stand above them.
+    if ((left || right) && !m_endBox.isEmpty()) {
+        m.setTop(std::max(m.top(), m_endBox.height() + 2));
+    }
+    if (bottom) {
+        // The first and the last X number reach half their width beyond the
+        // plot area; where no Y scale stands beside it, the margin holds them.
+        const ScalePart& x = m_scales[1][RtChart_Horz];
+        const RtScaleDraw numbers(x.factor, x.places);
+        const QFontMetricsF metrics(m_font);
+        auto halfWidth = [&](double value) {
+            return static_cast<int>(std::ceil(metrics.horizontalAdvance(numbers.text(value)) / 2)) +
+                   1;
+        };
+        if (!left) m.setLeft(std::max(m.left(), halfWidth(m_xmin)));
+        if (!right) m.setRight(std::max(m.right(), halfWidth(m_xmin + saneSpan(m_xwidth))));
+    }
+    return m;
+}
+
 bool RtChart::partShown(int scale, int dim) const {
     const ScalePart& p = m_scales[scale][dim];
     return p.visibility != RtChart_Hidden && !p.erased;
@@ -546,6 +553,21 @@ void RtChart::setMarginTop(int margin) {
 void RtChart::setMarginRight(int margin) {
     if (inRange(margin, 0, kMaxMargin) && m_marginRight != margin) {
         m_marginRight = margin;
+        configChanged();
+    }
+}
+
+void RtChart::setMarginBottom(int margin) {
+    if (inRange(margin, 0, kMaxMargin) && m_marginBottom != margin) {
+        m_marginBottom = margin;
+        configChanged();
+    }
+}
+
+void RtChart::setScaleEndBox(const QSize& box) {
+    const QSize valid = box.isValid() ? box : QSize();
+    if (m_endBox != valid) {
+        m_endBox = valid;
         configChanged();
     }
 }
@@ -748,12 +770,14 @@ void RtChart::paintNewPoints() {
 
 void RtChart::ensureLayout() const {
     auto* self = const_cast<RtChart*>(this);
-    if (m_plot->geometry() != rect()) {
+    if (m_configPending) {
+        // Lays the plot out for the current size too.
+        self->m_plot->setGeometry(rect());
+        self->applyConfig();
+    } else if (m_plot->geometry() != rect()) {
         self->m_plot->setGeometry(rect());
         self->m_plot->updateLayout();
-    }
-    if (m_configPending) {
-        self->applyConfig();
+        self->fitAxes();
     }
 }
 
@@ -813,9 +837,7 @@ void RtChart::applyConfig() {
         title.setColor(penColor(p.labelPen));
         m_plot->setAxisTitle(a.axis, title);
     }
-    m_plot->setContentsMargins(partShown(1, RtChart_Vert) ? 0 : m_marginLeft, m_marginTop,
-                               partShown(2, RtChart_Vert) ? 0 : m_marginRight,
-                               partShown(1, RtChart_Horz) ? 0 : kMarginBottom);
+    m_plot->setContentsMargins(plotMargins());
 
     m_plot->setAxisScaleDiv(QwtPlot::xBottom, evenDivision(m_xmin, saneSpan(m_xwidth)));
     m_plot->setAxisScaleDiv(QwtPlot::yLeft,
@@ -838,6 +860,7 @@ void RtChart::applyConfig() {
 
     m_plot->updateAxes();
     m_plot->updateLayout();
+    fitAxes();
 }
 
 void RtChart::applyXWindow() {
@@ -982,6 +1005,9 @@ void RtChart::keyPressEvent(QKeyEvent* event) {
 void RtChart::resizeEvent(QResizeEvent* event) {
     m_painter->reset();
     m_plot->setGeometry(rect());
+    // The scales fit themselves to the new room; a pending change of settings
+    // does that when it is applied.
+    if (!m_configPending) fitAxes();
     QWidget::resizeEvent(event);
 }
 

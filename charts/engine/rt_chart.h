@@ -107,6 +107,13 @@ public:
     static constexpr int kTwipsPerPixel = 15;
     static constexpr int kMinFlushIntervalMs = 40;
     static constexpr int kHitTolerancePx = 4;
+    // Every scale is split evenly into this many major divisions.
+    static constexpr int kMajorDivisions = 5;
+    // Scales by their place: the X scale under the plot area, the left and
+    // the right Y scale.
+    static constexpr int kAxisX = 0;
+    static constexpr int kAxisLeft = 1;
+    static constexpr int kAxisRight = 2;
 
     explicit RtChart(QWidget* parent = nullptr);
     ~RtChart() override;
@@ -202,6 +209,14 @@ public:
     void setMarginTop(int margin);
     int MarginRight() const { return m_marginRight; }
     void setMarginRight(int margin);
+    // Room under the X scale, for what the window shows below the chart.
+    int MarginBottom() const { return m_marginBottom; }
+    void setMarginBottom(int margin);
+    // Room kept at both ends of every shown scale for a box of this size
+    // (pixels), clear of the scale's numbers and label: above and below each Y
+    // scale, and at both ends of the X scale's label line. Empty: none.
+    QSize ScaleEndBox() const { return m_endBox; }
+    void setScaleEndBox(const QSize& box);
     bool HitTest() const { return m_hitTest; }
     void setHitTest(bool on) { m_hitTest = on; }
     // 0 rescale (redraw with the current windows and scales), 1 chart image to the
@@ -226,6 +241,13 @@ public:
     RtHit hitTest(const QPoint& pixel) const;
     // The plot area in pixels of this control.
     QRectF viewportRect() const;
+    // The area of a scale (kAxisX, kAxisLeft, kAxisRight) with its numbers and
+    // label, in pixels of this control; empty while it is hidden.
+    QRect axisRect(int axis) const;
+    // Where the end box of a scale goes (the maximum's or the minimum's end),
+    // in pixels of this control; empty while the scale is hidden or no box
+    // size is set.
+    QRect axisEndRect(int axis, bool maxEnd) const;
     const RtChartBuffer* channelBuffer(int channel) const;
     // The chart as shown, brought up to date first.
     QImage chartImage();
@@ -245,6 +267,8 @@ signals:
     void MouseUp(int Button, int Shift, float X, float Y, int Obj, int Position, int ObjType);
     void DblClick();
     void KeyDown(int KeyCode, int Shift);
+    // The plot area or a scale has moved or changed its size.
+    void layoutChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -296,6 +320,12 @@ private:
     void applyConfig();
     void applyXWindow();
     void ensureLayout() const;
+    // Fits the scales to the room they got: labels broken into lines, numbers
+    // that would touch left out, the X label line high enough for the end
+    // boxes; then reports a changed layout (rt_chart_axes.cpp).
+    void fitAxes();
+    // Contents margins that keep the end numbers and the end boxes inside.
+    QMargins plotMargins() const;
     bool xShiftVisible() const;
     void fullReplot();
     void paintNewPoints();
@@ -333,6 +363,10 @@ private:
     int m_marginLeft = 50;
     int m_marginTop = 20;
     int m_marginRight = 50;
+    int m_marginBottom = 0;
+    QSize m_endBox;
+    // Where the plot area and the scales were when layoutChanged was last sent.
+    std::array<QRect, 4> m_reportedLayout{};
     bool m_hitTest = true;
 
     bool m_paintEnabled = true;

@@ -46,6 +46,7 @@ ChartsModule::ChartsModule(shell::AppContext& app, platform::Dialogs& dialogs,
     m_context.transform.TempColumn = &hardware.TempColumn;
     m_context.transform.PrimaryServer = &app.servers.PrimaryServer;
     m_context.transform.NormTemp = normTemp(app);
+    m_context.annotations = &m_annotator;
     m_interaction.comments = &m_commentActions;
     connect(&m_charts, &ChartCollection::chartCreated, this, &ChartsModule::onChartCreated);
 }
@@ -133,9 +134,12 @@ void ChartsModule::ShowCommentMarks() {
     }
 }
 
-// The chart windows cannot unload a single mark yet; their next redraw of
-// the marks follows the table.
-void ChartsModule::removeCommentMark() {}
+void ChartsModule::removeCommentMark() {
+    const int count = m_charts.NrChilds();
+    for (int n = 1; n <= count; ++n) {
+        if (frmChart* chart = m_charts.GRFchilds(n)) chart->unloadCommentMark();
+    }
+}
 
 void ChartsModule::CommentActions::setCurrentComment(int n) {
     if (m_bar) m_bar->table().setCurrentComment(n);

@@ -8,6 +8,7 @@
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_interaction.h"
 #include "charts/engine/chart_tables.h"
+#include "charts/interaction/chart_annotator.h"
 #include "charts/interaction/chart_menus.h"
 #include "charts/interaction/frm_values.h"
 #include "comm/remote_interfaces.h"
@@ -108,6 +109,7 @@ private:
 
     ChartTables m_tables;
     ChartContext m_context;
+    ChartAnnotator m_annotator{m_context};
     ChartCollection m_charts;
     CommentActions m_commentActions;
     ChartInteraction m_interaction;

@@ -8,13 +8,13 @@
 
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
+#include "charts/engine/color_palette.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart_color.h"
-#include "charts/engine/color_palette.h"
+#include "charts/interaction/chart_annotation_rules.h"
 #include "recording/data_buffer.h"
 #include "shell/helpers.h"
 #include "shell/program_state.h"
-#include "shell/time_span.h"
 #include "shell/units.h"
 
 namespace charts {
@@ -148,8 +148,7 @@ void frmValues::showValues() {
     if (!chart) return;
     const shell::DecimalChars& dc = m_ctx.state.decimalChars;
     const recording::DataBuffer& buffer = m_ctx.buffer;
-    const float seconds = buffer.RowTime(buffer.Rows()) * 60.0f;
-    setWindowTitle(QStringLiteral(" ") + shell::FormatTimeSpan(shell::singleText(seconds, dc), dc));
+    setWindowTitle(valuesCaption(buffer.RowTime(buffer.Rows()), dc));
     const std::array<float, kPens> vals = {chart->val1, chart->val2, chart->val3, chart->val4};
     for (int i = 0; i < kPens; ++i) {
         QLabel* label = m_values[i];

@@ -45,8 +45,8 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
         charts::ChartTables& tables = program->charts().tables();
         const struct {
             int chart, pen, unit, channel, axis;
-        } pens[] = {{1, 0, 1, 1, 0}, {1, 1, 1, 2, 0}, {1, 2, 1, 3, 0}, {1, 3, 1, 4, 0},
-                    {2, 0, 1, 7, 0}, {2, 1, 2, 7, 1}};
+        } pens[] = {{1, 0, 1, 1, 0}, {1, 1, 1, 2, 0}, {1, 2, 1, 3, 0},
+                    {1, 3, 1, 4, 0}, {2, 0, 1, 7, 0}, {2, 1, 2, 7, 1}};
         for (const auto& p : pens) {
             tables.setPenSettings(p.chart, p.pen, slot::kDrawn, 1);
             tables.setPenSettings(p.chart, p.pen, slot::kColor, float(p.pen + 9));
@@ -100,11 +100,23 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     ASSERT_TRUE(countsReach(afterReconnect + 4)) << "rows: " << counts();
 
     // A picture of the main window while recording: a build artifact, not compared.
-    const QString artifacts = QDir(testsupport::binDir()).absoluteFilePath(QStringLiteral("../artifacts"));
+    const QString artifacts =
+        QDir(testsupport::binDir()).absoluteFilePath(QStringLiteral("../artifacts"));
     QDir().mkpath(artifacts);
     t.resize(1280, 800);
     waitFor([] { return false; }, 300);
     EXPECT_TRUE(t.grab().save(QDir(artifacts).filePath(QStringLiteral("orvane_recording.png"))));
+    // The same charts tiled, with the comments bar shown and a comment made: a
+    // shorter MDI area, and a mark under each time axis.
+    if (!t.mnuComments->isChecked()) t.mnuComments_Click();
+    const int comments = program->recording().comments().CommentCount();
+    EXPECT_GT(program->recording().commentsBar()->addComment(
+                  QStringLiteral("0.05"), QStringLiteral("first look"), QStringLiteral("255")),
+              comments);
+    t.mnuTileHorizontal_Click();
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(
+        t.grab().save(QDir(artifacts).filePath(QStringLiteral("orvane_recording_tiled.png"))));
 
     // Stop, then close the LOG file with its trailer.
     program->recording().acquisition().sstop_Click();

@@ -15,6 +15,7 @@
 #include "charts/config/settings_file_format.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/frm_chart.h"
+#include "charts/interaction/chart_annotator.h"
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "recording/data_buffer.h"
@@ -45,6 +46,7 @@ protected:
     SettingsCommands() {
         ctx.serverInfo = &serverInfo;
         ctx.dialogs = &dialogs;
+        ctx.annotations = &annotator;
         serverInfo.InstalledUnits = 2;
         shell::MainWindowServices services = fakes.all();
         services.settingsFile = &commands;
@@ -124,6 +126,7 @@ protected:
     std::unique_ptr<recording::DataBuffer> buffer = std::make_unique<recording::DataBuffer>();
     comm::ServerInfo serverInfo;
     charts::ChartContext ctx{tables, *buffer, app->state};
+    charts::ChartAnnotator annotator{ctx};
     charts::ChartCollection charts{ctx, nullptr};
     charts::SettingsFileCommands commands{*app, dialogs, charts};
     std::unique_ptr<shell::ShellWindows> windows;

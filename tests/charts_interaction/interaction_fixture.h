@@ -17,6 +17,7 @@
 #include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
+#include "charts/interaction/chart_annotator.h"
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "recording/data_buffer.h"
@@ -61,6 +62,7 @@ class FakeComments : public charts::CommentMarkActions, public recording::Commen
 public:
     int CommentCount() const override { return count; }
     QString Comment(int, int) const override { return QString(); }
+    int CurrentComment() const override { return 0; }
     void setCurrentComment(int n) override { calls << QStringLiteral("current %1").arg(n); }
     void UpdateComments() override { calls << QStringLiteral("UpdateComments"); }
     void UpdateCommentMarks() override { calls << QStringLiteral("UpdateCommentMarks"); }
@@ -84,6 +86,7 @@ protected:
         ctx.serverInfo = &serverInfo;
         ctx.dialogs = &dialogs;
         ctx.comments = &comments;
+        ctx.annotations = &annotator;
         serverInfo.InstalledUnits = 1;
         services.axisScaling = &axis;
         services.chartMenu = &menu;
@@ -177,6 +180,7 @@ protected:
     FakePenInfo penInfo;
     charts::ChartInteraction services;
     charts::ChartContext ctx{tables, *buffer, state};
+    charts::ChartAnnotator annotator{ctx};
     QMdiArea area;
     charts::ChartCollection charts{ctx, &area};
 };

@@ -64,7 +64,7 @@ TEST_F(ValuesWindow, ShowValuesOpensItAndEveryRowRefreshesIt) {
 
     feed(chart, {1.0f, 2.5f});
     EXPECT_EQ(shownValue(0), QStringLiteral("2.500"));
-    EXPECT_EQ(values.windowTitle(), QStringLiteral(" 00:01:00"));
+    EXPECT_EQ(values.windowTitle(), QStringLiteral("00:01:00 "));
 
     // Closed with its close box it stays closed and is refreshed no more.
     values.close();

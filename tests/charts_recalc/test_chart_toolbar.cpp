@@ -100,20 +100,25 @@ TEST_F(ChartToolbar, ScrollButtonTogglesScrollAndMarksTheLayoutChanged) {
 
 TEST_F(ChartToolbar, HidingTheToolbarMovesChartFixBoxesAndLegendUp) {
     charts::frmChart* chart = open();
+    drawPen(1, 0, 1, 1);
+    drawPen(1, 1, 1, 2, 1);
+    chart->setCaptions();  // both Y scales shown, with their fix boxes
     ASSERT_TRUE(chart->tbrGraph()->isVisibleTo(chart));
+    // The boxes stand at the scales' ends, which move with the chart.
+    const int boxBelowChartTop = chart->auto_XY(0)->y() - chart->rtChart()->y();
     struct Expect {
         bool toolbar;
-        int chartTop, boxTop, legendTop;  // twips
+        int chartTop, legendTop;  // twips
         float slot;
     };
-    const Expect steps[] = {{false, 0, 360, 60, 0.0f}, {true, 330, 690, 390, -1.0f}};
+    const Expect steps[] = {{false, 0, 60, 0.0f}, {true, 330, 390, -1.0f}};
     for (const Expect& e : steps) {
         SCOPED_TRACE(e.toolbar ? "shown" : "hidden");
         chart->showTbr();
         EXPECT_EQ(chart->tbrGraph()->isVisibleTo(chart), e.toolbar);
         EXPECT_EQ(chart->rtChart()->y(), e.chartTop / 15);
-        EXPECT_EQ(chart->auto_XY(0)->y(), e.boxTop / 15);
-        EXPECT_EQ(chart->auto_XY(2)->y(), e.boxTop / 15);
+        EXPECT_EQ(chart->auto_XY(0)->y(), e.chartTop / 15 + boxBelowChartTop);
+        EXPECT_EQ(chart->auto_XY(2)->y(), e.chartTop / 15 + boxBelowChartTop);
         EXPECT_EQ(chart->legendFrame()->y(), e.legendTop / 15);
         EXPECT_EQ(tables.ChartSettings(1, cslot::kToolbar), e.slot);
     }

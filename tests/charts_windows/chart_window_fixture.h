@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
+#include "charts/interaction/chart_annotator.h"
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "recording/data_buffer.h"
@@ -23,12 +25,15 @@ namespace chartstest {
 namespace slot = charts::pen_slot;
 namespace cslot = charts::chart_slot;
 
-// Advanced-data rows naming the pens that feed a fit (field 6).
+// Advanced-data rows of fits fed by pens, as the advanced data gives them:
+// type (field 1) "Fit " and the pen's name, source (field 6) the name.
 class FakeAdvanced : public recording::AdvancedData {
 public:
     int AdvCount() const override { return static_cast<int>(fitSources.size()); }
     QString AdvData(int row, int field) const override {
-        return field == 6 && row >= 1 && row <= AdvCount() ? fitSources[row - 1] : QString();
+        if (row < 1 || row > AdvCount()) return QString();
+        if (field == 1) return QStringLiteral("Fit ") + fitSources[row - 1];
+        return field == 6 ? fitSources[row - 1] : QString();
     }
     void setAdvData(int, int, const QString&) override {}
     double fitIt(int, int, const QString&, float, int, int, float, const QString&) override {
@@ -41,6 +46,7 @@ class FakeComments : public recording::CommentSource {
 public:
     int CommentCount() const override { return count; }
     QString Comment(int, int) const override { return QString(); }
+    int CurrentComment() const override { return 0; }
     int count = 0;
 };
 
@@ -68,6 +74,7 @@ protected:
         ctx.chartProps = &props;
         ctx.comments = &comments;
         ctx.advanced = &advanced;
+        ctx.annotations = &annotator;
         serverInfo.InstalledUnits = 1;
         area.resize(1600, 1200);
         area.show();
@@ -79,6 +86,30 @@ protected:
     charts::RtChart& rt(charts::frmChart* chart) { return *chart->rtChart(); }
     int points(charts::frmChart* chart, int channel) {
         return chart->rtChart()->channelBuffer(channel)->size();
+    }
+    // Every shown fix box stands at its end of its scale: 0 and 1 above and
+    // below the left Y scale, 2 and 3 beside the right one, 4 and 5 at the
+    // ends of the X scale's label line.
+    static void expectFixBoxesAtScaleEnds(charts::frmChart* chart) {
+        const charts::RtChart& c = *chart->rtChart();
+        const int axes[] = {charts::RtChart::kAxisLeft,  charts::RtChart::kAxisLeft,
+                            charts::RtChart::kAxisRight, charts::RtChart::kAxisRight,
+                            charts::RtChart::kAxisX,     charts::RtChart::kAxisX};
+        const bool maxEnd[] = {true, false, true, false, false, true};
+        for (int i = 0; i < charts::frmChart::kFixBoxes; ++i) {
+            SCOPED_TRACE(i);
+            if (chart->auto_XY(i)->isHidden()) continue;
+            const QRect end = c.axisEndRect(axes[i], maxEnd[i]);
+            ASSERT_FALSE(end.isEmpty());
+            EXPECT_EQ(chart->auto_XY(i)->geometry(), end.translated(c.pos()));
+            const QRect scale = c.axisRect(axes[i]);
+            if (axes[i] == charts::RtChart::kAxisX) {
+                EXPECT_EQ(maxEnd[i] ? end.right() : end.left(),
+                          maxEnd[i] ? scale.right() : scale.left());
+            } else {
+                EXPECT_TRUE(maxEnd[i] ? end.bottom() < scale.top() : end.top() > scale.bottom());
+            }
+        }
     }
     void drawPen(int chart, int pen, int unit, int channel, int axis = 0) {
         tables.setPenSettings(chart, pen, slot::kDrawn, 1);
@@ -96,6 +127,7 @@ protected:
     FakeComments comments;
     FakeAdvanced advanced;
     charts::ChartContext ctx{tables, *buffer, state};
+    charts::ChartAnnotator annotator{ctx};
     QMdiArea area;
     charts::ChartCollection charts{ctx, &area};
 };

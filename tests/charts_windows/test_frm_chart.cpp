@@ -114,7 +114,7 @@ TEST_F(ChartWindow, NewGraphResetsTheRowUnlessASettingsFileFilledIt) {
     EXPECT_EQ(tables.ChartNames(3, 4), QString());
     EXPECT_EQ(tables.ChartNames(3, 0), QString());
     EXPECT_EQ(tables.PenSettings(3, 0, slot::kDrawn), 0);
-    EXPECT_EQ(next->windowTitle(), QStringLiteral("chart 3"));
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("Chart 3"));
 
     // Loading a settings file: the row read from the file stays, even while
     // "Load Settings..." has set LoadingSettings; without KeepChartSettings the
@@ -171,24 +171,29 @@ TEST_F(ChartWindow, ShrinkingBelowTheMinimumSnapsBack) {
 
 TEST_F(ChartWindow, LayoutFollowsTheSizeAndTheToolbar) {
     frmChart* chart = open();
+    drawPen(1, 0, 1, 1);
+    drawPen(1, 1, 1, 2, 1);
+    chart->setCaptions();  // both Y scales shown, with their fix boxes
     chart->subWindow()->resize(600, 450);
     const int w = chart->width();
     const int h = chart->height();
     EXPECT_EQ(chart->rtChart()->geometry(), QRect(0, 22, w, h - 22));
-    EXPECT_EQ(chart->auto_XY(2)->x(), w - 16);
-    EXPECT_EQ(chart->auto_XY(4)->y(), h - 21);
+    expectFixBoxesAtScaleEnds(chart);
     EXPECT_EQ(chart->legendFrame()->width(), w - 92);
+    const int boxBelowChartTop = chart->auto_XY(0)->y() - chart->rtChart()->y();
 
     chart->showTbr();
     EXPECT_TRUE(chart->tbrGraph()->isHidden());
     EXPECT_EQ(tables.ChartSettings(1, cslot::kToolbar), 0);
     EXPECT_EQ(chart->rtChart()->geometry(), QRect(0, 0, w, h));
-    EXPECT_EQ(chart->auto_XY(0)->y(), 24);
+    expectFixBoxesAtScaleEnds(chart);
+    EXPECT_EQ(chart->auto_XY(0)->y(), boxBelowChartTop);
     EXPECT_EQ(chart->legendFrame()->y(), 4);
     chart->showTbr();
     EXPECT_EQ(tables.ChartSettings(1, cslot::kToolbar), -1);
     EXPECT_EQ(chart->rtChart()->y(), 22);
-    EXPECT_EQ(chart->auto_XY(0)->y(), 46);
+    expectFixBoxesAtScaleEnds(chart);
+    EXPECT_EQ(chart->auto_XY(0)->y(), 22 + boxBelowChartTop);
     EXPECT_EQ(chart->legendFrame()->y(), 26);
 }
 
@@ -216,7 +221,7 @@ TEST_F(ChartWindow, ANewChartHasTheResetDefaults) {
     // The toggles wrote their state back in the -1 / 0 form.
     EXPECT_EQ(tables.ChartSettings(1, cslot::kGrid), -1);
     EXPECT_EQ(tables.ChartSettings(1, cslot::kLegend), -1);
-    EXPECT_EQ(chart->windowTitle(), QStringLiteral("chart 1"));
+    EXPECT_EQ(chart->windowTitle(), QStringLiteral("Chart 1"));
     c.setScale_Select(1);
     c.setScaleDimension(charts::RtChart_Horz);
     EXPECT_EQ(c.ScaleFactor(), 60.0f);
@@ -364,7 +369,7 @@ TEST_F(ChartWindow, AxisLabelsHideAnAxisWithoutDrawnPens) {
     c.setScale_Select(1);
     c.setScaleDimension(charts::RtChart_Vert);
     EXPECT_NE(c.ScaleVisibility(), charts::RtChart_Hidden);
-    EXPECT_EQ(c.LabelCaption(), QStringLiteral("I [nA]"));
+    EXPECT_EQ(c.LabelCaption(), QStringLiteral("I  [nA]"));
     c.setScale_Select(2);
     EXPECT_EQ(c.ScaleVisibility(), charts::RtChart_Hidden);
     EXPECT_TRUE(chart->auto_XY(2)->isHidden());

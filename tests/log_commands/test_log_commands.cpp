@@ -73,6 +73,7 @@ struct OneComment : CommentSource {
                : field == 1 ? QStringLiteral("note")
                             : QStringLiteral("255");
     }
+    int CurrentComment() const override { return 1; }
 };
 
 // Only there so that the main window serves Record and Play.

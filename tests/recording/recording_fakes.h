@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <memory>
 #include <vector>
@@ -39,7 +38,9 @@ public:
         return true;
     }
     void recalc(int chn) override { log(QStringLiteral("recalc(%1)").arg(chn)); }
-    void drawFit(int FitNr, int i) override { log(QStringLiteral("drawFit(%1,%2)").arg(FitNr).arg(i)); }
+    void drawFit(int FitNr, int i) override {
+        log(QStringLiteral("drawFit(%1,%2)").arg(FitNr).arg(i));
+    }
     void clean_up() override { log(QStringLiteral("clean_up")); }
     void init_GRAPH() override { log(QStringLiteral("init_GRAPH")); }
     void redraw_all() override { log(QStringLiteral("redraw_all")); }
@@ -53,7 +54,8 @@ private:
 class FakeCharts : public recording::ChartCollection {
 public:
     explicit FakeCharts(int count = 0) {
-        for (int n = 1; n <= count; ++n) m_charts.push_back(std::make_unique<FakeChart>(n, journal));
+        for (int n = 1; n <= count; ++n)
+            m_charts.push_back(std::make_unique<FakeChart>(n, journal));
     }
     int NrChilds() const override { return static_cast<int>(m_charts.size()); }
     recording::ChartWindow* chart(int n) override {
@@ -132,8 +134,9 @@ public:
     int CommentCount() const override { return static_cast<int>(rows.size()); }
     QString Comment(int j, int field) const override {
         return j >= 1 && j <= CommentCount() && field >= 0 && field <= 2 ? rows[j - 1][field]
-                                                                        : QString();
+                                                                         : QString();
     }
+    int CurrentComment() const override { return 0; }
     std::vector<std::array<QString, 3>> rows;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace charts {
+
+// Window-free rules that keep a chart's scale numbers and scale labels whole:
+// a label longer than its scale is broken into lines, and numbers that would
+// run into each other are left out in favour of the scale's ends.
+
+// Pixel width of a text in the scale font.
+using TextWidth = std::function<double(const QString&)>;
+
+// The lines of `text` so that each is at most `width` pixels wide: broken at
+// blanks first (the blanks at a break are dropped), and a word that is wider
+// than `width` by itself is broken between its characters. Every character is
+// kept; a text that fits stays one line as it is. With no room at all (width
+// 0 or less, or not a number) the text stays one line.
+QStringList breakLines(const QString& text, double width, const TextWidth& measure);
+
+// Which of the evenly spaced major ticks 0..n carry their number, so that
+// neighbouring numbers keep `gap` pixels between them: every tick (1), only
+// the first and the last (n), or only the first (0). `spacing` is the distance
+// between two neighbouring ticks; `extents` the size of each tick's number
+// along the scale (widths on an X scale, heights on a Y scale), n + 1 of them.
+// A spacing of 0 or less, or not a number, leaves only the first.
+int labelStep(double spacing, const std::vector<double>& extents, double gap);
+
+// Whether tick k of 0..n carries its number at that step.
+bool labelShown(int k, int n, int step);
+
+}  // namespace charts

@@ -1,0 +1,145 @@
+// How the chart control fits its scales into the room they get: every number
+// and every label whole and clear of its neighbours, and room at the scale
+// ends for the chart window's end boxes.
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text.h>
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+#include "charts/engine/axis_fit.h"
+#include "charts/engine/rt_chart.h"
+#include "charts/engine/rt_scale_draw.h"
+
+namespace charts {
+
+namespace {
+
+// Pixels between two numbers of a scale, and between a label and its ends.
+constexpr double kNumberGap = 4.0;
+constexpr int kLabelPad = 2;
+// Pixels between an end box and what it sits beside.
+constexpr int kEndBoxGap = 1;
+// Each round may change what the next one measures (a label of two lines
+// makes the X scale higher and the Y scales shorter); this many settle it.
+constexpr int kFitRounds = 3;
+constexpr int kDefaultSpacing = 2;
+
+struct AxisOf {
+    int qwtAxis;
+    int scale;
+    int dimension;
+};
+
+constexpr AxisOf kAxes[] = {{QwtPlot::xBottom, 1, RtChart_Horz},
+                            {QwtPlot::yLeft, 1, RtChart_Vert},
+                            {QwtPlot::yRight, 2, RtChart_Vert}};
+
+}  // namespace
+
+QRect RtChart::axisRect(int axis) const {
+    if (axis < kAxisX || axis > kAxisRight) return {};
+    ensureLayout();
+    const int qwtAxis = kAxes[axis].qwtAxis;
+    if (!plot()->axisEnabled(qwtAxis)) return {};
+    // The plot fills this control: its children's places are ours.
+    return plot()->axisWidget(qwtAxis)->geometry();
+}
+
+QRect RtChart::axisEndRect(int axis, bool maxEnd) const {
+    const QRect r = axisRect(axis);
+    if (r.isEmpty() || m_endBox.isEmpty()) return {};
+    const int w = m_endBox.width();
+    const int h = m_endBox.height();
+    switch (axis) {
+        case kAxisX:
+            // At the ends of the label line, under the first and last numbers.
+            return QRect(maxEnd ? r.right() - w + 1 : r.left(), r.bottom() - h + 1, w, h);
+        case kAxisLeft:
+        case kAxisRight: {
+            // On the outer side, just above the top and just below the bottom
+            // of the scale, so that the numbers and the label keep their room.
+            const int x =
+                axis == kAxisLeft ? r.left() + kEndBoxGap : r.right() - kEndBoxGap - w + 1;
+            const int y = maxEnd ? r.top() - kEndBoxGap - h : r.bottom() + kEndBoxGap + 1;
+            return QRect(x, y, w, h);
+        }
+        default:
+            return {};
+    }
+}
+
+void RtChart::fitAxes() {
+    const QFontMetricsF metrics(m_font);
+    const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+
+    for (int round = 0; round < kFitRounds; ++round) {
+        bool changed = false;
+        for (int axis = kAxisX; axis <= kAxisRight; ++axis) {
+            const AxisOf& a = kAxes[axis];
+            if (!plot()->axisEnabled(a.qwtAxis)) continue;
+            QwtScaleWidget* widget = plot()->axisWidget(a.qwtAxis);
+            auto* draw = dynamic_cast<RtScaleDraw*>(widget->scaleDraw());
+            if (!draw) continue;
+            const bool vertical = a.dimension == RtChart_Vert;
+            const ScalePart& part = m_scales[a.scale][a.dimension];
+
+            // Numbers: all of them, or only those at the ends, whatever fits.
+            const QwtScaleDiv& div = draw->scaleDiv();
+            std::vector<double> extents;
+            for (int k = 0; k <= kMajorDivisions; ++k) {
+                const double value = div.lowerBound() + div.range() * k / kMajorDivisions;
+                extents.push_back(vertical ? metrics.height() : width(draw->text(value)));
+            }
+            const int step = labelStep(draw->length() / kMajorDivisions, extents, kNumberGap);
+            if (step != draw->labelStepValue()) {
+                draw->setLabelStep(step, kMajorDivisions);
+                widget->update();
+                changed = true;
+            }
+
+            // Label: broken into lines that fit along the scale; the X label
+            // leaves both ends of its line to the end boxes.
+            const bool withLabel = (part.visibility & RtChart_LabelOnly) != 0;
+            QString caption = withLabel ? part.caption : QString();
+            const bool endBoxes = !vertical && m_endBox.isValid() && !m_endBox.isEmpty();
+            if (endBoxes && caption.isEmpty()) caption = QStringLiteral(" ");
+            double room = (vertical ? widget->height() : widget->width()) - 2 * kLabelPad;
+            if (endBoxes) room -= 2 * (m_endBox.width() + kEndBoxGap);
+            const QString text = breakLines(caption, room, width).join(QLatin1Char('\n'));
+            QwtText title = widget->title();
+            if (title.text() != text) {
+                title.setText(text);
+                plot()->setAxisTitle(a.qwtAxis, title);
+                changed = true;
+            }
+            if (endBoxes) {
+                const int titleHeight = widget->titleHeightForWidth(static_cast<int>(room));
+                const int spacing =
+                    std::max(kDefaultSpacing, m_endBox.height() + kEndBoxGap - titleHeight);
+                if (widget->spacing() != spacing) {
+                    widget->setSpacing(spacing);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+        plot()->updateLayout();
+    }
+
+    const std::array<QRect, 4> now = {plot()->canvas()->geometry(),
+                                      plot()->axisWidget(QwtPlot::xBottom)->geometry(),
+                                      plot()->axisWidget(QwtPlot::yLeft)->geometry(),
+                                      plot()->axisWidget(QwtPlot::yRight)->geometry()};
+    if (now != m_reportedLayout) {
+        m_reportedLayout = now;
+        emit layoutChanged();
+    }
+}
+
+}  // namespace charts

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <qwt_scale_draw.h>
+#include <qwt_text.h>
+
+#include <QLocale>
+#include <cmath>
+
+#include "charts/engine/axis_fit.h"
+
+namespace charts {
+
+// The numbers of one scale of the chart control: data values times the scale
+// factor with a fixed number of places. Numbers that would run into their
+// neighbours are left out (labelStep); the ticks stay.
+class RtScaleDraw : public QwtScaleDraw {
+public:
+    RtScaleDraw(double factor, int places) : m_factor(factor), m_places(places) {}
+
+    // The number's text, whether or not its tick shows it.
+    QString text(double value) const {
+        double shown = value * m_factor;
+        // Keep "-0.00" off the scale when a tick lands a rounding error below zero.
+        if (std::abs(shown) < 0.5 * std::pow(10.0, -m_places)) {
+            shown = 0.0;
+        }
+        // Scale numbers carry no thousands separators.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(shown, 'f', m_places);
+    }
+
+    QwtText label(double value) const override {
+        return labelShown(tickIndex(value), m_divisions, m_step) ? QwtText(text(value)) : QwtText();
+    }
+
+    int labelStepValue() const { return m_step; }
+    // The evenly divided scale has `divisions` major divisions; `step` as
+    // labelStep gives it.
+    void setLabelStep(int step, int divisions) {
+        if (step == m_step && divisions == m_divisions) return;
+        m_step = step;
+        m_divisions = divisions;
+        invalidateCache();
+    }
+
+    // Index 0..divisions of the major tick at this value.
+    int tickIndex(double value) const {
+        const QwtScaleDiv& div = scaleDiv();
+        const double span = div.upperBound() - div.lowerBound();
+        if (!(span != 0.0) || !std::isfinite(span)) return 0;
+        return static_cast<int>(std::lround((value - div.lowerBound()) / span * m_divisions));
+    }
+
+private:
+    double m_factor;
+    int m_places;
+    int m_step = 1;
+    int m_divisions = 5;
+};
+
+}  // namespace charts

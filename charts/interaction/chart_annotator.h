@@ -1,0 +1,38 @@
+#pragma once
+
+#include "charts/engine/chart_annotations.h"
+#include "charts/interaction/chart_annotation_rules.h"
+
+namespace charts {
+
+struct ChartContext;
+
+// Names and marks every chart window from the chart and pen tables, the
+// advanced-data types and the comments of the shared context: the legend
+// labels (colour, italic for a pen fed by an advanced-data row, underlined
+// for a pen that feeds a fit, left- and right-axis places), the window
+// caption, the Y-axis labels with names and unit (margins and fix boxes
+// with them), one mark per comment under the time axis, and the newest pen
+// values. The rules are chart_annotation_rules.h; this applies them to the
+// window's controls in one pass, without letting other events in between.
+class ChartAnnotator : public ChartAnnotations {
+public:
+    // Pixels kept under the time axis for the marks while there are comments:
+    // three staggered rows and the enlarged current mark.
+    static constexpr int kMarkBandPixels = 32;
+
+    explicit ChartAnnotator(ChartContext& context) : m_ctx(context) {}
+
+    void CreateLegend(frmChart& chart) override;
+    void CreateCaption(frmChart& chart) override;
+    void setAxisLabels(frmChart& chart) override;
+    void ShowCommentMarks(frmChart& chart) override;
+    void Get_Values_Now(frmChart& chart) override;
+
+private:
+    ChartPenNames penNames(const frmChart& chart) const;
+
+    ChartContext& m_ctx;
+};
+
+}  // namespace charts
