@@ -33,19 +33,30 @@
 namespace charts {
 
 // The plot inside the control. It tells the control whenever the canvas has been
-// drawn from scratch, because from then on everything held is on the canvas.
+// drawn from scratch, because from then on everything held is on the canvas, and
+// whenever it was laid out, also when Qwt does that on its own (a scale whose
+// numbers grew asks for it).
 class RtChartPlot : public QwtPlot {
 public:
-    RtChartPlot(QWidget* parent, std::function<void()> onCanvasDrawn)
-        : QwtPlot(parent), m_onCanvasDrawn(std::move(onCanvasDrawn)) {}
+    RtChartPlot(QWidget* parent, std::function<void()> onCanvasDrawn,
+                std::function<void()> onLaidOut)
+        : QwtPlot(parent),
+          m_onCanvasDrawn(std::move(onCanvasDrawn)),
+          m_onLaidOut(std::move(onLaidOut)) {}
 
     void drawCanvas(QPainter* painter) override {
         QwtPlot::drawCanvas(painter);
         m_onCanvasDrawn();
     }
 
+    void updateLayout() override {
+        QwtPlot::updateLayout();
+        m_onLaidOut();
+    }
+
 private:
     std::function<void()> m_onCanvasDrawn;
+    std::function<void()> m_onLaidOut;
 };
 
 namespace {
@@ -104,7 +115,8 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     m_font.setPointSizeF(6.75);
     m_font.setBold(true);
 
-    m_plot = new RtChartPlot(this, [this] { canvasDrawn(); });
+    m_plot = new RtChartPlot(
+        this, [this] { canvasDrawn(); }, [this] { reportLayout(); });
     m_plot->setAutoReplot(false);
     m_plot->setAutoFillBackground(true);
     // Every mouse event goes to the control itself, which reports it with what lies
@@ -866,6 +878,14 @@ void RtChart::applyConfig() {
 void RtChart::applyXWindow() {
     m_xPending = false;
     m_plot->setAxisScaleDiv(QwtPlot::xBottom, evenDivision(m_xmin, saneSpan(m_xwidth)));
+    // Other numbers at the ends of the X scale may need other margins, and
+    // wider ones fewer numbers.
+    const QMargins margins = plotMargins();
+    if (margins != m_plot->contentsMargins()) {
+        m_plot->setContentsMargins(margins);
+        m_plot->updateLayout();
+    }
+    fitAxes();
 }
 
 // ---- events ----------------------------------------------------------------------

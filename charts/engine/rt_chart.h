@@ -326,6 +326,8 @@ private:
     void fitAxes();
     // Contents margins that keep the end numbers and the end boxes inside.
     QMargins plotMargins() const;
+    // Sends layoutChanged when the plot area or a scale moved since it was last sent.
+    void reportLayout();
     bool xShiftVisible() const;
     void fullReplot();
     void paintNewPoints();
@@ -367,6 +369,7 @@ private:
     QSize m_endBox;
     // Where the plot area and the scales were when layoutChanged was last sent.
     std::array<QRect, 4> m_reportedLayout{};
+    bool m_fitting = false;  // fitAxes reports once it is done
     bool m_hitTest = true;
 
     bool m_paintEnabled = true;

@@ -78,6 +78,7 @@ void RtChart::fitAxes() {
     const QFontMetricsF metrics(m_font);
     const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
 
+    m_fitting = true;
     for (int round = 0; round < kFitRounds; ++round) {
         bool changed = false;
         for (int axis = kAxisX; axis <= kAxisRight; ++axis) {
@@ -131,11 +132,16 @@ void RtChart::fitAxes() {
         if (!changed) break;
         plot()->updateLayout();
     }
+    m_fitting = false;
+    reportLayout();
+}
 
-    const std::array<QRect, 4> now = {plot()->canvas()->geometry(),
-                                      plot()->axisWidget(QwtPlot::xBottom)->geometry(),
-                                      plot()->axisWidget(QwtPlot::yLeft)->geometry(),
-                                      plot()->axisWidget(QwtPlot::yRight)->geometry()};
+void RtChart::reportLayout() {
+    if (m_fitting) return;
+    const QwtPlot* p = plot();
+    const std::array<QRect, 4> now = {
+        p->canvas()->geometry(), p->axisWidget(QwtPlot::xBottom)->geometry(),
+        p->axisWidget(QwtPlot::yLeft)->geometry(), p->axisWidget(QwtPlot::yRight)->geometry()};
     if (now != m_reportedLayout) {
         m_reportedLayout = now;
         emit layoutChanged();
