@@ -47,6 +47,17 @@ QStringList breakLines(const QString& text, double width, const TextWidth& measu
     return lines;
 }
 
+QStringList limitLines(const QStringList& lines, int maxLines, double width,
+                       const TextWidth& measure) {
+    if (maxLines < 1 || lines.size() <= maxLines) return lines;
+    QStringList kept = lines.mid(0, maxLines - 1);
+    QString last = lines.mid(maxLines - 1).join(QLatin1Char(' '));
+    const QString ellipsis(QChar(0x2026));
+    while (!last.isEmpty() && measure(last + ellipsis) > width) last.chop(1);
+    kept << last.trimmed() + ellipsis;
+    return kept;
+}
+
 int labelStep(double spacing, const std::vector<double>& extents, double gap) {
     const int n = static_cast<int>(extents.size()) - 1;
     if (n < 1 || !(spacing > 0.0) || !std::isfinite(spacing)) return 0;

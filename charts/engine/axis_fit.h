@@ -21,6 +21,12 @@ using TextWidth = std::function<double(const QString&)>;
 // 0 or less, or not a number) the text stays one line.
 QStringList breakLines(const QString& text, double width, const TextWidth& measure);
 
+// At most `maxLines` of `lines`: what does not fit joins the last line kept,
+// which is then shortened to `width` and ends in "…". A label shortened so
+// is the exception: a window too small for it even in several lines.
+QStringList limitLines(const QStringList& lines, int maxLines, double width,
+                       const TextWidth& measure);
+
 // Which of the evenly spaced major ticks 0..n carry their number, so that
 // neighbouring numbers keep `gap` pixels between them: every tick (1), only
 // the first and the last (n), or only the first (0). `spacing` is the distance

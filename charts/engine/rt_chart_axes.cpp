@@ -29,6 +29,8 @@ constexpr int kEndBoxGap = 1;
 // makes the X scale higher and the Y scales shorter); this many settle it.
 constexpr int kFitRounds = 3;
 constexpr int kDefaultSpacing = 2;
+constexpr double kMaxYLabelShare = 0.2;
+constexpr int kMaxXLabelLines = 2;
 
 struct AxisOf {
     int qwtAxis;
@@ -112,7 +114,14 @@ void RtChart::fitAxes() {
             if (endBoxes && caption.isEmpty()) caption = QStringLiteral(" ");
             double room = (vertical ? widget->height() : widget->width()) - 2 * kLabelPad;
             if (endBoxes) room -= 2 * (m_endBox.width() + kEndBoxGap);
-            const QString text = breakLines(caption, room, width).join(QLatin1Char('\n'));
+            // A Y label takes at most a fifth of the chart's width in lines, the
+            // X label two lines: the plot area keeps the rest.
+            const int maxLines =
+                vertical ? std::max(1, static_cast<int>(plot()->width() * kMaxYLabelShare /
+                                                        metrics.lineSpacing()))
+                         : kMaxXLabelLines;
+            const QString text = limitLines(breakLines(caption, room, width), maxLines, room, width)
+                                     .join(QLatin1Char('\n'));
             QwtText title = widget->title();
             if (title.text() != text) {
                 title.setText(text);

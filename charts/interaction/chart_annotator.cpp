@@ -120,7 +120,8 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     const bool xy = chart.xyMode();
     // The marks get their own room under the time axis, so that they cover
     // none of its numbers; it comes with the first comment.
-    rt.setMarginBottom(count > 0 && !xy ? kMarkBandPixels : 0);
+    const bool tall = rt.height() >= kTallChart;
+    rt.setMarginBottom(count > 0 && !xy ? (tall ? kMarkBandPixels : kLowMarkBandPixels) : 0);
     if (count == 0) return;
     while (chart.commentMarkCount() <= count) {
         if (!chart.loadCommentMark()) break;
@@ -140,7 +141,7 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     frame.viewportRight = (origin.x() + plot.right()) * kTwips;
     const double axisBottom = xAxis.isEmpty() ? plot.bottom() : xAxis.bottom();
     frame.rowTop = (origin.y() + axisBottom + 2) * kTwips;
-    frame.lowestTop = frame.rowTop + 2 * kMarkStaggerDownTwips;
+    frame.lowestTop = frame.rowTop + (tall ? 2 * kMarkStaggerDownTwips : 0.0);
 
     const shell::DecimalChars& dc = m_ctx.state.decimalChars;
     const int last = chart.commentMarkCount() - 1;

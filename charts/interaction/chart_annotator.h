@@ -18,8 +18,12 @@ struct ChartContext;
 class ChartAnnotator : public ChartAnnotations {
 public:
     // Pixels kept under the time axis for the marks while there are comments:
-    // three staggered rows and the enlarged current mark.
+    // in a chart control at least kTallChart high three rows (two steps down
+    // for marks close together) and the enlarged current mark; in a lower one
+    // a single row, so that the plot keeps its room.
+    static constexpr int kTallChart = 200;
     static constexpr int kMarkBandPixels = 32;
+    static constexpr int kLowMarkBandPixels = 20;
 
     explicit ChartAnnotator(ChartContext& context) : m_ctx(context) {}
 

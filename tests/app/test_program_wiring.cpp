@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/frm_chart.h"
+#include "charts/engine/rt_chart.h"
 #include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
@@ -95,6 +97,28 @@ protected:
             comm::kPrimarySource);
     }
 
+    // A recording without a LOG file, two rows, and chart 1 whose pen Glc
+    // shows channel 3 of unit 1 (value 3). `start`: the recording's start (s).
+    charts::frmChart* recordIntoAGlcChart(double& start) {
+        dialogs.answerFile(QString());
+        program->terminal().mnuRecord->trigger();
+        program->comm().serverInfo().InstalledUnits = 1;
+        start = program->recording().acquisitionState().startTimeCounter /
+                double(recording::kFixedScale);
+        program->terminal().mnuGraph->trigger();
+        charts::ChartTables& tables = program->charts().tables();
+        tables.setPenSettings(1, 0, charts::pen_slot::kDrawn, 1);
+        tables.setPenSettings(1, 0, charts::pen_slot::kUnit, 1);
+        tables.setPenSettings(1, 0, charts::pen_slot::kChannel, 3);
+        tables.setChartNames(1, 0, QStringLiteral("Glc"));
+        charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+        if (!chart) return nullptr;
+        chart->applyPenSettings();
+        row(start + 60.0);
+        row(start + 120.0);
+        return chart;
+    }
+
     testsupport::ScopedConfigHome home;
     QTemporaryDir folder;
     quint16 remotePort = 0;
@@ -162,6 +186,51 @@ TEST_F(ProgramWiring, ARemoteClientStartsCommentsAndStopsTheRecording) {
     EXPECT_EQ(program->recording().comments().Comments(1, 1), QStringLiteral("calibrated"));
     client.SendBytes(comm::wire::plainWord(QStringLiteral("STOP")));
     ASSERT_TRUE(waitFor([&] { return !t.mnuStop->isEnabled(); }));
+}
+
+TEST_F(ProgramWiring, ACommentDuringARecordingMarksTheChartsAndItsMarkSelectsIt) {
+    shell::frmTerminal& t = program->terminal();
+    double start = 0;
+    charts::frmChart* chart = recordIntoAGlcChart(start);
+    ASSERT_NE(chart, nullptr);
+
+    // Comments from a remote client and from the comments bar, each marked at once.
+    comm::TCPControl client;
+    client.setIDName(QStringLiteral("tester"));
+    client.setPort(remotePort);
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == QStringLiteral("Orvane Server"); }));
+    client.SendBytes(comm::wire::commentMessage(QStringLiteral("calibrated")));
+    ASSERT_TRUE(waitFor([&] { return program->recording().comments().CommentCount() == 1; }));
+    ASSERT_EQ(chart->commentMarkCount(), 2);
+    row(start + 180.0);
+    program->recording().commentsBar()->addComment(QStringLiteral("3"), QStringLiteral("sample"),
+                                                   QStringLiteral("255"));
+    ASSERT_EQ(chart->commentMarkCount(), 3);
+    QPushButton* first = chart->c(1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(chart->c(2)->isVisible());
+    EXPECT_EQ(first->toolTip(), QStringLiteral("Comment 1: calibrated"));
+    EXPECT_GT(first->y(),
+              chart->rtChart()->y() + chart->rtChart()->axisRect(charts::RtChart::kAxisX).y())
+        << "under the time axis";
+
+    // A click on the first mark makes it the comments bar's comment.
+    ASSERT_EQ(program->recording().comments().CurrentComment(), 2);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(program->recording().comments().CurrentComment(), 1);
+    EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Current"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Text"))->text(), QStringLiteral("calibrated"));
+    EXPECT_EQ(chart->c(1)->size(), QSize(14, 18)) << "the current mark is the big one";
+
+    // "Read All" answers with the chart's newest value.
+    QByteArray reply;
+    QObject::connect(&client, &comm::TCPControl::MessageIN,
+                     [&reply](const QString&, const QByteArray& m) { reply = m; });
+    client.SendBytes(comm::wire::commandMessage(QStringLiteral("Read All")));
+    ASSERT_TRUE(waitFor([&] { return reply.startsWith("Read All:"); }));
+    EXPECT_TRUE(reply.contains("Glc\t3\tV\t")) << reply.constData();  // a new pen's unit
+    EXPECT_EQ(chart->val1, 3.0f);
 }
 
 TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsBar) {
@@ -497,24 +566,10 @@ TEST_F(ProgramWiring, TheScriptEditorsListsFollowTheServersChartsAndAdvancedRows
 
 TEST_F(ProgramWiring, ScriptActionsReachTheStatusBarCommentsChartsAndLogFiles) {
     shell::frmTerminal& t = program->terminal();
-    // A recording without a LOG file, two rows, a chart whose pen Glc shows
-    // channel 3 of unit 1 (value 3).
-    dialogs.answerFile(QString());
-    t.mnuRecord->trigger();
-    program->comm().serverInfo().InstalledUnits = 1;
-    const double start =
-        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
-    t.mnuGraph->trigger();
-    charts::ChartTables& tables = program->charts().tables();
-    tables.setPenSettings(1, 0, charts::pen_slot::kDrawn, 1);
-    tables.setPenSettings(1, 0, charts::pen_slot::kUnit, 1);
-    tables.setPenSettings(1, 0, charts::pen_slot::kChannel, 3);
-    tables.setChartNames(1, 0, QStringLiteral("Glc"));
-    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    double start = 0;
+    charts::frmChart* chart = recordIntoAGlcChart(start);
     ASSERT_NE(chart, nullptr);
-    chart->applyPenSettings();
-    row(start + 60.0);
-    row(start + 120.0);
+    charts::ChartTables& tables = program->charts().tables();
     ASSERT_DOUBLE_EQ(chart->getG(0, 2), 3.0);
 
     const QString log = QDir(folder.path()).filePath(QStringLiteral("run1.txt"));

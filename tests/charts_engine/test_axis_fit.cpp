@@ -43,6 +43,30 @@ TEST(BreakLines, WordsFirstThenCharactersNothingLost) {
     }
 }
 
+TEST(LimitLines, TheLastLineKeptEndsInAnEllipsisWhenMoreWereNeeded) {
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int maxLines;
+        double width;
+        QStringList kept;
+    } cases[] = {
+        {"as many as allowed", {"Gluc", "ose"}, 2, 24, {"Gluc", "ose"}},
+        {"one too many",
+         {"Gluc", "ose", "[mM]"},
+         2,
+         24,
+         {"Gluc", QStringLiteral("ose") + ellipsis}},
+        {"one line", {"A, B", "[mM]"}, 1, 30, {QStringLiteral("A, B") + ellipsis}},
+        {"no limit", {"a", "b"}, 0, 6, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(limitLines(c.lines, c.maxLines, c.width, sixEach), c.kept);
+    }
+}
+
 TEST(LabelStep, AllNumbersOrTheEndsOrTheFirst) {
     const std::vector<double> twelve(6, 12.0);
     struct Case {

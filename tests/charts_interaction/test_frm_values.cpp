@@ -73,6 +73,28 @@ TEST_F(ValuesWindow, ShowValuesOpensItAndEveryRowRefreshesIt) {
     EXPECT_EQ(shownValue(0), QStringLiteral("2.500"));
 }
 
+TEST_F(ValuesWindow, ValuesAreShownByTheirMagnitudeUnderTheNewestRowsTime) {
+    frmChart* chart = openAttached();
+    chart->showvalues();
+    struct Case {
+        float value;
+        const char* shown;
+    } cases[] = {{1234.4f, "1234."},
+                 {12.3456f, "12.35"},
+                 {0.5f, "0.500"},
+                 {0.004f, "4E-3"},
+                 {12000.0f, "1.2E4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // The newest of 91 rows at minute 90.
+        std::vector<float> rows(91, 1.0f);
+        rows.back() = c.value;
+        feed(chart, rows);
+        EXPECT_EQ(shownValue(0), QString::fromUtf8(c.shown));
+        EXPECT_EQ(values.windowTitle(), QStringLiteral("01:30:00 "));
+    }
+}
+
 TEST_F(ValuesWindow, ItFollowsItsChartWhenAnEarlierChartCloses) {
     openAttached();
     openAttached();
