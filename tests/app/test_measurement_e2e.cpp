@@ -91,6 +91,7 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
 
     // The server program dies: the link is restored with a new server, which
     // is asked for rows again because the acquisition is still on.
+    const qint32 atKill = counts();
     const qint64 first = serverPids.front();
     ::kill(static_cast<pid_t>(first), SIGKILL);
     ASSERT_TRUE(waitFor([&] { return !connected(); }, 10000));
@@ -141,6 +142,9 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
     const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
     double largestStep = 0;
     int rowsWithoutFrames = 0;
+    // Whether the server serving this row has delivered a device frame yet:
+    // once it has, every later row of that server carries one.
+    bool framesFlowing = false;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         SCOPED_TRACE(k);
         const DataLine& d = lines[k];
@@ -154,17 +158,25 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
         // A server that has just opened its device may answer before the
         // device's first frame: that row averages no frame (channel 8 counts
         // them) and carries no measurement.
+        // Rows around the server's loss may come from either server (one of the
+        // old one may still be on its way); the new one opens its device afresh.
+        const bool restarting = d.counter > atKill && d.counter <= afterReconnect + 1;
+        if (restarting) framesFlowing = false;
         if (d.fields[2 + 7].toDouble() == 0) {
+            EXPECT_FALSE(framesFlowing) << "a row without frames while the device delivers";
             ++rowsWithoutFrames;
             continue;
         }
+        if (!restarting) framesFlowing = true;
         // Channel 1 of the first device, through offset 10 and gain 2.
         const double value = d.fields[2].toDouble();
         EXPECT_GE(value / 2.0 + 10.0, *lo - 0.01);
         EXPECT_LE(value / 2.0 + 10.0, *hi + 0.01);
         EXPECT_NEAR(d.fields[2 + 6].toDouble(), 25.0, 1.0);  // the device's temperature
     }
-    EXPECT_LE(rowsWithoutFrames, 2);
+    // How many rows come before a server's first frame depends on the load of
+    // the machine; only that most rows carry measurements is fixed.
+    EXPECT_LE(rowsWithoutFrames, int(lines.size()) / 3);
     // The pause shows as a gap on the time axis.
     EXPECT_GE(largestStep, pauseMinutes * 0.8);
 }
