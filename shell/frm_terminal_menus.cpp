@@ -645,11 +645,14 @@ void frmTerminal::tbrToolBar_ButtonClick(const QString& key) {
 void frmTerminal::tile(TileOrientation orientation) {
     if (!m_services.charts || m_services.charts->NrChilds() <= 0) return;
     QList<QMdiSubWindow*> windows;
+    QSize minimum(0, 0);  // no tile smaller than any window may be
     for (QMdiSubWindow* w : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (w->isVisible() && !w->isMinimized()) windows << w;
+        if (!w->isVisible() || w->isMinimized()) continue;
+        windows << w;
+        minimum = minimum.expandedTo(w->minimumSize());
     }
     const std::vector<QRect> rects =
-        tileRects(windows.size(), mdiArea->viewport()->rect(), orientation);
+        tileRects(windows.size(), mdiArea->viewport()->rect(), orientation, minimum);
     for (int i = 0; i < windows.size() && i < int(rects.size()); ++i) {
         if (windows[i]->isMaximized()) windows[i]->showNormal();
         windows[i]->setGeometry(rects[std::size_t(i)]);

@@ -73,16 +73,34 @@ int edge(int start, int length, int i, int k) { return start + int(qint64(length
 
 }  // namespace
 
-std::vector<QRect> tileRects(int count, const QRect& area, TileOrientation orientation) {
+std::vector<QRect> tileRects(int count, const QRect& area, TileOrientation orientation,
+                             const QSize& minimum) {
     std::vector<QRect> out;
     if (count <= 0 || area.isEmpty()) return out;
-    // Lines: columns for horizontal tiling, rows for vertical tiling.
-    const int lines = count <= 3 ? 1 : int(std::floor(std::sqrt(double(count))));
-    const int perLine = count / lines;
-    const int longer = count % lines;  // the last `longer` lines take one window more
     const bool horizontal = orientation == TileOrientation::Horizontal;
     const int across = horizontal ? area.width() : area.height();
     const int along = horizontal ? area.height() : area.width();
+    // Lines: columns for horizontal tiling, rows for vertical tiling.
+    const int usual = count <= 3 ? 1 : int(std::floor(std::sqrt(double(count))));
+    int lines = usual;
+    if (minimum.width() > 0 || minimum.height() > 0) {
+        const int minAcross = horizontal ? minimum.width() : minimum.height();
+        const int minAlong = horizontal ? minimum.height() : minimum.width();
+        auto fits = [&](int k) {
+            const int mostPerLine = (count + k - 1) / k;
+            return across / k >= minAcross && along / mostPerLine >= minAlong;
+        };
+        // Nearest to the usual grid first, fewer lines before more; none fitting keeps it.
+        for (int step = 1; !fits(lines) && step < count; ++step) {
+            if (usual - step >= 1 && fits(usual - step)) {
+                lines = usual - step;
+            } else if (usual + step <= count && fits(usual + step)) {
+                lines = usual + step;
+            }
+        }
+    }
+    const int perLine = count / lines;
+    const int longer = count % lines;  // the last `longer` lines take one window more
     const int acrossStart = horizontal ? area.x() : area.y();
     const int alongStart = horizontal ? area.y() : area.x();
     for (int line = 0; line < lines; ++line) {

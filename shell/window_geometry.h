@@ -31,8 +31,12 @@ QRect fitOntoScreens(const QRect& wanted, const QList<QRect>& screens);
 // Tiling of `count` windows over `area`. Horizontal tiling stacks wide windows
 // one above the other, vertical tiling sets tall windows side by side; from
 // four windows on they form a grid whose last column (horizontal) or row
-// (vertical) takes the windows left over.
+// (vertical) takes the windows left over. Windows that cannot be smaller than
+// `minimum` would overlap in smaller tiles and hide each other's edges: the
+// grid then takes the number of columns (rows) nearest to its own for which
+// every tile is at least that large, as long as there is one.
 enum class TileOrientation { Horizontal, Vertical };
-std::vector<QRect> tileRects(int count, const QRect& area, TileOrientation orientation);
+std::vector<QRect> tileRects(int count, const QRect& area, TileOrientation orientation,
+                             const QSize& minimum = QSize());
 
 }  // namespace shell

@@ -209,6 +209,8 @@ void frmChart::Form_Load() {
     // An open values window goes on showing its chart: `ValuesShown` stays.
 
     if (m_collection) ChartNr = static_cast<qint16>(m_collection->add(this));
+    // Tiling leaves no chart smaller than this, so none hides another's edge.
+    if (sub) sub->setMinimumSize(px(kMinWidthTwips), px(kMinHeightTwips));
 
     const ChartTables& t = m_ctx.tables;
     int state = 0;

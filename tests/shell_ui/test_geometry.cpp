@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <set>
 
 #include "shell/window_geometry.h"
 #include "tests/shell_ui/shell_fixture.h"
@@ -75,6 +76,51 @@ TEST(WindowGeometry, TilesCoverTheAreaWithoutOverlap) {
         EXPECT_EQ(r.height(), area.height());
     }
     EXPECT_TRUE(shell::tileRects(0, area, shell::TileOrientation::Vertical).empty());
+}
+
+TEST(WindowGeometry, TilesAreNoSmallerThanTheWindowsMayBeWhereTheAreaAllows) {
+    const QSize minimum(200, 160);
+    using shell::TileOrientation;
+    struct Case {
+        int count;
+        QSize area;
+        TileOrientation orientation;
+        int lines;  // columns (horizontal) or rows (vertical)
+        bool fits;  // every tile at least `minimum`
+    } cases[] = {
+        // Eight in two columns of four would be 155 high: three columns instead.
+        {8, {834, 620}, TileOrientation::Horizontal, 3, true},
+        {8, {620, 834}, TileOrientation::Vertical, 3, true},
+        // Three stacked in a low area would be 133 high: two columns.
+        {3, {1000, 400}, TileOrientation::Horizontal, 2, true},
+        // The usual grid already fits and stays.
+        {4, {900, 700}, TileOrientation::Horizontal, 2, true},
+        {3, {1000, 700}, TileOrientation::Vertical, 1, true},
+        // No count fits: the usual grid.
+        {24, {600, 400}, TileOrientation::Horizontal, 4, false},
+        {2, {100, 100}, TileOrientation::Vertical, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.count << " in " << c.area.width() << "x" << c.area.height());
+        const QRect area(QPoint(5, 7), c.area);
+        const std::vector<QRect> rects = shell::tileRects(c.count, area, c.orientation, minimum);
+        ASSERT_EQ(int(rects.size()), c.count);
+        bool allFit = true;
+        std::set<int> lineStarts;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_TRUE(area.contains(rects[i]));
+            allFit = allFit && rects[i].width() >= minimum.width() &&
+                     rects[i].height() >= minimum.height();
+            lineStarts.insert(c.orientation == TileOrientation::Horizontal ? rects[i].x()
+                                                                           : rects[i].y());
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " " << j;
+            }
+        }
+        EXPECT_EQ(int(lineStarts.size()), c.lines);
+        EXPECT_EQ(allFit, c.fits);
+    }
 }
 
 class MainWindowLayout : public ShellFixture {
