@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QUrl>
+#include <vector>
 
 #include "tests/shell_ui/shell_fixture.h"
 
@@ -186,6 +187,31 @@ TEST_F(Menus, ArrangingNeedsAChartWindow) {
     w.mnuWindows->hide();
     EXPECT_TRUE(titles.contains("&1 Fit"));
     EXPECT_TRUE(titles.contains("&2 Chart 1"));
+}
+
+TEST_F(Menus, TilingLeavesNoWindowSmallerThanItMayBe) {
+    shell::frmTerminal& w = main();
+    fakes->charts.charts = 3;
+    const QRect area = w.mdiArea->viewport()->rect();
+    ASSERT_GT(area.height(), 60);
+    // Three stacked would be lower than the windows may be; two columns hold them.
+    const QSize minimum(area.width() / 2 - 10, area.height() / 3 + 10);
+    std::vector<QMdiSubWindow*> charts;
+    for (int n = 1; n <= 3; ++n) {
+        charts.push_back(addChild(QStringLiteral("Chart %1").arg(n)));
+        charts.back()->setMinimumSize(minimum);
+    }
+    w.mnuTileHorizontal_Click();
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect r = charts[i]->geometry();
+        EXPECT_TRUE(area.contains(r));
+        EXPECT_GE(r.width(), minimum.width());
+        EXPECT_GE(r.height(), minimum.height());
+        for (std::size_t j = i + 1; j < charts.size(); ++j) {
+            EXPECT_FALSE(r.intersects(charts[j]->geometry())) << j;
+        }
+    }
 }
 
 TEST_F(Menus, HelpOpensTheReadmeBesideTheProgramUnlessAnotherPageIsSet) {
