@@ -107,6 +107,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     scriptNeighbours.deviceControls = m_scriptNeighbours.get();
     scriptNeighbours.advanced = m_advanced.get();
     scriptNeighbours.catalogue = m_scriptNeighbours.get();
+    scriptNeighbours.serverInfo = &m_comm->serverInfo();
     m_scriptNeighbours->setAdvancedTable(&m_advanced->data().table());
     scriptNeighbours.furtherSystemActions = &m_scriptActions->system();
     scriptNeighbours.environment = m_environment.get();

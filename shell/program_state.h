@@ -63,12 +63,8 @@ struct ServerSettings {
     QString ThirdServer;
     QString ThirdIP;
     QString ThirdPort;
-
-    // The command dictionaries the servers and remote-control clients announce.
-    QString PrimaryCommandDict;
-    QString AdditionalCommandDict;
-    QString ThirdCommandDict;
-    QString ClientCommandDict;
+    // What the servers announce about themselves (their command dictionaries
+    // among it) is comm::ServerInfo's.
 };
 
 }  // namespace shell

@@ -64,6 +64,7 @@ ScriptModule::~ScriptModule() {
 void ScriptModule::setNeighbours(const Neighbours& n) {
     m_scriptDialogs->m_main = n.mainWindow;
     m_model.setFormulaSources(n.formulas);
+    m_model.setServerInfo(n.serverInfo);
     m_runner->setCharts(n.charts);
     m_flow->setAcquisition(n.acquisition);
     m_flow->setFurtherActions(n.furtherSystemActions);

@@ -14,6 +14,9 @@
 #include "scripts/runner/server_commands.h"
 #include "shell/main_window_services.h"
 
+namespace comm {
+struct ServerInfo;
+}
 namespace platform {
 class Dialogs;
 }
@@ -56,6 +59,9 @@ public:
         StepHandler* furtherSystemActions = nullptr;
         // What the editor's class and action lists are built from.
         const CatalogueSources* catalogue = nullptr;
+        // What the servers announced; an old script's server class needs the
+        // primary server's command dictionary.
+        const comm::ServerInfo* serverInfo = nullptr;
     };
 
     // `timer` null: the runner's own QTimer. The command-line script becomes

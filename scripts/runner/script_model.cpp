@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "scripts/runner/script_file.h"
 #include "shell/program_state.h"
@@ -167,8 +168,8 @@ void ScriptModel::fillTable(const ScriptFileContents& contents) {
         m_table.setField(row, kReservedField, r[0]);
         QString cls = r[1];
         if (cls == kOldServerClass) {
-            cls =
-                m_servers.PrimaryCommandDict.isEmpty() ? kDoNothingClass : m_servers.PrimaryServer;
+            const bool announced = m_serverInfo && !m_serverInfo->PrimaryCommandDict.isEmpty();
+            cls = announced ? m_servers.PrimaryServer : kDoNothingClass;
         }
         m_table.setField(row, kClassField, cls);
         m_table.setField(row, kActionField, r[2]);

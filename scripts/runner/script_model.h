@@ -11,6 +11,9 @@
 #include "scripts/runner/script_file.h"
 #include "shell/formula_evaluator.h"
 
+namespace comm {
+struct ServerInfo;
+}
 namespace shell {
 struct ProgramState;
 struct ServerSettings;
@@ -36,6 +39,9 @@ public:
     void setDialogs(ScriptDialogs* dialogs) { m_dialogs = dialogs; }
     // What formulas read (pens, rows); none: no value is a formula.
     void setFormulaSources(const shell::FormulaSources* sources) { m_formulas = sources; }
+    // What the servers announced (their command dictionaries); none: no
+    // server has announced anything.
+    void setServerInfo(const comm::ServerInfo* info) { m_serverInfo = info; }
 
     EventTable& table() { return m_table; }
     const EventTable& table() const { return m_table; }
@@ -123,6 +129,7 @@ private:
 
     shell::ProgramState& m_state;
     const shell::ServerSettings& m_servers;
+    const comm::ServerInfo* m_serverInfo = nullptr;
     const shell::FormulaSources* m_formulas = nullptr;
     ScriptView m_noView;
     ScriptView* m_view = &m_noView;

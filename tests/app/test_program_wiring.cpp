@@ -564,6 +564,25 @@ TEST_F(ProgramWiring, TheScriptEditorsListsFollowTheServersChartsAndAdvancedRows
     EXPECT_EQ(t.rawValue(1, 1), QStringLiteral("cal.ini"));
 }
 
+TEST_F(ProgramWiring, AnOldServerClassBecomesThePrimaryServerOnceItAnnouncedItsCommands) {
+    scripts::ScriptModel& m = program->scripts().model();
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("old.sct"));
+    logtest::writeFile(path, logtest::crlf({"\"Nr. of Events\",1,\"Version 4.16\"",
+                                            "\"1\",\"0\",\"USB Pots all\",\"Stop Acquisition\","
+                                            "\"\",\"\",\"\""}));
+    m.OpenEventFile(path);
+    EXPECT_EQ(m.table().classOf(1), QStringLiteral("Do Nothing"));
+
+    // The primary server ("Remote") announces its commands on its link.
+    program->comm().dataClient().dispatcher().ProcessLine(
+        QStringLiteral("Remote"),
+        comm::wire::padKey(QStringLiteral("CommandDict:")) + QStringLiteral("Stop Acquisition\t"),
+        comm::kPrimarySource);
+    m.OpenEventFile(path);
+    EXPECT_EQ(m.table().classOf(1), QStringLiteral("Remote"));
+    EXPECT_EQ(m.table().actionOf(1), QStringLiteral("Stop Acquisition"));
+}
+
 TEST_F(ProgramWiring, ScriptActionsReachTheStatusBarCommentsChartsAndLogFiles) {
     shell::frmTerminal& t = program->terminal();
     double start = 0;

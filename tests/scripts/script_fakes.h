@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comm/remote_interfaces.h"
+#include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "scripts/runner/flow_actions.h"
 #include "scripts/runner/runner_services.h"
@@ -247,6 +248,7 @@ inline QString writeScript(const QTemporaryDir& dir, const QString& name,
 struct Runner {
     shell::ProgramState state;
     shell::ServerSettings servers;
+    comm::ServerInfo info;
     scripts::ScriptModel model{state, servers};
     FakeTimer timer;
     scripts::ScriptRunner runner{model, servers, &timer};
@@ -269,6 +271,7 @@ struct Runner {
         servers.ThirdServer = QStringLiteral("none");
         model.setView(&view);
         model.setDialogs(&dialogs);
+        model.setServerInfo(&info);
         runner.setMessageWindow(&window);
         runner.setCharts(&charts);
         runner.setHandler(scripts::StepClass::System, &flow);

@@ -81,7 +81,7 @@ TEST_F(ScriptModelTest, OldServerClassBecomesThePrimaryServerOnlyWhenItAnnounced
     const QString path = writeScript(dir, "old.sct", {{"USB Pots all", "Set Polarization", "1"}});
     model.OpenEventFile(path);
     EXPECT_EQ(model.table().classOf(1), "Do Nothing");
-    r.servers.PrimaryCommandDict = QStringLiteral("Set Polarization,mV\t");
+    r.info.PrimaryCommandDict = QStringLiteral("Set Polarization,mV\t");
     model.OpenEventFile(path);
     EXPECT_EQ(model.table().classOf(1), "Ryx_Server");
 }
