@@ -39,8 +39,9 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
         std::make_unique<environment::EnvironmentModule>(app, *m_comm, m_charts->collection());
     m_environment->setAdvancedData(&m_advanced->data());
 
-    m_logFiles = std::make_unique<logfiles::LogFilesModule>(
-        app, dialogs, *m_recording, m_comm->serverInfo(), m_charts->collection());
+    m_logFiles =
+        std::make_unique<logfiles::LogFilesModule>(app, dialogs, *m_recording, m_comm->serverInfo(),
+                                                   m_comm->hardware(), m_charts->collection());
 
     m_scripts = std::make_unique<scripts::ScriptModule>(app, dialogs);
     m_scriptNeighbours =
@@ -126,6 +127,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_logFiles->setScriptReader(m_scripts.get());
     m_logFiles->setSettingsFile(&m_chartConfig->settingsFile());
     m_scriptHosts->setMainWindow(&t);
+    m_scriptHosts->setLogFiles(m_logFiles.get());
     scripts::RunnerActions::Neighbours actions;
     actions.system.mainWindow = m_scriptHosts.get();
     actions.system.logFiles = &m_recording->logFiles();
@@ -146,6 +148,9 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     actions.fits.charts = m_scriptHosts.get();
     actions.fits.deviceControls = m_scriptNeighbours.get();
     m_scriptActions->setNeighbours(actions);
+    // The script the printed report lists.
+    m_scriptForReport = std::make_unique<ScriptForReport>(*m_scripts);
+    m_logFiles->setReportScript(m_scriptForReport.get());
 
     // 5. The data client and the remote-control port, whose lines and
     //    commands reach the parts above.
@@ -195,6 +200,7 @@ shell::MainWindowServices OrvaneProgram::services() {
     shell::MainWindowServices s;
     s.logFiles = &m_recording->logFiles();
     s.logReading = m_logFiles.get();
+    s.logExport = m_logFiles.get();
     s.acquisition = m_recording.get();
     s.dataServers = m_comm.get();
     s.charts = &m_charts->collection();
@@ -203,6 +209,16 @@ shell::MainWindowServices OrvaneProgram::services() {
     s.environment = m_environment.get();
     s.options = m_optionsModule.get();
     return s;
+}
+
+// ---- The script for the report -------------------------------------------------------
+
+QString OrvaneProgram::ScriptForReport::ScriptFileName() const {
+    return m_scripts.ScriptFileName();
+}
+
+QString OrvaneProgram::ScriptForReport::scriptField(int row, int field) const {
+    return m_scripts.model().table().field(row, field);
 }
 
 // ---- The chart windows for the options -----------------------------------------------

@@ -148,6 +148,18 @@ private:
         advanced::AdvancedData& m_data;
     };
     std::unique_ptr<FitsForChartProps> m_fitsForChartProps;
+
+    // The open script as the printed report lists it.
+    class ScriptForReport : public logfiles::ReportScriptSource {
+    public:
+        explicit ScriptForReport(scripts::ScriptModule& scripts) : m_scripts(scripts) {}
+        QString ScriptFileName() const override;
+        QString scriptField(int row, int field) const override;
+
+    private:
+        scripts::ScriptModule& m_scripts;
+    };
+    std::unique_ptr<ScriptForReport> m_scriptForReport;
 };
 
 }  // namespace app

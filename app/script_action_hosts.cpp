@@ -6,6 +6,7 @@
 #include "charts/config/settings_file_commands.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/charts_module.h"
+#include "logfiles/logfiles_module.h"
 #include "recording/recording_module.h"
 #include "shell/frm_terminal.h"
 #include "shell/status_panel_bar.h"
@@ -64,9 +65,19 @@ void ScriptActionHosts::closeProgram() {
 
 QString ScriptActionHosts::LogFileName() const { return m_recording.logWriter().LogFileName(); }
 
-bool ScriptActionHosts::exportLog(const QString&) { return false; }
+// Both report their own failures (the export window's message, the PDF file's
+// "File error !"); false only says that there is no export or report.
+bool ScriptActionHosts::exportLog(const QString& path) {
+    if (!m_logFiles) return false;
+    m_logFiles->exportLog(path);
+    return true;
+}
 
-bool ScriptActionHosts::printReport() { return false; }
+bool ScriptActionHosts::printReport() {
+    if (!m_logFiles) return false;
+    m_logFiles->printReport();
+    return true;
+}
 
 // ---- The comments bar ----------------------------------------------------------------
 

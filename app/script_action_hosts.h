@@ -9,6 +9,9 @@ namespace charts {
 class ChartsModule;
 class SettingsFileCommands;
 }  // namespace charts
+namespace logfiles {
+class LogFilesModule;
+}
 namespace recording {
 class RecordingModule;
 }
@@ -22,8 +25,8 @@ namespace app {
 // the recording and the chart windows: the measurement commands with their
 // marks, the status bar, the acquisition rate, the main window's place and
 // close, the LOG file's name, the comments bar, and the chart windows by
-// number, and the settings file. The LOG export, the report and the chart
-// print are not part of this program yet: their actions report that.
+// number, the settings file, and the LOG export and the report. The chart print
+// is not part of this program yet: its action reports that.
 class ScriptActionHosts : public scripts::ScriptMainWindow,
                           public scripts::ScriptComments,
                           public scripts::ScriptChartWindows {
@@ -33,6 +36,8 @@ public:
                       charts::SettingsFileCommands& settingsFile);
 
     void setMainWindow(shell::frmTerminal* terminal) { m_terminal = terminal; }
+    // The export and the report; null: their actions report that they are missing.
+    void setLogFiles(logfiles::LogFilesModule* logFiles) { m_logFiles = logFiles; }
 
     // --- scripts::ScriptMainWindow ---
     void Record_Click() override;
@@ -69,6 +74,7 @@ private:
     charts::ChartsModule& m_charts;
     charts::SettingsFileCommands& m_settingsFile;
     QPointer<shell::frmTerminal> m_terminal;
+    logfiles::LogFilesModule* m_logFiles = nullptr;
 };
 
 }  // namespace app

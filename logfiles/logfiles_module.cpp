@@ -1,12 +1,18 @@
 #include "logfiles/logfiles_module.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <algorithm>
 
 #include "advanced/advanced_data.h"
 #include "charts/config/settings_file_commands.h"
+#include "charts/engine/chart_collection.h"
+#include "comm/device_info.h"
 #include "comm/server_info.h"
 #include "logfiles/chart_import.h"
+#include "logfiles/chart_pages.h"
 #include "logfiles/frm_status.h"
+#include "logfiles/log_export.h"
 #include "logfiles/log_reading.h"
 #include "recording/recording_module.h"
 #include "shell/app_context.h"
@@ -17,15 +23,24 @@ namespace logfiles {
 
 LogFilesModule::LogFilesModule(shell::AppContext& app, platform::Dialogs& dialogs,
                                recording::RecordingModule& recording, comm::ServerInfo& info,
+                               const comm::HardwareDescription& hardware,
                                charts::ChartCollection& charts, QObject* parent)
     : QObject(parent),
       m_recording(recording),
       m_host(recording, info),
+      m_reports(recording, info, hardware, app.state.decimalChars),
       m_charts(std::make_unique<ChartImport>(charts)),
       m_status(std::make_unique<frmStatus>(app.store)),
       m_reading(std::make_unique<LogReading>(app.store, app.state.decimalChars, dialogs,
                                              recording.buffer(), recording.comments(), m_host,
-                                             *m_status, m_charts.get())) {}
+                                             *m_status, m_charts.get())),
+      m_exportCharts(std::make_unique<ChartExport>(charts)),
+      m_export(std::make_unique<LogExport>(app, dialogs,
+                                           ExportSources{recording.buffer(), recording.comments(),
+                                                         charts.context().tables, *m_exportCharts},
+                                           m_reports)),
+      m_reportCharts(std::make_unique<ChartReportPages>(charts)),
+      m_printing(std::make_unique<ReportPrinting>(dialogs, m_reports, m_reportCharts.get())) {}
 
 LogFilesModule::~LogFilesModule() {
     // The reading goes before the window and the charts it drives.
@@ -35,6 +50,7 @@ LogFilesModule::~LogFilesModule() {
 
 void LogFilesModule::setAdvancedData(advanced::AdvancedData* advanced) {
     m_sections.advanced = advanced;
+    m_reports.advanced = advanced;
     passSectionReaders();
 }
 
@@ -67,6 +83,7 @@ void LogFilesModule::Sections::applySettingsSection(const QByteArray& body,
 
 void LogFilesModule::attachMainWindow(shell::frmTerminal& terminal) {
     m_host.setTerminal(&terminal);
+    m_reports.setTerminal(&terminal);
     if (recording::CommentsBar* bar = m_recording.commentsBar()) {
         // One window for the import display and the comment input.
         m_status->setCommentsBar(bar);
@@ -80,11 +97,22 @@ void LogFilesModule::releaseMainWindow() {
     }
     m_status->setCommentsBar(nullptr);
     m_host.setTerminal(nullptr);
+    m_reports.setTerminal(nullptr);
 }
 
 void LogFilesModule::OpenLog_open(const QString& path) { m_reading->OpenLog_open(path); }
 
 void LogFilesModule::mnuOpenLog_Click() { m_reading->mnuOpenLog_Click(); }
+
+void LogFilesModule::mnuExportLog_Click() { m_export->mnuExportLog_Click(); }
+
+void LogFilesModule::mnuPrintReport_Click() { m_printing->mnuPrintReport_Click(); }
+
+void LogFilesModule::mnuPrinter_Click() { m_printing->mnuPrinter_Click(); }
+
+bool LogFilesModule::exportLog(const QString& path) { return m_export->exportLog(path); }
+
+bool LogFilesModule::printReport() { return m_printing->mnuPrintReport_Click(); }
 
 // ---- Host --------------------------------------------------------------------------
 
@@ -158,6 +186,92 @@ void LogFilesModule::Host::setMeasurementStart(const QString& date, const QStrin
 
 void LogFilesModule::Host::commentsReplaced() {
     if (recording::CommentsBar* bar = m_recording.commentsBar()) bar->UpdateComments();
+}
+
+// ---- Reports -----------------------------------------------------------------------
+
+void LogFilesModule::Reports::setTerminal(shell::frmTerminal* terminal) { m_terminal = terminal; }
+
+QWidget* LogFilesModule::Reports::mainWindow() const { return m_terminal.data(); }
+
+QString LogFilesModule::Reports::LogFileName() const {
+    return m_recording.logWriter().LogFileName();
+}
+
+QString LogFilesModule::Reports::MeasurementStartDate() const {
+    const recording::AcquisitionControl* control = m_recording.acquisitionIfCreated();
+    return control ? control->MeasurementStartDate() : QString();
+}
+
+QString LogFilesModule::Reports::MeasurementStartTime() const {
+    const recording::AcquisitionControl* control = m_recording.acquisitionIfCreated();
+    return control ? control->MeasurementStartTime() : QString();
+}
+
+int LogFilesModule::Reports::AdvCount() const { return advanced ? advanced->AdvCount() : 0; }
+
+QString LogFilesModule::Reports::mainCaption() const {
+    return m_terminal ? m_terminal->windowTitle() : QString();
+}
+
+void LogFilesModule::Reports::setPrinterCaption(const QString& caption) {
+    if (m_terminal && m_terminal->mnuPrinter) m_terminal->mnuPrinter->setText(caption);
+}
+
+ReportData LogFilesModule::Reports::reportData() const {
+    ReportData d;
+    const recording::LogWriter& log = m_recording.logWriter();
+    d.LogFileName = log.LogFileName();
+    d.LogCreatedDate = log.LogCreatedDate();
+    d.LogCreatedTime = log.LogCreatedTime();
+    d.MeasurementStartDate = MeasurementStartDate();
+    d.MeasurementStartTime = MeasurementStartTime();
+    // The same forms as the dates of the LOG file beside them.
+    const QDateTime now = QDateTime::currentDateTime();
+    d.reportDate = recording::logDateText(now);
+    d.reportTime = recording::logTimeText(now);
+    d.dc = m_dc;
+
+    const recording::CommentsTable& comments = m_recording.comments();
+    for (int j = 1; j <= comments.CommentCount(); ++j) {
+        d.comments.push_back({comments.Comments(j, recording::CommentsTable::kTimeField),
+                              comments.Comments(j, recording::CommentsTable::kTextField)});
+    }
+    const recording::DataBuffer& buffer = m_recording.buffer();
+    d.newestRowMinutes = buffer.RowTime(buffer.Rows());
+
+    if (script) {
+        d.ScriptFileName = script->ScriptFileName();
+        d.scriptRows.resize(100);
+        for (int r = 1; r <= 99; ++r) {
+            for (int f = 0; f < 5; ++f)
+                d.scriptRows[std::size_t(r)][std::size_t(f)] = script->scriptField(r, f + 1);
+        }
+    }
+    if (advanced) {
+        d.AdvFileName = advanced->AdvFileName();
+        d.advancedRows.resize(advanced::AdvancedTable::kRows + 1);
+        for (int r = 1; r <= advanced::AdvancedTable::kRows; ++r) {
+            for (int f = 0; f < 4; ++f) {
+                d.advancedRows[std::size_t(r)][std::size_t(f)] =
+                    advanced->table().AdvData(r, f + 1);
+            }
+        }
+    }
+
+    const int units = std::min(m_info.InstalledUnits, comm::HardwareDescription::kMaxUnit);
+    for (int u = 1; u <= units; ++u) {
+        ReportUnit unit;
+        for (int c = 0; c < comm::HardwareDescription::kChannels; ++c) {
+            ReportChannel& k = unit[std::size_t(c)];
+            k.offset = m_hardware.ChannelOffsets[std::size_t(u)][std::size_t(c)];
+            k.gain = m_hardware.ChannelGains[std::size_t(u)][std::size_t(c)];
+            k.unitCode = m_hardware.ChannelUnits[std::size_t(u)][std::size_t(c)];
+            k.name = m_hardware.ChannelNames[std::size_t(u)][std::size_t(c)];
+        }
+        d.units.push_back(unit);
+    }
+    return d;
 }
 
 }  // namespace logfiles

@@ -5,8 +5,10 @@
 #include <QString>
 #include <memory>
 
+#include "logfiles/frm_excel.h"
 #include "logfiles/log_reader_host.h"
 #include "logfiles/log_sections.h"
+#include "logfiles/report_printing.h"
 #include "shell/main_window_services.h"
 
 namespace advanced {
@@ -17,8 +19,9 @@ class ChartCollection;
 class SettingsFileCommands;
 }  // namespace charts
 namespace comm {
+struct HardwareDescription;
 struct ServerInfo;
-}
+}  // namespace comm
 namespace platform {
 class Dialogs;
 }
@@ -32,7 +35,10 @@ class frmTerminal;
 
 namespace logfiles {
 
+class ChartExport;
 class ChartImport;
+class ChartReportPages;
+class LogExport;
 class LogReading;
 class frmStatus;
 
@@ -46,20 +52,28 @@ class frmStatus;
 // The owners of the trailer sections (advanced data, script, settings) sit
 // above or beside it and are handed in when they exist; until then their
 // sections are kept (`LogReading::lastSections`) and not applied.
-class LogFilesModule : public QObject, public shell::LogReadingService {
+//
+// It also offers the main window's export, report and printer entries, and
+// the same export and report as plain calls for scripts.
+class LogFilesModule : public QObject,
+                       public shell::LogReadingService,
+                       public shell::LogExportService {
     Q_OBJECT
 
 public:
     // The references must outlive the module.
     LogFilesModule(shell::AppContext& app, platform::Dialogs& dialogs,
                    recording::RecordingModule& recording, comm::ServerInfo& info,
-                   charts::ChartCollection& charts, QObject* parent = nullptr);
+                   const comm::HardwareDescription& hardware, charts::ChartCollection& charts,
+                   QObject* parent = nullptr);
     ~LogFilesModule() override;
 
     // The owners of the trailer sections; null: that section is not applied.
     void setAdvancedData(advanced::AdvancedData* advanced);
     void setSettingsFile(charts::SettingsFileCommands* settings);
     void setScriptReader(ScriptSectionReader* script);
+    // The script the report lists; null: "none".
+    void setReportScript(ReportScriptSource* script) { m_reports.script = script; }
 
     // After the recording's parts are on the main window.
     void attachMainWindow(shell::frmTerminal& terminal);
@@ -68,10 +82,27 @@ public:
 
     frmStatus& statusWindow() { return *m_status; }
     LogReading& reading() { return *m_reading; }
+    LogExport& exporting() { return *m_export; }
+    ReportPrinting& printing() { return *m_printing; }
 
     // --- shell::LogReadingService ---
     void OpenLog_open(const QString& path) override;
     void mnuOpenLog_Click() override;
+
+    // --- shell::LogExportService ---
+    void mnuExportLog_Click() override;
+    void mnuPrintReport_Click() override;
+    void mnuPrinter_Click() override;
+
+    // --- for scripts ---
+    // Exports the buffer to `path` with the export window's values for now
+    // (all rows, group size 1), as the "Export" button does; true when the
+    // file was written.
+    bool exportLog(const QString& path);
+    // The whole report; true when it went to the printer or its PDF file.
+    bool printReport();
+    // The texts the report's pages show now.
+    ReportData reportData() const { return m_reports.reportData(); }
 
 private:
     // The main window, the recording and the hardware description as the
@@ -116,13 +147,49 @@ private:
     };
     void passSectionReaders();
 
+    // What the export and the report read of the recording, the hardware
+    // description, the advanced data and the script.
+    class Reports : public ExportHost, public ReportHost {
+    public:
+        Reports(recording::RecordingModule& recording, const comm::ServerInfo& info,
+                const comm::HardwareDescription& hardware, const shell::DecimalChars& dc)
+            : m_recording(recording), m_info(info), m_hardware(hardware), m_dc(dc) {}
+        void setTerminal(shell::frmTerminal* terminal);
+
+        QWidget* mainWindow() const override;
+        // ExportHost
+        QString LogFileName() const override;
+        QString MeasurementStartDate() const override;
+        QString MeasurementStartTime() const override;
+        int AdvCount() const override;
+        // ReportHost
+        QString mainCaption() const override;
+        ReportData reportData() const override;
+        void setPrinterCaption(const QString& caption) override;
+
+        const advanced::AdvancedData* advanced = nullptr;
+        ReportScriptSource* script = nullptr;
+
+    private:
+        recording::RecordingModule& m_recording;
+        const comm::ServerInfo& m_info;
+        const comm::HardwareDescription& m_hardware;
+        const shell::DecimalChars& m_dc;
+        QPointer<shell::frmTerminal> m_terminal;
+    };
+
     recording::RecordingModule& m_recording;
     Host m_host;
+    Reports m_reports;
     Sections m_sections;
     ScriptSectionReader* m_script = nullptr;
     std::unique_ptr<ChartImport> m_charts;
     std::unique_ptr<frmStatus> m_status;
     std::unique_ptr<LogReading> m_reading;
+    std::unique_ptr<ChartExport> m_exportCharts;
+    std::unique_ptr<LogExport> m_export;
+    std::unique_ptr<ChartReportPages> m_reportCharts;
+    std::unique_ptr<ReportPrinting> m_printing;
 };
 
 }  // namespace logfiles

@@ -22,13 +22,17 @@
 #include "app/orvane_program.h"
 #include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
+#include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/interaction/frm_values.h"
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
+#include "logfiles/frm_excel.h"
 #include "logfiles/frm_status.h"
+#include "logfiles/log_export.h"
 #include "logfiles/log_reading.h"
+#include "logfiles/report_printing.h"
 #include "options/options_module.h"
 #include "platform/dialogs.h"
 #include "recording/row_time.h"
@@ -693,4 +697,114 @@ TEST_F(ProgramWiring, TheChartPropertiesDialogAnswersTheChartsAndListsTheAdvance
     EXPECT_EQ(props.form()->SSTab2()->currentIndex(), 2);
     props.form()->cmdOK()->click();
     EXPECT_EQ(props.form(), nullptr);
+}
+
+// File > Export, Print report and Printer reach the export and the report:
+// a LOG file read back is exported as group means with its comments beside
+// them, and the report goes into a PDF file (no printer installed) with a
+// text page and a landscape page per chart.
+TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
+    shell::frmTerminal& t = program->terminal();
+    if (t.mnuCloseLog->isEnabled()) t.mnuCloseLog->trigger();
+    EXPECT_TRUE(t.mnuExportLog->isEnabled());
+    EXPECT_TRUE(t.mnuPrintReport->isEnabled());
+    EXPECT_TRUE(t.mnuPrinter->isEnabled());
+
+    // One chart drawing channel 1 of unit 1 as "I", one drawing nothing.
+    t.mnuGraph->trigger();
+    t.mnuGraph->trigger();
+    charts::ChartTables& tables = program->charts().tables();
+    tables.setPenSettings(1, 0, charts::pen_slot::kDrawn, 1.0f);
+    tables.setPenSettings(1, 0, charts::pen_slot::kUnit, 1.0f);
+    tables.setPenSettings(1, 0, charts::pen_slot::kChannel, 1.0f);
+    tables.setChartNames(1, 0, QStringLiteral("I"));
+    program->charts().collection().GRFchilds(1)->applyPenSettings();
+
+    const QString log = folder.filePath(QStringLiteral("run7.txt"));
+    logtest::writeFile(
+        log, logtest::crlf(
+                 {logtest::creation(), logtest::header(1), "Start: 2026-12-14\t22:35:30",
+                  logtest::dataLine(1, "0.5", 1, 100), logtest::dataLine(2, "1", 1, 200),
+                  logtest::dataLine(3, "1.5", 1, 300), "[Comments]", "1.5\tsecond\t255",
+                  "0.9\tfirst\t255", "[Comments End]", "[Advanced data]", "\"Version 1.0\"",
+                  "\"Fit I\",\"Mean\",\"5\",\"0\",\"1\"", "[Advanced data End]", "[Script]",
+                  "\"Nr. of Events\",1,\"Version 4.16\"",
+                  "\"1\",\"0\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\"", "[Script End]", ""}));
+    dialogs.answer(platform::Answer::Yes);  // take the script
+    program->logFiles().OpenLog_open(log);
+    logfiles::LogReading& reading = program->logFiles().reading();
+    ASSERT_TRUE(reading.isReading());
+    program->logFiles().statusWindow().chkApplySettings->setChecked(false);
+    program->logFiles().statusWindow().cmdOKMain->click();
+    ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
+    ASSERT_EQ(program->recording().buffer().Rows(), 3);
+
+    // Export: the dialog, the window, groups of two rows.
+    const QString tab = folder.filePath(QStringLiteral("run7.tab"));
+    dialogs.answerFile(tab);
+    t.mnuExportLog->trigger();
+    logfiles::frmExcel& window = program->logFiles().exporting().window();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.num->text(), QStringLiteral("3"));
+    window.ModExp->setText(QStringLiteral("2"));
+    window.cmdExport->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QString::fromLatin1(logtest::readFile(tab)),
+              QStringLiteral("Created: 2026-12-14 22:35:30\r\n"
+                             "counter\t[min]\tI [V]\t[min] (Comments)\tComment\t\r\n"
+                             "1\t0.75\t151\t0.9\tfirst\t\r\n"
+                             "3\t1.5\t301\t1.5\tsecond\t\r\n"));
+    // The script's export takes the window's values for now: every row.
+    EXPECT_TRUE(program->logFiles().exportLog(folder.filePath(QStringLiteral("all.tab"))));
+    EXPECT_EQ(QString::fromLatin1(logtest::readFile(folder.filePath(QStringLiteral("all.tab"))))
+                  .count(QStringLiteral("\r\n")),
+              2 + 3);
+
+    // What the report lists.
+    const logfiles::ReportData data = program->logFiles().reportData();
+    EXPECT_EQ(data.LogFileName, log);
+    EXPECT_EQ(data.MeasurementStartTime, QStringLiteral("22:35:30"));
+    ASSERT_EQ(data.comments.size(), 2u);
+    EXPECT_EQ(data.comments[0].text, QStringLiteral("second"));
+    EXPECT_EQ(data.scriptRows[1][1], QStringLiteral("Wait"));
+    EXPECT_EQ(data.advancedRows[1][0], QStringLiteral("Fit I"));
+    EXPECT_EQ(data.units.size(), 1u);
+
+    // Print report into a PDF file: one text page, two chart pages.
+    logfiles::ReportPrinting& printing = program->logFiles().printing();
+    printing.setPrinterSystem({[] { return QStringList(); }, [] { return QString(); }});
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    dialogs.answerFile(pdf);
+    t.mnuPrintReport->trigger();
+    const QByteArray bytes = logtest::readFile(pdf);
+    EXPECT_EQ(bytes.count("/Type /Page\n"), 3);
+    EXPECT_EQ(bytes.count("/MediaBox [0 0 842.000000 595.000000]") +
+                  bytes.count("/MediaBox [0 0 792.000000 612.000000]"),
+              2);
+
+    // Printer: the choice names the entry.
+    printing.setPrinterSystem(
+        {[] { return QStringList{QStringLiteral("Lab")}; }, [] { return QString(); }});
+    printing.setChooser([](QWidget*, const QStringList&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Lab"));
+    });
+    t.mnuPrinter->trigger();
+    EXPECT_EQ(t.mnuPrinter->text(), QStringLiteral("Printer: Lab"));
+    EXPECT_TRUE(t.mnuPrinter->isEnabled());
+
+    // A script exports beside the LOG file and prints the report.
+    printing.setPrinterSystem({[] { return QStringList(); }, [] { return QString(); }});
+    const QString scriptPdf = folder.filePath(QStringLiteral("script.pdf"));
+    dialogs.answerFile(scriptPdf);
+    scripts::ScriptModel& m = program->scripts().model();
+    m.table().fill(QString());
+    m.table().setField(1, scripts::kClassField, QStringLiteral("System"));
+    m.table().setField(1, scripts::kActionField, QStringLiteral("Export LOG File"));
+    m.table().setField(2, scripts::kClassField, QStringLiteral("System"));
+    m.table().setField(2, scripts::kActionField, QStringLiteral("Print Report"));
+    QFile::remove(tab);
+    program->scripts().runner().startRun();
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(scriptPdf); }, 20000));
+    EXPECT_EQ(QString::fromLatin1(logtest::readFile(tab)).count(QStringLiteral("\r\n")), 2 + 3);
+    EXPECT_EQ(app->state.ExportFileName, tab);
 }

@@ -1,0 +1,173 @@
+#include "logfiles/frm_excel.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "platform/dialogs.h"
+#include "recording/data_buffer.h"
+#include "shell/status_panel_bar.h"
+
+namespace logfiles {
+
+namespace {
+
+int px(int twips) { return twips / frmExcel::kTwipsPerPixel; }
+
+}  // namespace
+
+frmExcel::frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& dialogs,
+                   const shell::DecimalChars& dc, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_sources(sources),
+      m_host(host),
+      m_dialogs(dialogs),
+      m_dc(dc) {
+    setObjectName(QStringLiteral("frmExcel"));
+    setWindowTitle(QStringLiteral("Export"));
+    setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
+
+    Frame1 = new QFrame(this);
+    Frame2[0] = new QFrame(this);
+    Frame2[1] = new QFrame(this);
+    const char* labels[] = {"Exporting", "lines", "to file",          "export mean of",
+                            "lines",     "",      "Exporting at line"};
+    QWidget* labelParents[] = {Frame1, Frame1, Frame1, Frame2[0], Frame2[0], Frame1, Frame1};
+    for (std::size_t k = 0; k < Label1.size(); ++k) {
+        Label1[k] = new QLabel(QString::fromLatin1(labels[k]), labelParents[k]);
+        Label1[k]->setObjectName(QStringLiteral("Label1_%1").arg(k));
+    }
+    Label1[5]->hide();  // no label 5 on this window
+    for (int k : {0, 2, 3, 6})
+        Label1[std::size_t(k)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    num = new QLineEdit(QStringLiteral("30"), Frame1);
+    num->setObjectName(QStringLiteral("num"));
+    Text2 = new QLineEdit(Frame1);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setEnabled(false);
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setEnabled(false);
+    ModExp = new QLineEdit(QStringLiteral("1"), Frame2[0]);
+    ModExp->setObjectName(QStringLiteral("ModExp"));
+    chkExcelLaunch = new QCheckBox(Frame2[1]);
+    chkExcelLaunch->setObjectName(QStringLiteral("chkExcelLaunch"));
+    chkExcelLaunch->hide();
+    cmdExport = new QPushButton(QStringLiteral("Export"), this);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    StatusBar1 = new shell::StatusPanelBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    m_status = StatusBar1->addPanel(QStringLiteral("1"), QStringLiteral("Ready"), QString(), 1);
+
+    place(Frame1, 0, 0, 6015, 1095);
+    place(Label1[0], 120, 240, 735, 255);
+    place(num, 960, 240, 855, 285);
+    place(Label1[1], 1920, 240, 855, 255);
+    place(Label1[6], 3480, 240, 1455, 255);
+    place(Text2, 5040, 240, 855, 285);
+    place(Label1[2], 240, 600, 615, 255);
+    place(Text1, 960, 600, 4935, 285);
+    place(Frame2[0], 0, 1080, 6015, 615);
+    place(Label1[3], 120, 240, 1095, 255);
+    place(ModExp, 1320, 240, 735, 285);
+    place(Label1[4], 2160, 240, 495, 255);
+    place(Frame2[1], 0, 1680, 6015, 615);
+    place(chkExcelLaunch, 240, 240, 255, 255);
+    place(cmdExport, 1200, 2400, 1695, 375);
+    place(cmdCancel, 3120, 2400, 1695, 375);
+    const int barHeight = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, height() - barHeight, width(), barHeight);
+
+    connect(ModExp, &QLineEdit::textChanged, this, [this] { clampBox(ModExp, 1); });
+    connect(num, &QLineEdit::textChanged, this, [this] { clampBox(num, m_sources.buffer.Rows()); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmExcel::cmdCancel_Click);
+    hide();
+}
+
+frmExcel::~frmExcel() = default;
+
+void frmExcel::place(QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+void frmExcel::clampBox(QLineEdit* box, int notNumber) {
+    const int value = clampExportCount(box->text(), m_sources.buffer.Rows(), notNumber, m_dc);
+    const QString text = QString::number(value);
+    // Setting the text raises the change again, which then finds it clamped.
+    if (box->text() != text) box->setText(text);
+}
+
+void frmExcel::setStatus(const QString& text) { m_status->setText(text); }
+
+QString frmExcel::statusText() const { return m_status->text(); }
+
+int frmExcel::lineCount() const {
+    return clampExportCount(num->text(), m_sources.buffer.Rows(), m_sources.buffer.Rows(), m_dc);
+}
+
+int frmExcel::meanCount() const {
+    return clampExportCount(ModExp->text(), m_sources.buffer.Rows(), 1, m_dc);
+}
+
+void frmExcel::Form_Load(const QString& exportFileName) {
+    m_fileName = exportFileName;
+    Frame2[1]->setVisible(FileType != 1);
+    {
+        // The design values, before the change handlers see them.
+        const QSignalBlocker blockModExp(ModExp);
+        ModExp->setText(QStringLiteral("1"));
+    }
+    num->setText(QString::number(m_sources.buffer.Rows()));
+    clampBox(num, m_sources.buffer.Rows());
+    Text1->setText(exportFileName);
+    Text2->clear();
+    cmdExport->setEnabled(true);
+    cmdCancel->setEnabled(true);
+    setStatus(QStringLiteral("Ready"));
+}
+
+bool frmExcel::cmdExport_Click() {
+    cmdExport->setEnabled(false);
+    cmdCancel->setEnabled(false);
+    setStatus(QStringLiteral("Exporting data..."));
+
+    ExportRequest request;
+    request.lines = lineCount();
+    request.mean = meanCount();
+    request.advCount = m_host.AdvCount();
+    request.startDate = m_host.MeasurementStartDate();
+    request.startTime = m_host.MeasurementStartTime();
+    request.dc = m_dc;
+    const TabExport table(m_sources.buffer, m_sources.comments, m_sources.tables, m_sources.charts,
+                          request);
+    QString error;
+    const bool written = writeTabExport(table, m_fileName, &error, [this](int first) {
+        Text2->setText(QString::number(first + 1));
+    });
+    if (!written) {
+        platform::MessageRequest failed;
+        failed.text =
+            QStringLiteral("File access error !\r\n") + m_fileName + QStringLiteral(": ") + error;
+        failed.icon = platform::MessageIcon::Critical;
+        m_dialogs.message(this, failed);
+        setStatus(QStringLiteral("File error !"));
+        cmdExport->setEnabled(true);
+        cmdCancel->setEnabled(true);
+        return false;
+    }
+    setStatus(QStringLiteral("Done"));
+    hide();
+    return true;
+}
+
+void frmExcel::cmdCancel_Click() { hide(); }
+
+}  // namespace logfiles

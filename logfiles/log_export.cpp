@@ -1,0 +1,63 @@
+#include "logfiles/log_export.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "logfiles/file_target.h"
+#include "platform/dialogs.h"
+#include "recording/data_buffer.h"
+#include "shell/app_context.h"
+#include "shell/helpers.h"
+#include "shell/settings_keys.h"
+
+namespace logfiles {
+
+LogExport::LogExport(shell::AppContext& app, platform::Dialogs& dialogs, ExportSources sources,
+                     ExportHost& host)
+    : m_app(app),
+      m_dialogs(dialogs),
+      m_host(host),
+      m_buffer(sources.buffer),
+      m_window(std::make_unique<frmExcel>(sources, host, dialogs, app.state.decimalChars)) {}
+
+LogExport::~LogExport() = default;
+
+void LogExport::mnuExportLog_Click() {
+    QWidget* parent = m_host.mainWindow();
+    if (m_buffer.Rows() == 0) {
+        m_dialogs.inform(parent, QStringLiteral("Nothing to Export"));
+        return;
+    }
+
+    const QString log = m_host.LogFileName();
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Save;
+    request.title = QStringLiteral("Export Graph Data");
+    request.filter = QStringLiteral("Tab delimited file (*.tab)|*.tab");
+    // The LOG file without its extension is offered; the dialog opens in its folder.
+    request.startPath = log.size() > 4
+                            ? log.left(log.size() - 4)
+                            : shell::FolderOfPath(m_app.store.read(shell::keys::kLogFileList,
+                                                                   QStringLiteral("1"), QString()));
+
+    const QString path = askTargetFile(m_dialogs, parent, request, QStringLiteral("tab"));
+    if (path.isEmpty()) return;
+
+    m_app.state.ExportFileName = path;
+    m_window->FileType = 0;
+    m_window->Form_Load(path);
+    m_window->show();
+    m_window->raise();
+    m_window->cmdExport->setFocus();
+}
+
+bool LogExport::exportLog(const QString& path) {
+    m_app.state.ExportFileName = path;
+    m_window->FileType = 0;
+    m_window->Form_Load(path);
+    m_window->chkExcelLaunch->setChecked(false);
+    m_window->show();
+    return m_window->cmdExport_Click();
+}
+
+}  // namespace logfiles
