@@ -52,7 +52,7 @@ int channelAfter(const QString& text, int from) {
 
 AdvancedData::AdvancedData(shell::AppContext& app, recording::DataBuffer& buffer,
                            const recording::AcquisitionState& acquisition,
-                           const shell::Clock& clock, const charts::ChartTables& tables,
+                           const shell::Clock& clock, charts::ChartTables& tables,
                            AdvancedHost& host)
     : m_app(app),
       m_buffer(buffer),
@@ -62,6 +62,9 @@ AdvancedData::AdvancedData(shell::AppContext& app, recording::DataBuffer& buffer
       m_host(host),
       m_engine(m_solver, buffer, tables) {
     m_table.clear();
+    m_solver.setAcceptedHook([this] {
+        if (m_fitView) m_fitView->fitStarted();
+    });
 }
 
 void AdvancedData::setCharts(FitCharts* charts) {
@@ -115,31 +118,64 @@ int AdvancedData::additionalRow() const {
 int AdvancedData::AdvCount() const { return m_lastInUse + (additionalRow() != 0 ? 1 : 0); }
 
 int AdvancedData::calcFitNrs() {
-    m_lastInUse = m_table.lastRowInUse();
-    const int row = additionalRow();
-    if (row != 0 && m_additionalRowSeen != 0 && row != m_additionalRowSeen)
-        moveAdvancedRow(m_additionalRowSeen, row);
-    if (row != 0) m_additionalRowSeen = row;
+    // While no additional server is configured its last row is remembered,
+    // so that its points move on when it comes back.
+    if (!m_host.HasAdditional()) {
+        m_lastInUse = m_table.lastRowInUse();
+        return AdvCount();
+    }
+    moveRows(RowMove(), m_additionalRowSeen);
     return AdvCount();
 }
 
-void AdvancedData::moveAdvancedRow(int from, int to) {
-    const int count = m_buffer.AdvPoints(from);
-    const int source = columnOf(from);
-    const int target = columnOf(to);
-    if (target != 0) {
-        for (int p = 0; p <= count; ++p) {
-            m_buffer.setAdvancedTime(to, p, m_buffer.AdvancedTime(from, p));
-            for (int s = 1; s <= recording::kMaxSubIndex; ++s)
-                m_buffer.setRawData(target, s, p,
-                                    source != 0 ? m_buffer.RawData(source, s, p) : 0.0f);
-        }
-        m_buffer.setAdvPoints(to, count);
-        m_buffer.setAdvPending(to, m_buffer.AdvPending(from));
+void AdvancedData::moveRows(RowMove move, int additionalBefore) {
+    m_lastInUse = m_table.lastRowInUse();
+    const int additionalNow = additionalRow();
+    if (additionalBefore != 0 && additionalBefore != additionalNow)
+        move.send(additionalBefore, additionalNow);
+    m_additionalRowSeen = additionalNow;
+    const int units = installedUnits();
+    movePoints(m_buffer, units, move);
+    const int charts = m_charts ? m_charts->NrChilds() : 0;
+    for (int c : renumberPens(m_tables, charts, units, move)) m_charts->rebuildChart(c);
+}
+
+bool AdvancedData::pasteAdvancedRow(int p, const AdvancedRecord& row) {
+    if (!AdvancedTable::validRow(p)) return false;
+    calcFitNrs();
+    const int last = m_table.lastRowInUse();
+    if (last >= AdvancedTable::kRows) return false;
+    const int additional = additionalRow();
+    const RowMove move = insertionMove(p, last);
+    moveDefinitions(m_table, move);
+    for (int f = AdvancedTable::kType; f <= AdvancedTable::kEnabled; ++f)
+        m_table.setAdvData(p, f, row[std::size_t(f - 1)]);
+    moveRows(move, additional);
+    // A row pasted past the rows that moved starts without points, as one
+    // pasted among them does: no other row's points stand under its name.
+    if (p != additionalRow()) {
+        m_buffer.setAdvPoints(p, 0);
+        m_buffer.setAdvPending(p, false);
     }
-    // The row left behind belongs to the table now and starts empty.
-    m_buffer.setAdvPoints(from, 0);
-    m_buffer.setAdvPending(from, false);
+    return true;
+}
+
+void AdvancedData::deleteAdvancedRow(int p) {
+    calcFitNrs();
+    const int last = m_table.lastRowInUse();
+    if (!AdvancedTable::validRow(p) || p > last) return;
+    const int additional = additionalRow();
+    const RowMove move = removalMove(p, last);
+    moveDefinitions(m_table, move);
+    moveRows(move, additional);
+}
+
+void AdvancedData::packRows() {
+    calcFitNrs();
+    const int additional = additionalRow();
+    const RowMove move = packingMove(m_table, m_table.lastRowInUse());
+    moveDefinitions(m_table, move);
+    moveRows(move, additional);
 }
 
 void AdvancedData::writeSection(QStringList& lines) const {
@@ -280,6 +316,7 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
         return;
     }
     addPoint(nrFit, column, fit.results);
+    if (m_fitView) m_fitView->fitCounted(m_buffer.AdvPoints(nrFit));
 }
 
 void AdvancedData::addPoint(int nrFit, int column, const std::array<float, 5>& values) {
@@ -412,7 +449,7 @@ void AdvancedData::finishRead(const QString& name, bool remember) {
     notify([](AdvancedViews& v) { v.tableLoaded(); });
     calcFitNrs();
     showAdvancedIcons();
-    notify([](AdvancedViews& v) { v.requestTreeUpdate(); });
+    requestTreeUpdate();
     m_changed = false;
     notify([](AdvancedViews& v) { v.fileStateChanged(); });
 }
@@ -449,6 +486,23 @@ QStringList AdvancedData::advancedHistory() const {
 }
 
 void AdvancedData::clearTable() { m_table.clear(); }
+
+void AdvancedData::newAdvancedFile() {
+    m_table.clear();
+    m_app.state.AdvFileName.clear();
+    m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(),
+                      QString());
+    m_reported.clear();
+    m_changed = false;
+    notify([](AdvancedViews& v) { v.fileStateChanged(); });
+    calcFitNrs();
+    showAdvancedIcons();
+    requestTreeUpdate();
+}
+
+void AdvancedData::requestTreeUpdate() {
+    notify([](AdvancedViews& v) { v.requestTreeUpdate(); });
+}
 
 int AdvancedData::showAdvancedIcons() {
     if (m_app.state.LoadingSettings || m_app.state.UnloadingAll) return 0;

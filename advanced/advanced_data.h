@@ -8,6 +8,7 @@
 
 #include "advanced/adf_file.h"
 #include "advanced/adv_table.h"
+#include "advanced/advanced_rows.h"
 #include "advanced/advanced_services.h"
 #include "advanced/fit_engine.h"
 #include "advanced/fit_solver.h"
@@ -47,11 +48,13 @@ public:
 
     AdvancedData(shell::AppContext& app, recording::DataBuffer& buffer,
                  const recording::AcquisitionState& acquisition, const shell::Clock& clock,
-                 const charts::ChartTables& tables, AdvancedHost& host);
+                 charts::ChartTables& tables, AdvancedHost& host);
 
     void setCharts(FitCharts* charts);
     void setScriptSteps(ScriptSteps* steps) { m_script = steps; }
     void setPrompts(AdvancedPrompts* prompts) { m_prompts = prompts; }
+    AdvancedPrompts* prompts() const { return m_prompts; }
+    void setFitView(FitView* view) { m_fitView = view; }
     void addView(AdvancedViews* view);
     void removeView(AdvancedViews* view);
     void setFailureLog(FailureLog log) { m_failureLog = std::move(log); }
@@ -78,8 +81,26 @@ public:
 
     // `calcFitNrs`: recounts `AdvCount` from the table. When the additional
     // server's row moves (rows were added or removed before it), its points
-    // move with it, and the row it leaves starts without points.
+    // and the pens it feeds move with it, and the row it leaves starts without
+    // points; with all 64 rows in use it has no row, and what it had goes.
     int calcFitNrs();
+
+    // ---- row moves (the editor's paste, delete and closing) ----
+    // Each moves the rows' definitions with their points, and the pens of the
+    // chart windows follow their rows (charts whose pens changed are set up
+    // again); the count is taken afresh.
+    //
+    // `pasteAdvancedRow`: rows p..the last row in use move one row down and
+    // `row` (Type, Action, Value1, Value2, flag) goes into row p, which starts
+    // without points. False, and nothing changes, when row 64 is in use: the
+    // table has no room for another row.
+    bool pasteAdvancedRow(int p, const AdvancedRecord& row);
+    // `deleteAdvancedRow`: row p goes, the rows below it move one row up; pens
+    // fed by row p lose their source. A row after the last one in use has
+    // nothing below it: nothing changes.
+    void deleteAdvancedRow(int p);
+    // The rows in use packed together from row 1 on (the editor's closing).
+    void packRows();
 
     // ---- file and history ----
     QString AdvFileName() const;
@@ -110,6 +131,11 @@ public:
     QStringList advancedHistory() const;
     // `newAdvancedFile`'s clearing: every row empty with flag "0".
     void clearTable();
+    // `newAdvancedFile` on the data: the table emptied, no current file (name
+    // and setting), saved state, the count taken, legends and tree refreshed.
+    void newAdvancedFile();
+    // `UpdateHW`: asks the hardware tree for a rebuild.
+    void requestTreeUpdate();
     // `showAdvancedIcons`: every chart rebuilds its legend; 0 (nothing done)
     // while a settings file loads or all charts close.
     int showAdvancedIcons();
@@ -141,17 +167,20 @@ private:
     void addPoint(int nrFit, int column, const std::array<float, 5>& values);
     void fitPoint(int nrFit, int column, const QString& Method, float NrPoints, float XOffset,
                   const QString& PenName);
-    void moveAdvancedRow(int from, int to);
     void fillTable(const std::vector<AdvancedRecord>& records);
     // `remember`: the name is stored as the user's advanced data file.
     void finishRead(const QString& name, bool remember = true);
+    // The rows' points and the pens follow `move` (whose definitions have
+    // moved already); the additional server's row, at `additionalBefore`
+    // before the move, goes after the last row in use.
+    void moveRows(RowMove move, int additionalBefore);
     void notify(const std::function<void(AdvancedViews&)>& call);
 
     shell::AppContext& m_app;
     recording::DataBuffer& m_buffer;
     const recording::AcquisitionState& m_acquisition;
     const shell::Clock& m_clock;
-    const charts::ChartTables& m_tables;
+    charts::ChartTables& m_tables;
     AdvancedHost& m_host;
 
     AdvancedTable m_table;
@@ -161,6 +190,7 @@ private:
     FitCharts* m_charts = nullptr;
     ScriptSteps* m_script = nullptr;
     AdvancedPrompts* m_prompts = nullptr;
+    FitView* m_fitView = nullptr;
     std::vector<AdvancedViews*> m_views;
     FailureLog m_failureLog;
 

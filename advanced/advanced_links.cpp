@@ -25,6 +25,15 @@ void ChartFitLink::CreateLegend(int chart) {
     if (charts::frmChart* c = m_charts.GRFchilds(chart)) c->CreateLegend();
 }
 
+void ChartFitLink::rebuildChart(int chart) {
+    charts::frmChart* c = m_charts.GRFchilds(chart);
+    if (!c) return;
+    c->init_GRAPH();
+    c->redraw_all();
+    c->setCaptions();
+    c->SetChnPointers();
+}
+
 void DialogPrompts::message(const QString& text, const QString& title, Icon icon) {
     platform::MessageRequest request;
     request.text = text;

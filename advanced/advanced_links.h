@@ -24,6 +24,7 @@ public:
     void CutDownFit(int chart, int FNr) override;
     void drawFit(int chart, int FitNr, int i) override;
     void CreateLegend(int chart) override;
+    void rebuildChart(int chart) override;
 
 private:
     charts::ChartCollection& m_charts;

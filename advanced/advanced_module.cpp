@@ -18,6 +18,8 @@ AdvancedModule::AdvancedModule(shell::AppContext& app, platform::Dialogs& dialog
                                const comm::HardwareDescription& hardware, QObject* parent)
     : QObject(parent),
       m_app(app),
+      m_dialogs(dialogs),
+      m_tables(tables),
       m_info(info),
       m_hardware(hardware),
       m_charts(charts),
@@ -28,12 +30,58 @@ AdvancedModule::AdvancedModule(shell::AppContext& app, platform::Dialogs& dialog
     m_data.addView(this);
 }
 
-AdvancedModule::~AdvancedModule() { m_data.removeView(this); }
+AdvancedModule::~AdvancedModule() {
+    m_data.setFitView(nullptr);
+    delete m_editor.data();
+    delete m_fit.data();
+    m_data.removeView(this);
+}
 
 void AdvancedModule::attachMainWindow(shell::frmTerminal& terminal) {
     m_terminal = &terminal;
     m_prompts.setParent(&terminal);
     historyChanged(m_data.advancedHistory());
+    if (!m_fit) {
+        m_fit = new frmFit(m_data.solver(), m_tables, m_app.state, m_charts);
+        m_data.setFitView(m_fit);
+    }
+    m_fit->attach(terminal.mdiArea, terminal.mnuShowFit);
+}
+
+void AdvancedModule::showEditor() {
+    if (!m_editor) {
+        m_editor = new frmEditAdvanced(m_app, m_dialogs, m_data, m_terminal);
+        m_editor->setAttribute(Qt::WA_DeleteOnClose);
+        // While the editor is open, the file commands' boxes stand over it.
+        connect(m_editor, &QObject::destroyed, this, [this] { m_prompts.setParent(m_terminal); });
+        m_editor->Form_Load();
+        m_prompts.setParent(m_editor);
+    }
+    m_editor->show();
+    m_editor->raise();
+    m_editor->activateWindow();
+}
+
+void AdvancedModule::ShowFitWindow() {
+    if (m_fit) m_fit->ShowFitWindow();
+}
+
+void AdvancedModule::hideFitWindow() {
+    if (m_fit) m_fit->hideFitWindow();
+}
+
+void AdvancedModule::setFitDisplay(bool drawGraph, bool showResult) {
+    if (!m_fit) return;
+    m_fit->drawGraph = drawGraph;
+    m_fit->showResult = showResult;
+}
+
+void AdvancedModule::unloadFitWindow() {
+    if (m_fit) m_fit->Form_QueryUnload();
+}
+
+void AdvancedModule::captureFitWindowPlace() {
+    if (m_fit) m_fit->captureFitWindowPlace();
 }
 
 int AdvancedModule::InstalledUnits() const { return m_info.InstalledUnits; }

@@ -25,6 +25,20 @@ public:
     virtual void drawFit(int chart, int FitNr, int i) = 0;
     // `CreateLegend`: chart n rebuilds its pen legend.
     virtual void CreateLegend(int chart) = 0;
+    // Chart n takes its changed pen sources: `init_GRAPH`, `redraw_all`,
+    // `setCaptions` and `SetChnPointers`, in this order.
+    virtual void rebuildChart(int chart) = 0;
+};
+
+// The fit window, as the solver and the fit methods reach it.
+class FitView {
+public:
+    virtual ~FitView() = default;
+    // The solver accepted a fit: the window clears its picture while it is
+    // shown and starts its redraw timer.
+    virtual void fitStarted() = 0;
+    // A fit gave point `point` of its row (the "counter=" line while shown).
+    virtual void fitCounted(int point) = 0;
 };
 
 // The script steps that add data to a row (the script runner's `EventTable`

@@ -115,6 +115,7 @@ std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double
         m_yData[k] = static_cast<float>(y[k]);
     }
     m_yCalc.assign(n, 0.0f);
+    if (m_acceptedHook) m_acceptedHook();
 
     if (!order.numeric) {
         solveSummary(order.word);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
                                       const FitOrder& order, const TermFunction& functionY,
                                       const std::vector<TermFunction>& fx);
 
+    // Called once the solver has accepted a call and taken its points, before
+    // it computes (the fit window clears its picture and starts its timer).
+    void setAcceptedHook(std::function<void()> hook) { m_acceptedHook = std::move(hook); }
+
     // `a`: slot Index (1..25) of the coefficient table; nothing outside.
     std::optional<double> a(int Index) const;
     // `CalcFitFunctionValue`: the last fitted function at x (the summary fits
@@ -111,6 +116,7 @@ private:
     std::vector<float> m_yCalc;
     int m_resultTerms = 0;
     std::vector<double> m_basis;  // term values by point, reused from call to call
+    std::function<void()> m_acceptedHook;
 };
 
 }  // namespace advanced

@@ -207,6 +207,7 @@ shell::MainWindowServices OrvaneProgram::services() {
     s.scripts = m_scripts.get();
     s.settingsFile = m_chartConfig->settingsFileService();
     s.environment = m_environment.get();
+    s.advanced = m_advanced.get();
     s.options = m_optionsModule.get();
     return s;
 }

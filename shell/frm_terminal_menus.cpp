@@ -47,9 +47,11 @@ const QStringList& frmTerminal::toolButtonKeys() {
     return keys;
 }
 
-QAction* frmTerminal::toolButton(const QString& key) const {
-    if (!tbrToolBar || key.isEmpty()) return nullptr;
-    for (QAction* a : tbrToolBar->actions()) {
+QAction* frmTerminal::toolButton(const QString& key) const { return keyedButton(tbrToolBar, key); }
+
+QAction* frmTerminal::keyedButton(const QToolBar* bar, const QString& key) {
+    if (!bar || key.isEmpty()) return nullptr;
+    for (QAction* a : bar->actions()) {
         if (!a->isSeparator() && a->objectName() == key) return a;
     }
     return nullptr;

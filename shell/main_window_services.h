@@ -177,6 +177,10 @@ public:
     virtual void hideFitWindow() = 0;
     virtual void setFitDisplay(bool drawGraph, bool showResult) = 0;
     virtual void unloadFitWindow() = 0;
+    // Before a settings file is written: while the fit window is shown, its
+    // normal-state place and its window state go to its row of the chart
+    // tables (the row after the open chart windows).
+    virtual void captureFitWindowPlace() {}
 };
 
 // Hardware tree of the environment pane.

@@ -358,7 +358,8 @@ void SettingsFileCommands::CaptureWindowLayout() {
         for (int e = 0; e < ChartTables::kGeometryEntries; ++e) t.setWindowGeometry(n, e, place[e]);
     }
     restoreWindowStates();
-    // The fit window keeps its row until it reports its own place.
+    if (m_windows && m_windows->services().advanced)
+        m_windows->services().advanced->captureFitWindowPlace();
 }
 
 // ---- history ---------------------------------------------------------------------

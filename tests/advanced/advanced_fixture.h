@@ -58,6 +58,9 @@ public:
     void CreateLegend(int chart) override {
         journal << QStringLiteral("%1:CreateLegend").arg(chart);
     }
+    void rebuildChart(int chart) override {
+        journal << QStringLiteral("%1:rebuildChart").arg(chart);
+    }
 
     int count = 0;
     std::map<std::tuple<int, int, int>, float> values;

@@ -5,38 +5,21 @@
 
 #include <QLabel>
 
-#include "advanced/advanced_data.h"
-#include "advanced/advanced_links.h"
-#include "tests/advanced/advanced_fixture.h"
-#include "tests/charts_windows/chart_window_fixture.h"
+#include "tests/advanced/charts_fixture.h"
 
 namespace {
 
 namespace slot = charts::pen_slot;
 
-class FitsOnCharts : public chartstest::ChartWindowFixture {
+class FitsOnCharts : public advancedtest::AdvancedOnCharts {
 protected:
     FitsOnCharts() {
-        app->servers.PrimaryServer = QStringLiteral("Ryx_Server");
-        app->state.decimalChars = shell::DecimalChars::point();
-        data.setCharts(&link);
-        data.setFailureLog([this](const QString& text) { failures << text; });
-        ctx.advanced = &data;
         for (int r = 1; r <= 3; ++r) {
             buffer->setRowTime(r, float(r));
             buffer->setRawData(1, 1, r, 10.0f * r);
         }
         buffer->setRows(3);
     }
-
-    testsupport::ScopedConfigHome home;
-    std::unique_ptr<shell::AppContext> app = std::make_unique<shell::AppContext>();
-    recording::AcquisitionState acquisition;
-    advancedtest::FakeClock clock;
-    advancedtest::FakeHost host;
-    advanced::ChartFitLink link{charts};
-    advanced::AdvancedData data{*app, *buffer, acquisition, clock, tables, host};
-    QStringList failures;
 };
 
 TEST_F(FitsOnCharts, APensFitIsDrawnOnThePensOfItsRowAndMarkedInTheLegend) {
@@ -45,9 +28,7 @@ TEST_F(FitsOnCharts, APensFitIsDrawnOnThePensOfItsRowAndMarkedInTheLegend) {
     drawPen(1, 0, 1, 1);
     tables.setChartNames(1, 0, QStringLiteral("pH"));
     // Pen 1 shows result 1 of advanced row 1.
-    drawPen(1, 1, 1, 1);
-    tables.setPenSettings(1, 1, slot::kAdvRow, 1);
-    tables.setPenSettings(1, 1, slot::kSecUnit, -1);
+    feedPenFromRow(1, 1, 1);
     chart->recalc(0);
     chart->recalc(1);
     ASSERT_FLOAT_EQ(chart->ChartValue(0, 3).value_or(-1), 30.0f);

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
+#include "advanced/frm_edit_advanced.h"
+#include "advanced/frm_fit.h"
 #include "shell/frm_terminal.h"
 #include "tests/app/measurement_fixture.h"
 
@@ -65,6 +68,34 @@ TEST_F(FitsInALog, EveryLineCarriesTheFitsOfItsRows) {
     program->terminal().dt_get_show->setEditText(QStringLiteral("0.5"));
     program->recording().acquisition().Record_Click();
     ASSERT_TRUE(countsReach(10)) << "rows: " << counts();
+
+    // The fit window and the editor while the recording runs; their pictures
+    // are build artifacts, not compared.
+    shell::frmTerminal& t = program->terminal();
+    t.resize(1280, 800);
+    t.mnuShowFit->trigger();
+    advanced::frmFit* fit = program->advanced().fitWindow();
+    ASSERT_NE(fit, nullptr);
+    fit->resize(420, 320);
+    const int shownAt = counts();
+    ASSERT_TRUE(countsReach(shownAt + 2));
+    // Every row fits rows 1 to 3; the window shows the last of them.
+    EXPECT_TRUE(waitFor([&] { return fit->str == "y = max(x)"; }, 10000)) << fit->str.toStdString();
+    program->advanced().showEditor();
+    advanced::frmEditAdvanced* editor = program->advanced().editor();
+    ASSERT_NE(editor, nullptr);
+    editor->resize(620, 360);
+    editor->ListView1->setCurrentItem(editor->itemOfRow(1));
+    EXPECT_TRUE(waitFor([&] { return editor->frb->isVisible(); }, 5000));
+    EXPECT_EQ(editor->txtContent[0]->text(), "5");
+    const QDir artifacts(
+        QDir(testsupport::binDir()).absoluteFilePath(QStringLiteral("../artifacts")));
+    QDir().mkpath(artifacts.path());
+    EXPECT_TRUE(editor->grab().save(artifacts.filePath(QStringLiteral("advanced_editor.png"))));
+    EXPECT_TRUE(fit->grab().save(artifacts.filePath(QStringLiteral("fit_window.png"))));
+    EXPECT_TRUE(t.grab().save(artifacts.filePath(QStringLiteral("orvane_fit_window.png"))));
+    EXPECT_FALSE(program->advanced().data().changed()) << "looking changes nothing";
+
     program->recording().acquisition().sstop_Click();
     program->recording().logFiles().mnuCloseLog_Click();
     EXPECT_TRUE(dialogs.messageTexts().isEmpty())

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <QToolButton>
 #include <memory>
 
+#include "advanced/frm_edit_advanced.h"
+#include "advanced/frm_fit.h"
 #include "app/main_window_host.h"
 #include "app/orvane_program.h"
 #include "charts/config/frm_chart_props.h"
@@ -807,4 +810,56 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     ASSERT_TRUE(waitFor([&] { return QFile::exists(scriptPdf); }, 20000));
     EXPECT_EQ(QString::fromLatin1(logtest::readFile(tab)).count(QStringLiteral("\r\n")), 2 + 3);
     EXPECT_EQ(app->state.ExportFileName, tab);
+}
+
+TEST_F(ProgramWiring, TheExtrasAndWindowEntriesShowTheEditorAndTheFitWindow) {
+    shell::frmTerminal& t = program->terminal();
+    advanced::AdvancedModule& adv = program->advanced();
+    const QString path = folder.filePath(QStringLiteral("table.adf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"Version 1.0\"\r\n\"Fit Remote1 chn3\",\"Mean\",\"2\",\"0\",\"1\"\r\n");
+    file.close();
+    adv.data().setAdvancedList(path);
+
+    // The history entry reads the file and shows the editor with it.
+    ASSERT_TRUE(t.ma[1]->isEnabled());
+    t.ma[1]->trigger();
+    ASSERT_NE(adv.editor(), nullptr);
+    EXPECT_TRUE(adv.editor()->isVisible());
+    EXPECT_EQ(adv.editor()->windowTitle(), "Advanced Data Editor - " + path);
+    EXPECT_EQ(adv.editor()->itemOfRow(1)->text(1), "Fit Remote1 chn3");
+    EXPECT_TRUE(adv.editor()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(adv.editor(), nullptr) << "closing ends it";
+    ASSERT_TRUE(t.mnuEditAdvanced->isEnabled());
+    t.mnuEditAdvanced->trigger();
+    ASSERT_NE(adv.editor(), nullptr);
+    EXPECT_TRUE(adv.editor()->isVisible());
+
+    // "Show Fit Window": a child of the main window that draws the fits of
+    // the recorded rows.
+    ASSERT_TRUE(t.mnuShowFit->isEnabled());
+    t.mnuShowFit->trigger();
+    EXPECT_TRUE(t.mnuShowFit->isChecked());
+    advanced::frmFit* fit = adv.fitWindow();
+    ASSERT_NE(fit, nullptr);
+    EXPECT_TRUE(fit->isVisible());
+    EXPECT_EQ(fit->mdiArea(), t.mdiArea);
+    t.mnuRecord->trigger();
+    program->comm().serverInfo().InstalledUnits = 1;
+    const double start =
+        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
+    row(start + 60.0);
+    row(start + 120.0);
+    ASSERT_EQ(program->recording().buffer().AdvPoints(1), 2);
+    EXPECT_TRUE(waitFor([&] { return fit->str == "y = a1*x^0"; }, 5000)) << fit->str.toStdString();
+    t.mnuStop->trigger();
+
+    // Closing the fit window unticks the entry and keeps its place.
+    fit->move(45, 30);
+    fit->close();
+    EXPECT_FALSE(t.mnuShowFit->isChecked());
+    EXPECT_FALSE(fit->isVisible());
+    EXPECT_EQ(program->charts().tables().WindowGeometry(1, charts::ChartTables::kLeft), 675);
 }
