@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "app/orvane_program.h"
@@ -319,6 +321,43 @@ TEST_F(EnvironmentPane, ViewToggleAndHardwareSearch) {
     EXPECT_TRUE(!splash || !splash->isVisible());
     // The tree stays as it was until the refresh.
     EXPECT_NE(node(QStringLiteral("USB-Pot1")), nullptr);
+}
+
+TEST_F(EnvironmentPane, OtherSubsystemsRequestTheRefreshAndTheTreeShowsTheirFiles) {
+    environment::frmCOM* host = env().host();
+    ASSERT_NE(host, nullptr);
+    const auto requested = [&](const std::function<void()>& step) {
+        host->UpdateHW = 0;
+        step();
+        return host->UpdateHW == -1;
+    };
+    // A server names its port.
+    EXPECT_TRUE(requested([&] {
+        program->comm().dataClient().dispatcher().ProcessLine(
+            QStringLiteral("Remote"), QStringLiteral("Port:           USB"), comm::kPrimarySource);
+    }));
+    // An advanced data file is read; a script is opened.
+    QFile adf(folder.filePath(QStringLiteral("fits.adf")));
+    ASSERT_TRUE(adf.open(QIODevice::WriteOnly));
+    adf.write(
+        "\"Version 1.0\"\r\n\"User data\",\"Add datafield\",\"Temp\",\"\",\"0\"\r\n"
+        "\"Fit Pot 1\",\"Linear\",\"10\",\"\",\"1\"\r\n");
+    adf.close();
+    EXPECT_TRUE(requested([&] { program->advanced().data().OpenAdvancedFile(adf.fileName()); }));
+    QFile sct(folder.filePath(QStringLiteral("run.sct")));
+    ASSERT_TRUE(sct.open(QIODevice::WriteOnly));
+    sct.write("\"Nr. of Events\",1,\"Version 4.16\"\r\n");
+    sct.close();
+    EXPECT_TRUE(requested([&] { program->scripts().OpenEventFile(sct.fileName()); }));
+
+    host->show_HW();
+    EXPECT_EQ(node(QStringLiteral("PrimaryServerPort"))->text(0), QStringLiteral("USB"));
+    EXPECT_EQ(environment::frmCOM::nodeKey(node(QStringLiteral("USB-Pot1"))->parent()),
+              QStringLiteral("PrimaryServerPort"));
+    ASSERT_NE(node(QStringLiteral("Script")), nullptr);
+    ASSERT_NE(node(QStringLiteral("Advanced1")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Advanced1"))->text(0), QStringLiteral("Temp"));
+    EXPECT_EQ(node(QStringLiteral("Advanced2"))->text(0), QStringLiteral("Fit Pot 1"));
 }
 
 }  // namespace
