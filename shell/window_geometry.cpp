@@ -86,16 +86,25 @@ std::vector<QRect> tileRects(int count, const QRect& area, TileOrientation orien
     if (minimum.width() > 0 || minimum.height() > 0) {
         const int minAcross = horizontal ? minimum.width() : minimum.height();
         const int minAlong = horizontal ? minimum.height() : minimum.width();
-        auto fits = [&](int k) {
+        // How far the smallest tile of k lines falls short of the minimum, as
+        // parts of it: what a window overlaps its neighbours by.
+        auto shortfall = [&](int k) {
             const int mostPerLine = (count + k - 1) / k;
-            return across / k >= minAcross && along / mostPerLine >= minAlong;
+            auto part = [](int size, int least) {
+                return least > 0 ? std::max(0.0, double(least - size) / least) : 0.0;
+            };
+            return part(across / k, minAcross) + part(along / mostPerLine, minAlong);
         };
-        // Nearest to the usual grid first, fewer lines before more; none fitting keeps it.
-        for (int step = 1; !fits(lines) && step < count; ++step) {
-            if (usual - step >= 1 && fits(usual - step)) {
-                lines = usual - step;
-            } else if (usual + step <= count && fits(usual + step)) {
-                lines = usual + step;
+        // Nearest to the usual grid first, fewer lines before more.
+        double best = shortfall(usual);
+        for (int step = 1; best > 0.0 && step < count; ++step) {
+            for (int k : {usual - step, usual + step}) {
+                if (k < 1 || k > count) continue;
+                const double s = shortfall(k);
+                if (s < best) {
+                    best = s;
+                    lines = k;
+                }
             }
         }
     }

@@ -34,7 +34,8 @@ QRect fitOntoScreens(const QRect& wanted, const QList<QRect>& screens);
 // (vertical) takes the windows left over. Windows that cannot be smaller than
 // `minimum` would overlap in smaller tiles and hide each other's edges: the
 // grid then takes the number of columns (rows) nearest to its own for which
-// every tile is at least that large, as long as there is one.
+// every tile is at least that large, or, where none is, the one whose tiles
+// fall least short of it.
 enum class TileOrientation { Horizontal, Vertical };
 std::vector<QRect> tileRects(int count, const QRect& area, TileOrientation orientation,
                              const QSize& minimum = QSize());

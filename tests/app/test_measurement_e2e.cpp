@@ -43,11 +43,14 @@ TEST_F(Measurement, RecordsPausesResumesSurvivesAServerLossAndStops) {
         // normally sets these comes with the chart configuration.
         namespace slot = charts::pen_slot;
         charts::ChartTables& tables = program->charts().tables();
+        // Named, so that the pictures show the legend and the axis labels.
         const struct {
             int chart, pen, unit, channel, axis;
-        } pens[] = {{1, 0, 1, 1, 0}, {1, 1, 1, 2, 0}, {1, 2, 1, 3, 0},
-                    {1, 3, 1, 4, 0}, {2, 0, 1, 7, 0}, {2, 1, 2, 7, 1}};
+            const char* name;
+        } pens[] = {{1, 0, 1, 1, 0, "I1"}, {1, 1, 1, 2, 0, "I2"}, {1, 2, 1, 3, 0, "I3"},
+                    {1, 3, 1, 4, 0, "I4"}, {2, 0, 1, 7, 0, "T1"}, {2, 1, 2, 7, 1, "T2"}};
         for (const auto& p : pens) {
+            tables.setChartNames(p.chart, p.pen, QString::fromUtf8(p.name));
             tables.setPenSettings(p.chart, p.pen, slot::kDrawn, 1);
             tables.setPenSettings(p.chart, p.pen, slot::kColor, float(p.pen + 9));
             tables.setPenSettings(p.chart, p.pen, slot::kUnit, float(p.unit));

@@ -96,8 +96,11 @@ TEST(WindowGeometry, TilesAreNoSmallerThanTheWindowsMayBeWhereTheAreaAllows) {
         // The usual grid already fits and stays.
         {4, {900, 700}, TileOrientation::Horizontal, 2, true},
         {3, {1000, 700}, TileOrientation::Vertical, 1, true},
-        // No count fits: the usual grid.
-        {24, {600, 400}, TileOrientation::Horizontal, 4, false},
+        // No count fits: the one falling least short. Two columns of four
+        // would be 118 high, three columns of three are 158.
+        {8, {610, 475}, TileOrientation::Horizontal, 3, false},
+        {24, {600, 400}, TileOrientation::Horizontal, 3, false},
+        // Two stacked would fall further short than two side by side.
         {2, {100, 100}, TileOrientation::Vertical, 1, false},
     };
     for (const Case& c : cases) {
