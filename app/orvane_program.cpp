@@ -128,6 +128,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     m_logFiles->setSettingsFile(&m_chartConfig->settingsFile());
     m_scriptHosts->setMainWindow(&t);
     m_scriptHosts->setLogFiles(m_logFiles.get());
+    m_scriptHosts->setAdvanced(m_advanced.get());
     scripts::RunnerActions::Neighbours actions;
     actions.system.mainWindow = m_scriptHosts.get();
     actions.system.logFiles = &m_recording->logFiles();
@@ -147,6 +148,7 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     actions.fits.buffer = &m_recording->buffer();
     actions.fits.charts = m_scriptHosts.get();
     actions.fits.deviceControls = m_scriptNeighbours.get();
+    actions.fits.fitWindow = m_scriptHosts.get();
     m_scriptActions->setNeighbours(actions);
     // The script the printed report lists.
     m_scriptForReport = std::make_unique<ScriptForReport>(*m_scripts);

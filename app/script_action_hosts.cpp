@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include "advanced/advanced_module.h"
 #include "charts/config/settings_file_commands.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/charts_module.h"
@@ -118,6 +119,19 @@ void ScriptActionHosts::redrawAll() {
     charts::ChartCollection& all = m_charts.collection();
     for (int n = 1; n <= all.NrChilds(); ++n) {
         if (charts::frmChart* c = all.GRFchilds(n)) c->redraw_all();
+    }
+}
+
+// ---- The fit window ------------------------------------------------------------------
+
+bool ScriptActionHosts::isShown() const {
+    const advanced::frmFit* fit = m_advanced ? m_advanced->fitWindow() : nullptr;
+    return fit && fit->isVisible();
+}
+
+void ScriptActionHosts::setCaption(const QString& caption) {
+    if (advanced::frmFit* fit = m_advanced ? m_advanced->fitWindow() : nullptr) {
+        fit->setWindowTitle(caption);
     }
 }
 

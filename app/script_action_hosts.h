@@ -5,6 +5,9 @@
 
 #include "scripts/runner/action_services.h"
 
+namespace advanced {
+class AdvancedModule;
+}
 namespace charts {
 class ChartsModule;
 class SettingsFileCommands;
@@ -25,11 +28,13 @@ namespace app {
 // the recording and the chart windows: the measurement commands with their
 // marks, the status bar, the acquisition rate, the main window's place and
 // close, the LOG file's name, the comments bar, and the chart windows by
-// number, the settings file, and the LOG export and the report. The chart print
-// is not part of this program yet: its action reports that.
+// number, the settings file, the LOG export and the report, and the fit
+// window's caption. The chart print is not part of this program yet: its
+// action reports that.
 class ScriptActionHosts : public scripts::ScriptMainWindow,
                           public scripts::ScriptComments,
-                          public scripts::ScriptChartWindows {
+                          public scripts::ScriptChartWindows,
+                          public scripts::ScriptFitWindow {
 public:
     // The references must outlive the object.
     ScriptActionHosts(recording::RecordingModule& recording, charts::ChartsModule& charts,
@@ -38,6 +43,8 @@ public:
     void setMainWindow(shell::frmTerminal* terminal) { m_terminal = terminal; }
     // The export and the report; null: their actions report that they are missing.
     void setLogFiles(logfiles::LogFilesModule* logFiles) { m_logFiles = logFiles; }
+    // The module that holds the fit window; null: no fit window is ever shown.
+    void setAdvanced(advanced::AdvancedModule* advanced) { m_advanced = advanced; }
 
     // --- scripts::ScriptMainWindow ---
     void Record_Click() override;
@@ -69,12 +76,17 @@ public:
     bool PrintChart(int chart) override;
     void redrawAll() override;
 
+    // --- scripts::ScriptFitWindow ---
+    bool isShown() const override;
+    void setCaption(const QString& caption) override;
+
 private:
     recording::RecordingModule& m_recording;
     charts::ChartsModule& m_charts;
     charts::SettingsFileCommands& m_settingsFile;
     QPointer<shell::frmTerminal> m_terminal;
     logfiles::LogFilesModule* m_logFiles = nullptr;
+    advanced::AdvancedModule* m_advanced = nullptr;
 };
 
 }  // namespace app

@@ -134,6 +134,11 @@ void frmExcel::Form_Load(const QString& exportFileName) {
     setStatus(QStringLiteral("Ready"));
 }
 
+void frmExcel::setExportFileName(const QString& exportFileName) {
+    m_fileName = exportFileName;
+    Text1->setText(exportFileName);
+}
+
 bool frmExcel::cmdExport_Click() {
     cmdExport->setEnabled(false);
     cmdCancel->setEnabled(false);

@@ -70,6 +70,8 @@ public:
     // The load: the lower frame hidden for FileType 1, "Exporting" `Rows`
     // lines, group size 1, the target file, "Ready".
     void Form_Load(const QString& exportFileName);
+    // Another target file for an open window, its boxes as they are.
+    void setExportFileName(const QString& exportFileName);
     // Writes the file with the window's values. The buttons are disabled
     // meanwhile; on success the window closes ("Done"), on failure it says
     // "File access error !" and stays open. True when the file was written.

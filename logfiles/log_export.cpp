@@ -54,7 +54,13 @@ void LogExport::mnuExportLog_Click() {
 bool LogExport::exportLog(const QString& path) {
     m_app.state.ExportFileName = path;
     m_window->FileType = 0;
-    m_window->Form_Load(path);
+    // An open window is not loaded again: the export takes the line count
+    // and group size its user has set.
+    if (m_window->isVisible()) {
+        m_window->setExportFileName(path);
+    } else {
+        m_window->Form_Load(path);
+    }
     m_window->chkExcelLaunch->setChecked(false);
     m_window->show();
     return m_window->cmdExport_Click();

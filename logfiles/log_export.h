@@ -27,8 +27,9 @@ public:
     void mnuExportLog_Click();
 
     // A script's export: `path` becomes `ExportFileName`, the export window
-    // shows with its values for now and writes the file at once. True when
-    // the file was written; a failure leaves the window open with its message.
+    // shows (loaded afresh unless it is open already, whose line count and
+    // group size then hold) and writes the file at once. True when the file
+    // was written; a failure leaves the window open with its message.
     bool exportLog(const QString& path);
 
     frmExcel& window() { return *m_window; }

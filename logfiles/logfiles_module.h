@@ -95,9 +95,9 @@ public:
     void mnuPrinter_Click() override;
 
     // --- for scripts ---
-    // Exports the buffer to `path` with the export window's values for now
-    // (all rows, group size 1), as the "Export" button does; true when the
-    // file was written.
+    // Exports the buffer to `path` with the export window's values, as the
+    // "Export" button does: those its user set while it is open, else all
+    // rows in groups of 1. True when the file was written.
     bool exportLog(const QString& path);
     // The whole report; true when it went to the printer or its PDF file.
     bool printReport();

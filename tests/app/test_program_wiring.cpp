@@ -104,6 +104,16 @@ protected:
             comm::kPrimarySource);
     }
 
+    // A recording without a LOG file of one unit, two rows a minute apart.
+    void recordTwoRows() {
+        program->terminal().mnuRecord->trigger();
+        program->comm().serverInfo().InstalledUnits = 1;
+        const double start = program->recording().acquisitionState().startTimeCounter /
+                             double(recording::kFixedScale);
+        row(start + 60.0);
+        row(start + 120.0);
+    }
+
     // A recording without a LOG file, two rows, and chart 1 whose pen Glc
     // shows channel 3 of unit 1 (value 3). `start`: the recording's start (s).
     charts::frmChart* recordIntoAGlcChart(double& start) {
@@ -124,6 +134,24 @@ protected:
         row(start + 60.0);
         row(start + 120.0);
         return chart;
+    }
+
+    // Runs a script of these rows (Class, Action, Value1 ...) to its end.
+    bool runScript(const std::vector<QStringList>& rows) {
+        scripts::ScriptModel& m = program->scripts().model();
+        m.table().fill(QString());
+        int n = 0;
+        for (const QStringList& r : rows) {
+            ++n;
+            m.table().setField(n, scripts::kReservedField, QStringLiteral("0"));
+            for (int f = 0; f < r.size(); ++f)
+                m.table().setField(n, scripts::kClassField + f, r[f]);
+        }
+        shell::StatusPanel* info =
+            program->terminal().sbrStatus->panel(QStringLiteral("ScriptInfo"));
+        info->setText(QString());
+        program->scripts().runner().startRun();
+        return waitFor([&] { return info->text() == QStringLiteral("Script completed "); });
     }
 
     testsupport::ScopedConfigHome home;
@@ -352,12 +380,7 @@ TEST_F(ProgramWiring, AdvancedDataReachTheRowStepTheChartsTheRemotePortAndTheHis
         program->comm().remoteControl().commandNames().contains(QStringLiteral("Set dose")));
 
     // A recorded row computes the enabled fit into the row's column.
-    program->terminal().mnuRecord->trigger();
-    program->comm().serverInfo().InstalledUnits = 1;
-    const double start =
-        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
-    row(start + 60.0);
-    row(start + 120.0);
+    recordTwoRows();
     recording::DataBuffer& buffer = program->recording().buffer();
     ASSERT_EQ(buffer.AdvPoints(1), 2);
     EXPECT_FLOAT_EQ(buffer.RawData(recording::advancedColumn(1, 1), 1, 2), 3.0f);
@@ -599,24 +622,6 @@ TEST_F(ProgramWiring, ScriptActionsReachTheStatusBarCommentsChartsAndLogFiles) {
     ASSERT_DOUBLE_EQ(chart->getG(0, 2), 3.0);
 
     const QString log = QDir(folder.path()).filePath(QStringLiteral("run1.txt"));
-    scripts::ScriptModel& m = program->scripts().model();
-    const auto runScript = [&](const std::vector<QStringList>& rows) {
-        m.table().fill(QString());
-        int n = 0;
-        for (const QStringList& r : rows) {
-            ++n;
-            m.table().setField(n, scripts::kReservedField, QStringLiteral("0"));
-            for (int f = 0; f < r.size(); ++f)
-                m.table().setField(n, scripts::kClassField + f, r[f]);
-        }
-        t.sbrStatus->panel(QStringLiteral("ScriptInfo"))->setText(QString());
-        program->scripts().runner().startRun();
-        return waitFor([&] {
-            return t.sbrStatus->panel(QStringLiteral("ScriptInfo"))->text() ==
-                   QStringLiteral("Script completed ");
-        });
-    };
-
     ASSERT_TRUE(runScript({{"System", "Status bar message", "measuring"},
                            {"Calibrate Pen", "Glc", "0", "1", "2"},
                            {"Graphs", "Autosize", "CHART 1"}}));
@@ -846,12 +851,7 @@ TEST_F(ProgramWiring, TheExtrasAndWindowEntriesShowTheEditorAndTheFitWindow) {
     ASSERT_NE(fit, nullptr);
     EXPECT_TRUE(fit->isVisible());
     EXPECT_EQ(fit->mdiArea(), t.mdiArea);
-    t.mnuRecord->trigger();
-    program->comm().serverInfo().InstalledUnits = 1;
-    const double start =
-        program->recording().acquisitionState().startTimeCounter / double(recording::kFixedScale);
-    row(start + 60.0);
-    row(start + 120.0);
+    recordTwoRows();
     ASSERT_EQ(program->recording().buffer().AdvPoints(1), 2);
     EXPECT_TRUE(waitFor([&] { return fit->str == "y = a1*x^0"; }, 5000)) << fit->str.toStdString();
     t.mnuStop->trigger();
@@ -862,4 +862,47 @@ TEST_F(ProgramWiring, TheExtrasAndWindowEntriesShowTheEditorAndTheFitWindow) {
     EXPECT_FALSE(t.mnuShowFit->isChecked());
     EXPECT_FALSE(fit->isVisible());
     EXPECT_EQ(program->charts().tables().WindowGeometry(1, charts::ChartTables::kLeft), 675);
+}
+
+// A script's "Make Fit" computes the row now from its source and, while the
+// fit window is shown, names it in the window's caption; a hidden window keeps
+// its caption. A row without a number of points gets one.
+TEST_F(ProgramWiring, AScriptsMakeFitFitsTheRowAndCaptionsTheShownFitWindow) {
+    shell::frmTerminal& t = program->terminal();
+    advanced::AdvancedData& data = program->advanced().data();
+    data.OpenAdvancedFile(writeAdvancedFile());
+    recordTwoRows();
+    recording::DataBuffer& buffer = program->recording().buffer();
+    ASSERT_EQ(buffer.AdvPoints(1), 2);
+    advanced::frmFit* fit = program->advanced().fitWindow();
+    ASSERT_NE(fit, nullptr);
+    const QString firstCaption = fit->windowTitle();
+
+    struct Case {
+        const char* name;
+        bool showFit;
+        QString points;  // the row's number of points before the step
+        QString caption;
+        QString pointsAfter;
+    } cases[] = {
+        {"hidden window", false, QStringLiteral("2"), firstCaption, QStringLiteral("2")},
+        {"shown window", true, QStringLiteral("2"), QStringLiteral("Fit Remote1 chn3"),
+         QStringLiteral("2")},
+        {"no number of points", true, QString(), QStringLiteral("Fit Remote1 chn3"),
+         QStringLiteral("1")},
+    };
+    int points = buffer.AdvPoints(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.showFit != t.mnuShowFit->isChecked()) t.mnuShowFit->trigger();
+        ASSERT_EQ(fit->isVisible(), c.showFit);
+        fit->setWindowTitle(firstCaption);
+        data.setAdvData(1, 3, c.points);
+        ASSERT_TRUE(runScript({{"Make Fit", "1:Fit Remote1 chn3"}}));
+        EXPECT_EQ(fit->windowTitle(), c.caption);
+        EXPECT_EQ(data.AdvData(1, 3), c.pointsAfter);
+        ASSERT_EQ(buffer.AdvPoints(1), ++points) << "one fitted point";
+        EXPECT_FLOAT_EQ(buffer.RawData(recording::advancedColumn(1, 1), 1, points), 3.0f);
+    }
+    t.mnuStop->trigger();
 }

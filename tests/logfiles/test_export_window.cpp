@@ -199,3 +199,37 @@ TEST_F(ExportWindow, ScriptExportWritesAtOnce) {
     EXPECT_FALSE(exporter->exportLog(dir.filePath(QStringLiteral("missing/x.tab"))));
     EXPECT_TRUE(exporter->window().isVisible());
 }
+
+// The script's export while the user has the window open takes the group size
+// the user set there and writes the script's file; a window closed with
+// "Cancel" is loaded afresh (every row, groups of 1).
+TEST_F(ExportWindow, ScriptExportTakesTheValuesOfAnOpenWindow) {
+    struct Case {
+        const char* name;
+        bool cancelFirst;
+        int dataLines;
+        QString lastLine;
+    } cases[] = {
+        {"window open", false, 10, QStringLiteral("91\t1.55\t93\t")},
+        {"window cancelled", true, 95, QStringLiteral("95\t1.58333333333333\t95\t")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmExcel& w = exporter->window();
+        dialogs.answerFile(dir.filePath(QStringLiteral("by-hand.tab")));
+        exporter->mnuExportLog_Click();
+        ASSERT_TRUE(w.isVisible());
+        w.ModExp->setText(QStringLiteral("10"));
+        if (c.cancelFirst) w.cmdCancel->click();
+
+        const QString target = dir.filePath(QString::fromLatin1(c.name) + ".tab");
+        EXPECT_TRUE(exporter->exportLog(target));
+        EXPECT_EQ(app->state.ExportFileName, target);
+        EXPECT_EQ(w.Text1->text(), target);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("by-hand.tab"))));
+        const QStringList lines = fileLines(target);
+        ASSERT_EQ(lines.size(), 2 + c.dataLines + 1);
+        EXPECT_EQ(lines[1 + c.dataLines], c.lastLine);
+    }
+}
