@@ -26,6 +26,13 @@ QString FormatByMagnitude(double x, const DecimalChars& dc);
 QString UniquePenName(const QString& name, int chart, int pen, const PenTable& pens,
                       const DecimalChars& dc);
 
+// Control i of a window's control array (`XY_Val`(i), `TempSens`(k) ...); null
+// for an index outside the array.
+template <typename T, std::size_t N>
+T* controlAt(const std::array<T*, N>& controls, int i) {
+    return i >= 0 && i < static_cast<int>(N) ? controls[static_cast<std::size_t>(i)] : nullptr;
+}
+
 // `AdditionalChannelNames`(channel 1..4, field 1..2): field 1 the name, 2 the
 // unit text. Index 0 of both dimensions is unused.
 using AdditionalChannelNameTable = std::array<std::array<QString, 3>, 5>;

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "charts/config/chart_copy.h"
 #include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/frm_chart.h"
@@ -95,6 +96,20 @@ void ChartPropertiesHost::Apply_Change() {
     chart->init_GRAPH();
     chart->redraw_all();
     chart->setCaptions();
+    unload();
+}
+
+void ChartPropertiesHost::copyChart(int source) {
+    if (!ChartTables::validChart(source) || m_charts.NrChilds() >= ChartCollection::kMaxCharts) {
+        return;
+    }
+    ChartTables& t = m_ctx.tables;
+    t.setCurrentChart(m_charts.NrChilds() + 1);
+    frmChart* chart = m_charts.newGraph();
+    if (!chart) return;
+    copyChartRows(t, source, chart->ChartNr, m_charts, m_ctx.state.decimalChars);
+    chart->assignChart();
+    Apply_Change();
     unload();
 }
 

@@ -68,6 +68,11 @@ public:
     void unload() override;
     void Apply_Change() override;
 
+    // "Copy": chart `source` into a new chart window (`copyChartRows`), which
+    // is loaded into the dialog, has its pens applied and becomes the current
+    // chart; the dialog closes. Nothing with 24 charts open (the dialog stays).
+    void copyChart(int source);
+
     // The dialog while it exists; null when closed.
     frmChartProps* form() const;
 

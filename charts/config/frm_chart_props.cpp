@@ -1,5 +1,6 @@
 #include "charts/config/frm_chart_props.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -117,6 +119,15 @@ QString designNumber(int whole, const shell::DecimalChars& dc) {
 }
 
 QGroupBox* frame(const QString& caption, QWidget* parent) { return new QGroupBox(caption, parent); }
+
+// Image 7 of the chart toolbar: the "Scroll" button's picture while scrolling is off.
+constexpr int kScrollOffImage = 7;
+
+void setToolbarButtonEnabled(frmChart& chart, const QString& key, bool enabled) {
+    for (QAction* action : chart.tbrGraph()->actions()) {
+        if (action->objectName() == key) action->setEnabled(enabled);
+    }
+}
 
 // Controls that come and go keep their room, so the tab does not jump.
 template <typename W>
@@ -223,6 +234,16 @@ void frmChartProps::createControls() {
     // The handlers come last: the design values above run none of them.
     connect(m_chartName, &QLineEdit::textChanged, this, [this] { ChartName_Change(); });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(m_btCopy, &QPushButton::clicked, this, [this] { btCopy_Click(); });
+    // The switch runs whenever the box changes, by the user or by the loading
+    // step; a release of the mouse on it runs it once more afterwards.
+    connect(m_chkChartXY, &QCheckBox::toggled, this, [this] { chkChartXY_Click(); });
+    connect(m_chkChartXY, &QCheckBox::clicked, this, [this] {
+        if (!m_xyReleased) return;
+        m_xyReleased = false;
+        chkChartXY_MouseUp();
+    });
+    m_chkChartXY->installEventFilter(this);
     for (int k = 0; k < kPens; ++k) connectPen(k);
 }
 
@@ -427,6 +448,13 @@ void frmChartProps::connectPen(int k) {
 }
 
 bool frmChartProps::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_chkChartXY) {
+        // Noted here, acted on once the box has taken the click: the mouse's
+        // run of the switch sees the new value.
+        if (event->type() == QEvent::MouseButtonPress) m_xyReleased = false;
+        if (event->type() == QEvent::MouseButtonRelease) m_xyReleased = true;
+        return QWidget::eventFilter(watched, event);
+    }
     // A press on a list's text opens the list, as on the arrow.
     if (event->type() == QEvent::MouseButtonPress) {
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
@@ -732,6 +760,47 @@ void frmChartProps::closeEvent(QCloseEvent* event) {
 
 void frmChartProps::cmdOK_Click() { requestClose(); }
 
+// ---- copy and X-Y mode -------------------------------------------------------------
+
+void frmChartProps::btCopy_Click() {
+    // The copy closes this dialog (and opens another for the copy): nothing of
+    // this object may be used after it.
+    m_host.copyChart(chartNr());
+}
+
+void frmChartProps::chkChartXY_Click() {
+    const int c = chartNr();
+    const bool on = m_chkChartXY->isChecked();
+    tables().setChartSettings(c, chart_slot::kXYMode, on ? 1.0f : 0.0f);
+    QPointer<frmChart> chart = m_chart;
+    if (chart) {
+        for (int p = 0; p < kPens && chart; ++p) chart->recalc(p);
+    }
+    if (chart) chart->X_rescale();
+    if (chart) chart->X_relabel();
+    if (chart) chart->setCaptions();
+    if (chart) chart->redraw_all();
+    if (on) {
+        // A chart drawn against pen 0 cannot scroll along the time axis.
+        if (chart) {
+            chart->setToolbarImage(QStringLiteral("Scroll"), kScrollOffImage);
+            setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), false);
+        }
+        tables().setChartSettings(c, chart_slot::kScroll, 0.0f);
+    } else {
+        checkAxisUnits(0);
+        if (chart) setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), true);
+    }
+}
+
+void frmChartProps::chkChartXY_MouseUp() {
+    if (m_chart) m_chart->init_GRAPHScales();
+    // The click's run has warned already, if there was anything to warn of.
+    m_quietAxisCheck = true;
+    chkChartXY_Click();
+    m_quietAxisCheck = false;
+}
+
 // ---- chart name and help ---------------------------------------------------------
 
 void frmChartProps::ChartName_Change() {
@@ -933,7 +1002,7 @@ void frmChartProps::DiffChnWt_LostFocus(int k) {
 // ---- axis, unit and colours ------------------------------------------------------------
 
 void frmChartProps::checkAxisUnits(int pen) {
-    if (!m_chartAssigned) return;
+    if (!m_chartAssigned || m_quietAxisCheck) return;
     const std::optional<int> other = axisUnitClash(tables(), chartNr(), pen);
     if (!other) return;
     m_host.dialogs().message(this,

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "charts/config/chart_props_rules.h"
+#include "shell/helpers.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -77,6 +78,12 @@ public:
     void btPenColor_Click(int k);
     void btChartColor_Click(int Index);
     void ChartName_Change();
+    // "Copy": the chart into a new chart window, which becomes the current one.
+    void btCopy_Click();
+    // "Chart vs ": X-Y mode of the chart on or off, and the release of the
+    // mouse on the box (the chart's scales set up again, then the switch).
+    void chkChartXY_Click();
+    void chkChartXY_MouseUp();
     void cmdHelp_Click(int i);
     void cmdOK_Click();
     // The number routine of the offset, gain, coefficient and weight boxes.
@@ -90,30 +97,30 @@ public:
     QPushButton* btCopy() const { return m_btCopy; }
     QCheckBox* chkChartXY() const { return m_chkChartXY; }
     QLabel* lblChartVS() const { return m_lblChartVS; }
-    QToolButton* btChartColor(int i) const { return at(m_btChartColor, i); }
-    QToolButton* btPenColor(int k) const { return at(m_btPenColor, k); }
+    QToolButton* btChartColor(int i) const { return shell::controlAt(m_btChartColor, i); }
+    QToolButton* btPenColor(int k) const { return shell::controlAt(m_btPenColor, k); }
     QTabWidget* SSTab2() const { return m_tabs; }
     QPushButton* cmdOK() const { return m_cmdOK; }
-    QCheckBox* chkDraw(int k) const { return at(m_chkDraw, k); }
-    QLineEdit* PenName(int k) const { return at(m_penName, k); }
-    QComboBox* cmbAxis(int k) const { return at(m_cmbAxis, k); }
-    QComboBox* cmbDevice(int k) const { return at(m_cmbDevice, k); }
-    QComboBox* cmbChannel(int k) const { return at(m_cmbChannel, k); }
-    QToolButton* cmdHelp(int i) const { return at(m_cmdHelp, i); }
-    QComboBox* cmbDiffDevice(int k) const { return at(m_cmbDiffDevice, k); }
-    QWidget* diffOptions(int k) const { return at(m_diffOptions, k); }
-    QComboBox* cmbDiffOperator(int k) const { return at(m_cmbDiffOperator, k); }
-    QComboBox* cmbDiffChannel(int k) const { return at(m_cmbDiffChannel, k); }
-    QLineEdit* DiffChnWt(int k) const { return at(m_diffChnWt, k); }
-    QLabel* lblWeight(int k) const { return at(m_lblWeight, k); }
-    QRadioButton* Option1(int i) const { return at(m_option1, i); }
-    QLineEdit* ChnOffset(int k) const { return at(m_chnOffset, k); }
-    QLineEdit* ChnGain(int k) const { return at(m_chnGain, k); }
-    QLabel* lblT(int i) const { return at(m_lblT, i); }
-    QCheckBox* chkTempCorr(int k) const { return at(m_chkTempCorr, k); }
-    QLineEdit* TempSens(int k) const { return at(m_tempSens, k); }
-    QLabel* Label2(int k) const { return at(m_label2, k); }
-    QComboBox* cmbConcUnit(int k) const { return at(m_cmbConcUnit, k); }
+    QCheckBox* chkDraw(int k) const { return shell::controlAt(m_chkDraw, k); }
+    QLineEdit* PenName(int k) const { return shell::controlAt(m_penName, k); }
+    QComboBox* cmbAxis(int k) const { return shell::controlAt(m_cmbAxis, k); }
+    QComboBox* cmbDevice(int k) const { return shell::controlAt(m_cmbDevice, k); }
+    QComboBox* cmbChannel(int k) const { return shell::controlAt(m_cmbChannel, k); }
+    QToolButton* cmdHelp(int i) const { return shell::controlAt(m_cmdHelp, i); }
+    QComboBox* cmbDiffDevice(int k) const { return shell::controlAt(m_cmbDiffDevice, k); }
+    QWidget* diffOptions(int k) const { return shell::controlAt(m_diffOptions, k); }
+    QComboBox* cmbDiffOperator(int k) const { return shell::controlAt(m_cmbDiffOperator, k); }
+    QComboBox* cmbDiffChannel(int k) const { return shell::controlAt(m_cmbDiffChannel, k); }
+    QLineEdit* DiffChnWt(int k) const { return shell::controlAt(m_diffChnWt, k); }
+    QLabel* lblWeight(int k) const { return shell::controlAt(m_lblWeight, k); }
+    QRadioButton* Option1(int i) const { return shell::controlAt(m_option1, i); }
+    QLineEdit* ChnOffset(int k) const { return shell::controlAt(m_chnOffset, k); }
+    QLineEdit* ChnGain(int k) const { return shell::controlAt(m_chnGain, k); }
+    QLabel* lblT(int i) const { return shell::controlAt(m_lblT, i); }
+    QCheckBox* chkTempCorr(int k) const { return shell::controlAt(m_chkTempCorr, k); }
+    QLineEdit* TempSens(int k) const { return shell::controlAt(m_tempSens, k); }
+    QLabel* Label2(int k) const { return shell::controlAt(m_label2, k); }
+    QComboBox* cmbConcUnit(int k) const { return shell::controlAt(m_cmbConcUnit, k); }
     frmColor* colorPicker() const;
 
 protected:
@@ -121,11 +128,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <typename T, std::size_t N>
-    static T* at(const std::array<T*, N>& a, int i) {
-        return i >= 0 && i < static_cast<int>(N) ? a[static_cast<std::size_t>(i)] : nullptr;
-    }
-
     void createControls();
     QWidget* createPenTab(int k);
     QComboBox* sourceCombo(QWidget* parent, const QString& name, int k);
@@ -165,6 +167,8 @@ private:
     QMetaObject::Connection m_chartGone;
     bool m_chartAssigned = false;
     bool m_discarded = false;
+    bool m_xyReleased = false;      // the mouse was released on chkChartXY
+    bool m_quietAxisCheck = false;  // checkAxisUnits shows nothing
 
     QLineEdit* m_chartName = nullptr;
     QPushButton* m_btCopy = nullptr;

@@ -1,6 +1,7 @@
 // The chart properties dialog on the offscreen platform: opened from the chart
 // windows as they ask for it, over the chart tables of the interaction fixture.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "charts/config/chart_props_host.h"
@@ -528,6 +530,128 @@ TEST_F(ChartProps, ApplyChangeOpensTheClosedDialogForTheCurrentChartAndClosesIt)
     EXPECT_EQ(host.form(), nullptr);
     EXPECT_TRUE(chart->PenDisp(1)->isHidden());
     EXPECT_EQ(tables.SelectedPenTab(1), 1);
+}
+
+// ---- copy and X-Y mode ----------------------------------------------------------------
+
+TEST_F(ChartProps, CopyOpensANewChartWithTheSourcesPensAndMakesItCurrent) {
+    frmChart* source = openWith([&](int c) {
+        const char* names[] = {"A", "B(2)", "C(3)", "D(4)"};
+        for (int p = 0; p < 4; ++p) {
+            drawPen(c, p, p + 1);
+            tables.setChartNames(c, p, QString::fromLatin1(names[p]));
+            tables.setPenSettings(c, p, slot::kColor, static_cast<float>(p + 5));
+        }
+        tables.setChartNames(c, charts::ChartTables::kChartNameEntry, QStringLiteral("Flow"));
+        tables.setPenSettings(c, 0, slot::kYLimits, 45);  // run-time axis entries
+        tables.setPenSettings(c, 3, slot::kXAxis, 30);
+        tables.setPenSettings(c, 1, slot::kFixFlags, 1);
+        tables.setChartSettings(c, cslot::kLegend, 0);  // legend hidden
+        tables.setWindowGeometry(c, charts::ChartTables::kLeft, 4500);
+    });
+    EXPECT_FALSE(source->Legend);
+    frmChartProps* form = openProps(source);
+    form->btCopy()->click();
+
+    ASSERT_EQ(charts.NrChilds(), 2);
+    frmChart* copy = charts.GRFchilds(2);
+    EXPECT_EQ(tables.CurrentChart(), 2);
+    EXPECT_EQ(host.form(), nullptr) << "the dialog is closed";
+    EXPECT_EQ(tables.ChartNames(2, charts::ChartTables::kChartNameEntry), "Flow(2)");
+    const char* expected[] = {"A(2)", "B(3)", "C(4)", "D(4)(2)"};
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(tables.ChartNames(2, p), QString::fromLatin1(expected[p]));
+        EXPECT_EQ(copy->PenDisp(p)->text(), QString::fromLatin1(expected[p]));
+        EXPECT_EQ(S(2, p, slot::kColor), p + 5.0f);
+        EXPECT_EQ(S(2, p, slot::kChannel), p + 1.0f);
+    }
+    // A new chart's axis entries, window place and switches.
+    charts::ChartTables fresh;
+    fresh.ResetChart(2);
+    EXPECT_EQ(S(2, 0, slot::kYLimits), fresh.PenSettings(2, 0, slot::kYLimits));
+    EXPECT_EQ(S(2, 3, slot::kXAxis), fresh.PenSettings(2, 3, slot::kXAxis));
+    EXPECT_EQ(S(2, 1, slot::kFixFlags), 0.0f);
+    EXPECT_EQ(tables.WindowGeometry(2, charts::ChartTables::kLeft), 4500);
+    EXPECT_NE(copy->subWindow()->x() * frmChart::kTwipsPerPixel, 4500);
+    EXPECT_EQ(tables.ChartSettings(2, cslot::kLegend), 0.0f);
+    EXPECT_TRUE(copy->Legend) << "shown until the window is next built from its row";
+    EXPECT_TRUE(copy->windowTitle().contains(QStringLiteral("Flow(2)")));
+
+    // A second copy of the source: drawn pens never share a name.
+    openProps(source)->btCopy()->click();
+    ASSERT_EQ(charts.NrChilds(), 3);
+    EXPECT_EQ(tables.ChartNames(3, 0), "A(1)");
+    QStringList names;
+    for (int c = 1; c <= 3; ++c) {
+        for (int p = 0; p < 4; ++p) names << tables.ChartNames(c, p);
+    }
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ChartProps, WithTwentyFourChartsCopyDoesNothing) {
+    for (int i = 0; i < 24; ++i) chartWithPens({0});
+    frmChartProps* form = openProps(charts.GRFchilds(3));
+    form->btCopy()->click();
+    EXPECT_EQ(charts.NrChilds(), 24);
+    EXPECT_EQ(host.form(), form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->chartNr(), 3);
+}
+
+TEST_F(ChartProps, TheXYSwitchDrawsAgainstPenZeroAndLocksTheScrollButton) {
+    frmChart* chart = openWith([&](int c) {
+        drawPen(c, 0, 1, 0);
+        drawPen(c, 1, 2, 0);
+        tables.setPenSettings(c, 0, slot::kUnitCode, 2);   // mV
+        tables.setPenSettings(c, 1, slot::kUnitCode, -1);  // nA, the same axis
+        tables.setChartSettings(c, cslot::kScroll, -1);
+    });
+    frmChartProps* form = openProps(chart);
+    QCheckBox* box = form->chkChartXY();
+    ASSERT_TRUE(box->isEnabled());
+    QAction* scroll = nullptr;
+    for (QAction* a : chart->tbrGraph()->actions()) {
+        if (a->objectName() == QLatin1String("Scroll")) scroll = a;
+    }
+    ASSERT_NE(scroll, nullptr);
+
+    // On with the mouse: no unit warning, however the units clash.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(tables.ChartSettings(1, cslot::kXYMode), 1.0f);
+    EXPECT_EQ(tables.ChartSettings(1, cslot::kScroll), 0.0f);
+    EXPECT_FALSE(scroll->isEnabled());
+    EXPECT_EQ(chart->toolbarImage(QStringLiteral("Scroll")), 7);
+    EXPECT_TRUE(chart->xyMode());
+    chart->rtChart()->setScale_Select(1);
+    chart->rtChart()->setScaleDimension(charts::RtChart_Horz);
+    EXPECT_EQ(chart->rtChart()->LabelCaption(), "pen0 [mV]");
+    EXPECT_TRUE(dialogs.asked().empty());
+
+    // Off with the mouse: the button comes back, the stored scroll mode stays
+    // off, and the clash is told once.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
+    EXPECT_EQ(tables.ChartSettings(1, cslot::kXYMode), 0.0f);
+    EXPECT_TRUE(scroll->isEnabled());
+    EXPECT_EQ(tables.ChartSettings(1, cslot::kScroll), 0.0f);
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Pen pen1 shares same axes,\r\n  but has different units !"});
+
+    // With the keyboard: the switch runs once.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(tables.ChartSettings(1, cslot::kXYMode), 1.0f);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(tables.ChartSettings(1, cslot::kXYMode), 0.0f);
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
+
+    // Loading a chart in X-Y mode locks its scroll button too.
+    tables.setChartSettings(1, cslot::kXYMode, 1);
+    form->requestClose();
+    openProps(chart);
+    EXPECT_TRUE(host.form()->chkChartXY()->isChecked());
+    EXPECT_FALSE(scroll->isEnabled());
 }
 
 TEST_F(ChartProps, ScreenshotOfTheDialogWithAChartOfFourPens) {
