@@ -98,6 +98,21 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
     shell::frmTerminal& t = m_windows->terminal();
     m_recording->attachMainWindow(t);
     m_charts->attachMainWindow(t, *m_recording->commentsBar());
+    // A printed chart names the LOG file and the dates of the measurement.
+    charts::ChartPrinting::Host printHost = m_charts->printing().host();
+    printHost.pageTexts = [this] {
+        charts::ChartPageTexts texts;
+        const recording::LogWriter& log = m_recording->logWriter();
+        texts.LogFileName = log.LogFileName();
+        texts.LogCreatedDate = log.LogCreatedDate();
+        texts.LogCreatedTime = log.LogCreatedTime();
+        if (const recording::AcquisitionControl* c = m_recording->acquisitionIfCreated()) {
+            texts.MeasurementStartDate = c->MeasurementStartDate();
+            texts.MeasurementStartTime = c->MeasurementStartTime();
+        }
+        return texts;
+    };
+    m_charts->printing().setHost(printHost);
     m_scriptNeighbours->setMainWindow(&t);
     scripts::ScriptModule::Neighbours scriptNeighbours;
     scriptNeighbours.mainWindow = &t;

@@ -113,7 +113,13 @@ void ScriptActionHosts::Autosize(int chart) {
     if (charts::frmChart* c = m_charts.collection().GRFchilds(chart)) c->Autosize();
 }
 
-bool ScriptActionHosts::PrintChart(int) { return false; }
+// A print the user cancels (no PDF file named) or that fails reports itself.
+bool ScriptActionHosts::PrintChart(int chart) {
+    if (charts::frmChart* c = m_charts.collection().GRFchilds(chart)) {
+        m_charts.printing().DoPrint(*c);
+    }
+    return true;
+}
 
 void ScriptActionHosts::redrawAll() {
     charts::ChartCollection& all = m_charts.collection();

@@ -28,9 +28,8 @@ namespace app {
 // the recording and the chart windows: the measurement commands with their
 // marks, the status bar, the acquisition rate, the main window's place and
 // close, the LOG file's name, the comments bar, and the chart windows by
-// number, the settings file, the LOG export and the report, and the fit
-// window's caption. The chart print is not part of this program yet: its
-// action reports that.
+// number with their print, the settings file, the LOG export and the report,
+// and the fit window's caption.
 class ScriptActionHosts : public scripts::ScriptMainWindow,
                           public scripts::ScriptComments,
                           public scripts::ScriptChartWindows,

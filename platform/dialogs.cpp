@@ -82,6 +82,20 @@ QStringList nameFilters(const QString& oldFilter) {
     return out;
 }
 
+QString askFileToWrite(Dialogs& dialogs, QWidget* parent, const FileRequest& request,
+                       const QString& extension) {
+    for (;;) {
+        QString path = dialogs.fileName(parent, request);
+        if (path.isEmpty()) return QString();
+        if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
+        if (!QFileInfo::exists(path)) return path;
+        const Answer a =
+            dialogs.message(parent, {QStringLiteral("Replace file - ") + path + QStringLiteral("?"),
+                                     QString(), MessageButtons::OkCancel, MessageIcon::Question});
+        if (a == Answer::Ok) return path;
+    }
+}
+
 Answer dismissAnswer(MessageButtons buttons) {
     const std::vector<Answer> answers = answersOf(buttons);
     for (const Answer a : {Answer::Cancel, Answer::No, Answer::Ignore}) {

@@ -57,6 +57,15 @@ struct FileRequest {
 // The old filter form as a Qt name filter list ("Text files (*.TXT) (*.txt)").
 QStringList nameFilters(const QString& oldFilter);
 
+class Dialogs;
+
+// A file to write, asked with the save dialog of `request`: `extension` is
+// added to a name that has none, and a file that exists is taken only after
+// "Replace file - <path>?" is answered OK (Cancel asks for another name). ""
+// when the dialog was cancelled.
+QString askFileToWrite(Dialogs& dialogs, QWidget* parent, const FileRequest& request,
+                       const QString& extension);
+
 // The answer a box gives when it is closed without a button (Escape, the
 // window's close box, a program ending): Cancel when it has one, else No, else
 // the single button there is.

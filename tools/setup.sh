@@ -11,6 +11,7 @@ PACKAGES=(
     clang libclang-rt-14-dev
     desktop-file-utils x11-xserver-utils
     xvfb xauth
+    poppler-utils
 )
 
 missing=()

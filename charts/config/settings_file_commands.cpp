@@ -462,23 +462,14 @@ void SettingsFileCommands::mnuReadINI_Click() {
 
 void SettingsFileCommands::SaveSettingsFile() {
     shell::ProgramState& st = m_app.state;
-    QString chosen;
-    for (;;) {
-        platform::FileRequest request;
-        request.kind = platform::FileDialogKind::Save;
-        request.title = QStringLiteral("Save changed Settings File");
-        request.filter = kFilter;
-        request.startPath = st.IniFileName.isEmpty() ? startFolder() : st.IniFileName;
-        chosen = m_dialogs.fileName(dialogParent(), request);
-        if (chosen.isEmpty()) return;
-        if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".ini");
-        if (!QFileInfo::exists(chosen)) break;
-        const platform::Answer a = m_dialogs.message(
-            dialogParent(),
-            {QStringLiteral("Replace file - ") + chosen + QStringLiteral("?"), QString(),
-             platform::MessageButtons::OkCancel, platform::MessageIcon::Question});
-        if (a == platform::Answer::Ok) break;
-    }
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Save;
+    request.title = QStringLiteral("Save changed Settings File");
+    request.filter = kFilter;
+    request.startPath = st.IniFileName.isEmpty() ? startFolder() : st.IniFileName;
+    const QString chosen =
+        platform::askFileToWrite(m_dialogs, dialogParent(), request, QStringLiteral("ini"));
+    if (chosen.isEmpty()) return;
 
     st.IniFileName = chosen;
     m_app.store.write(keys::kSettings, keys::settings::kIniFile.key(), chosen);

@@ -51,6 +51,10 @@ frmChart* ChartCollection::newGraph() {
     return chart;
 }
 
+void ChartCollection::pointerOverBackground() {
+    if (m_axisScaling && m_axisScaling->Visible()) m_axisScaling->enableUnloadTimer();
+}
+
 int ChartCollection::add(frmChart* chart) {
     if (!m_charts.contains(chart)) m_charts.append(chart);
     return static_cast<int>(m_charts.indexOf(chart)) + 1;

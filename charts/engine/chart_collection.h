@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "charts/engine/chart_context.h"
+#include "charts/engine/chart_interaction.h"
 #include "recording/row_consumers.h"
 #include "shell/main_window_services.h"
 #include "shell/pen_table.h"
@@ -46,7 +47,10 @@ public:
     // Null when 24 charts are open.
     frmChart* newGraph();
     void mnuGraph_Click() override { newGraph(); }
-    void pointerOverBackground() override {}
+    // The axis dialog, shown, starts its countdown to closing.
+    void pointerOverBackground() override;
+    // The axis dialog the pointer over the main window reaches; may be null.
+    void setAxisScaling(AxisScalingDialog* dialog) { m_axisScaling = dialog; }
 
     // Closes every chart from the last to the first while `UnloadingAll` is set
     // (no fit guard). True when all closed.
@@ -82,6 +86,7 @@ private:
 
     ChartContext& m_ctx;
     QPointer<QMdiArea> m_area;
+    AxisScalingDialog* m_axisScaling = nullptr;
     QList<frmChart*> m_charts;
 };
 

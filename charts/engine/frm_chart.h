@@ -268,6 +268,9 @@ private:
     void RtChart_KeyDown(int KeyCode, int Shift);
     void c_Click(int Index);
     void c_MouseUp(int Index, int Button);
+    // The press of a button on a legend label.
+    void PenDisp_MouseDown(int Index);
+    void setLabelBold(int Index, bool bold);
     // The release of a button on a legend label: a right click without Shift,
     // Ctrl or Alt selects that pen and opens the pen menu.
     void PenDisp_MouseUp(int Index, int Button, int Shift, const QPoint& screen);

@@ -107,6 +107,11 @@ bool frmChart::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::MouseButtonPress:
+            for (int i = 0; i < kPens; ++i) {
+                if (watched == m_penLabels[i]) PenDisp_MouseDown(i);
+            }
+            break;
         case QEvent::MouseButtonRelease: {
             for (int i = 0; i < kPens; ++i) {
                 if (watched != m_penLabels[i]) continue;
@@ -378,7 +383,22 @@ void frmChart::c_MouseUp(int Index, int Button) {
     if (Button == 2) comments->EditComment();
 }
 
+// A pressed label shows bold until the button is released or a drag starts.
+void frmChart::PenDisp_MouseDown(int Index) {
+    hitText.clear();
+    setLabelBold(Index, true);
+}
+
+void frmChart::setLabelBold(int Index, bool bold) {
+    QLabel* label = PenDisp(Index);
+    if (!label) return;
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
 void frmChart::PenDisp_MouseUp(int Index, int Button, int Shift, const QPoint& screen) {
+    setLabelBold(Index, false);
     if (Button != 2 || Shift != 0) return;
     m_ctx.tables.setCurrentChart(ChartNr);
     m_ctx.tables.setSelectedPenTab(ChartNr, static_cast<qint16>(Index));

@@ -1,5 +1,6 @@
 #include "charts/interaction/charts_module.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <cmath>
@@ -39,7 +40,14 @@ ChartsModule::ChartsModule(shell::AppContext& app, platform::Dialogs& dialogs,
                            recording::DataBuffer& buffer, const recording::CommentSource& comments,
                            const comm::ServerInfo& info, const comm::HardwareDescription& hardware,
                            QObject* parent)
-    : QObject(parent), m_context(m_tables, buffer, app.state), m_charts(m_context, nullptr) {
+    : QObject(parent),
+      m_context(m_tables, buffer, app.state),
+      m_charts(m_context, nullptr),
+      m_hardware(hardware),
+      m_penFormulas(m_context, app.servers),
+      m_axisScaling(m_charts),
+      m_dragDrop(m_charts),
+      m_printing(m_context, m_penFormulas, dialogs) {
     m_context.serverInfo = &info;
     m_context.dialogs = &dialogs;
     m_context.comments = &comments;
@@ -48,6 +56,16 @@ ChartsModule::ChartsModule(shell::AppContext& app, platform::Dialogs& dialogs,
     m_context.transform.NormTemp = normTemp(app);
     m_context.annotations = &m_annotator;
     m_interaction.comments = &m_commentActions;
+    m_interaction.axisScaling = &m_axisScaling;
+    m_interaction.penInfo = &m_penFormulas;
+    m_charts.setAxisScaling(&m_axisScaling);
+    m_dragDrop.setNeighbours([this] {
+        DropNeighbours n;
+        n.hardware = &m_hardware;
+        n.AdvCount = m_context.advanced ? m_context.advanced->AdvCount() : 0;
+        n.dc = m_context.state.decimalChars;
+        return n;
+    });
     connect(&m_charts, &ChartCollection::chartCreated, this, &ChartsModule::onChartCreated);
 }
 
@@ -58,6 +76,16 @@ void ChartsModule::attachMainWindow(shell::frmTerminal& terminal,
                                     recording::CommentsBar& comments) {
     m_charts.setMdiArea(terminal.mdiArea);
     m_commentActions.setBar(&comments);
+    m_axisScaling.setParentWindow(&terminal);
+    m_printing.setParentWindow(&terminal);
+    ChartPrinting::Host host = m_printing.host();
+    if (!host.setPrinterCaption) {
+        QPointer<QAction> printer = terminal.mnuPrinter;
+        host.setPrinterCaption = [printer](const QString& caption) {
+            if (printer) printer->setText(caption);
+        };
+        m_printing.setHost(host);
+    }
     m_values = new frmValues(m_context, m_charts, &terminal);
     ChartMenus::Menus menus;
     menus.mnuAutosize = terminal.mnuAutosize;
@@ -72,12 +100,19 @@ void ChartsModule::setInteraction(const ChartInteraction& interaction) {
     m_interaction = interaction;
     m_interaction.comments = &m_commentActions;
     if (!m_interaction.chartMenu) m_interaction.chartMenu = m_menus.get();
+    if (!m_interaction.axisScaling) m_interaction.axisScaling = &m_axisScaling;
+    if (!m_interaction.penInfo) m_interaction.penInfo = &m_penFormulas;
+    m_charts.setAxisScaling(m_interaction.axisScaling);
 }
 
 void ChartsModule::onChartCreated(frmChart* chart) {
     if (!chart) return;
     chart->setInteraction(m_interaction);
     if (m_values) m_values->attach(*chart);
+    m_dragDrop.attach(*chart);
+    connect(chart, &frmChart::printRequested, this, [this](int chartNr) {
+        if (frmChart* c = m_charts.GRFchilds(chartNr)) m_printing.DoPrint(*c);
+    });
 }
 
 // ---------------------------------------------------------------------------

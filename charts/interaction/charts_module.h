@@ -10,7 +10,10 @@
 #include "charts/engine/chart_tables.h"
 #include "charts/interaction/chart_annotator.h"
 #include "charts/interaction/chart_menus.h"
+#include "charts/interaction/chart_printing.h"
+#include "charts/interaction/frm_axis_scaling.h"
 #include "charts/interaction/frm_values.h"
+#include "charts/interaction/pen_drag_drop.h"
 #include "comm/remote_interfaces.h"
 #include "recording/acquisition_control.h"
 #include "recording/comments_bar.h"
@@ -60,16 +63,22 @@ public:
     ChartCollection& collection() { return m_charts; }
     // Null until the main window is attached.
     frmValues* valuesWindow() const { return m_values; }
+    // The axis dialog, the pen formulas, the legend drags and chart drops,
+    // and the chart print of every chart window.
+    AxisScalingHost& axisScaling() { return m_axisScaling; }
+    PenFormulas& penFormulas() { return m_penFormulas; }
+    PenDragDrop& dragDrop() { return m_dragDrop; }
+    ChartPrinting& printing() { return m_printing; }
 
     // New chart windows open in the main window's MDI area, the values window
     // is a child of the main window, the main window's chart and pen pop-up
     // menus act on the charts, and a chart's comment marks drive `comments`.
     void attachMainWindow(shell::frmTerminal& terminal, recording::CommentsBar& comments);
 
-    // What a chart window's mouse reaches in the subsystems above (axis
-    // dialog, pen descriptions); the comment actions and, unless another is
-    // given, the chart menus are this module's own. Every chart created from
-    // now on takes it.
+    // What a chart window's mouse reaches in the subsystems above; the
+    // comment actions and, unless others are given, the chart menus, the axis
+    // dialog and the pen descriptions are this module's own. Every chart
+    // created from now on takes it.
     void setInteraction(const ChartInteraction& interaction);
 
     // --- recording::AcquisitionCharts ---
@@ -112,6 +121,11 @@ private:
     ChartAnnotator m_annotator{m_context};
     ChartCollection m_charts;
     CommentActions m_commentActions;
+    const comm::HardwareDescription& m_hardware;
+    PenFormulas m_penFormulas;
+    AxisScalingHost m_axisScaling;
+    PenDragDrop m_dragDrop;
+    ChartPrinting m_printing;
     ChartInteraction m_interaction;
     QPointer<frmValues> m_values;  // a child of the main window
     std::unique_ptr<ChartMenus> m_menus;

@@ -906,3 +906,54 @@ TEST_F(ProgramWiring, AScriptsMakeFitFitsTheRowAndCaptionsTheShownFitWindow) {
     }
     t.mnuStop->trigger();
 }
+
+TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
+    shell::frmTerminal& t = program->terminal();
+    t.setEnabled(true);
+    t.mnuGraph->trigger();
+    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    ASSERT_NE(chart, nullptr);
+    charts::ChartTables& tables = program->charts().tables();
+    tables.setPenSettings(1, 0, charts::pen_slot::kDrawn, 1);
+    tables.setChartNames(1, 0, QStringLiteral("Glc"));
+    tables.setChartNames(1, charts::ChartTables::kChartNameEntry, QStringLiteral("Flow"));
+    chart->applyPenSettings();
+    // No printer on this machine: every print goes to a PDF file the user names.
+    program->charts().printing().setHost([&] {
+        charts::ChartPrinting::Host h = program->charts().printing().host();
+        h.jobPrinter = [] { return QString(); };
+        return h;
+    }());
+    const bool printerEntry = t.mnuPrinter->isEnabled();
+
+    // The chart pop-up menu's "Print".
+    const QString first = folder.filePath(QStringLiteral("menu.pdf"));
+    dialogs.answerFile(first);
+    tables.setCurrentChart(1);
+    t.Autosize[15]->trigger();
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(t.mnuPrinter->isEnabled(), printerEntry);
+
+    // The script's "Print Graph" on the chart of that caption.
+    const QString second = folder.filePath(QStringLiteral("script.pdf"));
+    dialogs.answerFile(second);
+    scripts::ScriptModel& m = program->scripts().model();
+    m.table().fill(QString());
+    const QStringList step = {"Graphs", "Print Graph", chart->windowTitle().toLower()};
+    m.table().setField(1, scripts::kReservedField, QStringLiteral("0"));
+    for (int f = 0; f < step.size(); ++f) m.table().setField(1, scripts::kClassField + f, step[f]);
+    program->scripts().runner().startRun();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(second); }));
+    EXPECT_FALSE(
+        t.sbrStatus->panel(QStringLiteral("ScriptInfo"))->text().contains("not available"));
+
+    // The chart's axes open the axis dialog, a window of the main window that
+    // the pointer over the main window's free area starts to close.
+    charts::AxisScalingHost& axis = program->charts().axisScaling();
+    axis.ShowAxisScaling(*chart, 1);
+    ASSERT_NE(axis.form(), nullptr);
+    EXPECT_EQ(axis.form()->parentWidget(), &t);
+    EXPECT_EQ(axis.form()->windowTitle(), "Left Y-axis");
+    program->charts().collection().pointerOverBackground();
+    EXPECT_TRUE(axis.form()->tmrUnload().isActive());
+}
