@@ -39,9 +39,9 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
         std::make_unique<environment::EnvironmentModule>(app, *m_comm, m_charts->collection());
     m_environment->setAdvancedData(&m_advanced->data());
 
-    m_logFiles =
-        std::make_unique<logfiles::LogFilesModule>(app, dialogs, *m_recording, m_comm->serverInfo(),
-                                                   m_comm->hardware(), m_charts->collection());
+    m_logFiles = std::make_unique<logfiles::LogFilesModule>(
+        app, dialogs, *m_recording, m_comm->serverInfo(), m_comm->hardware(),
+        m_charts->collection(), m_charts->printing());
 
     m_scripts = std::make_unique<scripts::ScriptModule>(app, dialogs);
     m_scriptNeighbours =
@@ -112,6 +112,8 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs,
         }
         return texts;
     };
+    // A chart prints on the printer "Printer..." chose for the reports.
+    printHost.jobPrinter = [this] { return m_logFiles->printing().jobPrinter(); };
     m_charts->printing().setHost(printHost);
     m_scriptNeighbours->setMainWindow(&t);
     scripts::ScriptModule::Neighbours scriptNeighbours;

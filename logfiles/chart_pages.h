@@ -5,7 +5,8 @@
 
 namespace charts {
 class ChartCollection;
-}
+class ChartPrinting;
+}  // namespace charts
 
 namespace logfiles {
 
@@ -20,18 +21,20 @@ private:
     const charts::ChartCollection& m_charts;
 };
 
-// A chart window's page of the report until the chart windows print their own
-// page: a landscape page with the chart's name and the LOG file, the dates,
-// and the chart as it shows on the screen, as large as the page allows.
+// The chart windows' pages of the report: each chart prints its own page (its
+// picture, title, dates and pen formulas) with the report's LOG file and dates.
 class ChartReportPages : public ReportChartPages {
 public:
-    explicit ChartReportPages(charts::ChartCollection& charts) : m_charts(charts) {}
+    // The references must outlive the object.
+    ChartReportPages(charts::ChartCollection& charts, charts::ChartPrinting& printing)
+        : m_charts(charts), m_printing(printing) {}
     int NrChilds() const override;
     void PrintChart(int chart, QPrinter& printer, QPainter& painter,
                     const ReportData& data) override;
 
 private:
     charts::ChartCollection& m_charts;
+    charts::ChartPrinting& m_printing;
 };
 
 }  // namespace logfiles

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "logfiles/file_target.h"
 #include "platform/dialogs.h"
 #include "recording/data_buffer.h"
 #include "shell/app_context.h"
@@ -40,7 +39,8 @@ void LogExport::mnuExportLog_Click() {
                             : shell::FolderOfPath(m_app.store.read(shell::keys::kLogFileList,
                                                                    QStringLiteral("1"), QString()));
 
-    const QString path = askTargetFile(m_dialogs, parent, request, QStringLiteral("tab"));
+    const QString path =
+        platform::askFileToWrite(m_dialogs, parent, request, QStringLiteral("tab"));
     if (path.isEmpty()) return;
 
     m_app.state.ExportFileName = path;

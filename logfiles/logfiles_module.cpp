@@ -24,7 +24,8 @@ namespace logfiles {
 LogFilesModule::LogFilesModule(shell::AppContext& app, platform::Dialogs& dialogs,
                                recording::RecordingModule& recording, comm::ServerInfo& info,
                                const comm::HardwareDescription& hardware,
-                               charts::ChartCollection& charts, QObject* parent)
+                               charts::ChartCollection& charts,
+                               charts::ChartPrinting& chartPrinting, QObject* parent)
     : QObject(parent),
       m_recording(recording),
       m_host(recording, info),
@@ -39,7 +40,7 @@ LogFilesModule::LogFilesModule(shell::AppContext& app, platform::Dialogs& dialog
                                            ExportSources{recording.buffer(), recording.comments(),
                                                          charts.context().tables, *m_exportCharts},
                                            m_reports)),
-      m_reportCharts(std::make_unique<ChartReportPages>(charts)),
+      m_reportCharts(std::make_unique<ChartReportPages>(charts, chartPrinting)),
       m_printing(std::make_unique<ReportPrinting>(dialogs, m_reports, m_reportCharts.get())) {}
 
 LogFilesModule::~LogFilesModule() {

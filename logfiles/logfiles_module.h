@@ -16,6 +16,7 @@ class AdvancedData;
 }
 namespace charts {
 class ChartCollection;
+class ChartPrinting;
 class SettingsFileCommands;
 }  // namespace charts
 namespace comm {
@@ -65,7 +66,7 @@ public:
     LogFilesModule(shell::AppContext& app, platform::Dialogs& dialogs,
                    recording::RecordingModule& recording, comm::ServerInfo& info,
                    const comm::HardwareDescription& hardware, charts::ChartCollection& charts,
-                   QObject* parent = nullptr);
+                   charts::ChartPrinting& chartPrinting, QObject* parent = nullptr);
     ~LogFilesModule() override;
 
     // The owners of the trailer sections; null: that section is not applied.

@@ -7,7 +7,6 @@
 #include <QTextOption>
 #include <cmath>
 
-#include "logfiles/file_target.h"
 #include "logfiles/frm_printer_choice.h"
 #include "platform/dialogs.h"
 #include "shell/helpers.h"
@@ -131,7 +130,7 @@ QString ReportPrinting::askPdfFile(QWidget* parent) {
     request.title = QStringLiteral("Print Report to PDF File");
     request.filter = QStringLiteral("PDF file (*.pdf)|*.pdf");
     request.startPath = shell::FolderOfPath(m_host.reportData().LogFileName);
-    return askTargetFile(m_dialogs, parent, request, QStringLiteral("pdf"));
+    return platform::askFileToWrite(m_dialogs, parent, request, QStringLiteral("pdf"));
 }
 
 bool ReportPrinting::prepareJob(QPrinter& printer) {

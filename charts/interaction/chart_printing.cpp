@@ -93,6 +93,15 @@ QImage ChartPrinting::chartPicture(frmChart& chart) {
 }
 
 void ChartPrinting::PrintChart(frmChart& chart, QPrinter& printer, QPainter& painter) {
+    ChartPageTexts texts = m_host.pageTexts ? m_host.pageTexts() : ChartPageTexts();
+    const QLocale locale = QLocale::system();
+    texts.reportDate = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    texts.reportTime = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
+    PrintChart(chart, printer, painter, std::move(texts));
+}
+
+void ChartPrinting::PrintChart(frmChart& chart, QPrinter& printer, QPainter& painter,
+                               ChartPageTexts texts) {
     const int c = chart.ChartNr;
     const double dpt = printer.resolution() / kTwipsPerInch;  // device units per twip
     if (!(dpt > 0.0)) return;
@@ -108,11 +117,7 @@ void ChartPrinting::PrintChart(frmChart& chart, QPrinter& printer, QPainter& pai
     const QImage picture = chartPicture(chart);
     painter.drawImage(QRectF(at(0, 0), canvas * s), picture);
 
-    ChartPageTexts texts = m_host.pageTexts ? m_host.pageTexts() : ChartPageTexts();
     texts.chartName = m_ctx.tables.ChartNames(c, ChartTables::kChartNameEntry);
-    const QLocale locale = QLocale::system();
-    texts.reportDate = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-    texts.reportTime = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
 
     std::vector<std::pair<int, QString>> formulas;
     for (int p = 0; p < frmChart::kPens; ++p) {

@@ -80,7 +80,12 @@ public:
 
     // `PrintChart`: the chart's page on the printer's current page, centred
     // (made smaller only when it does not fit). Starts no job and no page.
+    // The LOG file and dates come from the host, the report's date and time
+    // are now.
     void PrintChart(frmChart& chart, QPrinter& printer, QPainter& painter);
+    // The same with the LOG file and the dates a caller's job shows on all
+    // its pages (the report's); the chart name is the chart's own.
+    void PrintChart(frmChart& chart, QPrinter& printer, QPainter& painter, ChartPageTexts texts);
     // `DoPrint`: a one-page job of `PrintChart`, landscape. False when the
     // PDF file was not named or the printer or the file did not open.
     bool DoPrint(frmChart& chart);

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -789,6 +792,22 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     EXPECT_EQ(bytes.count("/MediaBox [0 0 842.000000 595.000000]") +
                   bytes.count("/MediaBox [0 0 792.000000 612.000000]"),
               2);
+    // Each chart prints its own page: the first chart's carries the LOG file
+    // as its title, the report's dates and its pen's formula.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                               QStringLiteral("2"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(page.contains(log)) << page.toStdString();
+        EXPECT_TRUE(
+            page.contains(QStringLiteral("Measurement started: ") + data.MeasurementStartDate))
+            << page.toStdString();
+        static const QRegularExpression formula(QStringLiteral("I\\s+=\\s+\\(#1\\S* Chn\\.1\\)"));
+        EXPECT_TRUE(page.contains(formula)) << page.toStdString();
+    }
 
     // Printer: the choice names the entry.
     printing.setPrinterSystem(
@@ -799,6 +818,8 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     t.mnuPrinter->trigger();
     EXPECT_EQ(t.mnuPrinter->text(), QStringLiteral("Printer: Lab"));
     EXPECT_TRUE(t.mnuPrinter->isEnabled());
+    EXPECT_EQ(program->charts().printing().host().jobPrinter(), QStringLiteral("Lab"))
+        << "a chart prints where the reports print";
 
     // A script exports beside the LOG file and prints the report.
     printing.setPrinterSystem({[] { return QStringList(); }, [] { return QString(); }});
