@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
@@ -947,13 +949,19 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     }());
     const bool printerEntry = t.mnuPrinter->isEnabled();
 
-    // The chart pop-up menu's "Print".
+    // The chart pop-up menu's "Print" and the chart's own toolbar button.
     const QString first = folder.filePath(QStringLiteral("menu.pdf"));
     dialogs.answerFile(first);
     tables.setCurrentChart(1);
     t.Autosize[15]->trigger();
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_EQ(t.mnuPrinter->isEnabled(), printerEntry);
+    const QString fromToolbar = folder.filePath(QStringLiteral("toolbar.pdf"));
+    dialogs.answerFile(fromToolbar);
+    for (QAction* a : chart->tbrGraph()->actions()) {
+        if (a->objectName() == QLatin1String("chartPrint")) a->trigger();
+    }
+    EXPECT_TRUE(QFileInfo::exists(fromToolbar));
 
     // The script's "Print Graph" on the chart of that caption.
     const QString second = folder.filePath(QStringLiteral("script.pdf"));
