@@ -226,7 +226,7 @@ TEST(PenActions, GraphsFindTheChartByCaptionInAnyCase) {
                {"Graphs", "Zoom", "Chart 1"}});
     for (int row = 1; row <= 4; ++row) r.runner.executeNow(row);
     EXPECT_EQ(r.chartWindows.journal, (QStringList{"PrintChart 1", "Autosize 2"}));
-    // Printing charts is not part of this program yet.
+    // Chart windows that cannot print say so instead of failing silently.
     EXPECT_TRUE(
         r.window.currentText.contains("\"Print Graph\" \"Chart 1\": printing charts is not "
                                       "available"));
