@@ -52,17 +52,37 @@ const float* DataBuffer::series(int column, int sub) const {
 }
 
 float* DataBuffer::series(int column, int sub) {
-    return validCell(column, sub, 0) ? &m_raw[index(column, sub, 0)] : nullptr;
+    if (!validCell(column, sub, 0)) return nullptr;
+    m_rawWritten[slot(column, sub)] = true;
+    return &m_raw[index(column, sub, 0)];
 }
 
+float* DataBuffer::advancedTimes(int k) {
+    if (!validAdvRow(k)) return nullptr;
+    m_advWritten[static_cast<std::size_t>(k)] = true;
+    return &m_advTime[advIndex(k, 0)];
+}
+
+namespace {
+
+void zero(float* p) { std::fill_n(p, kRowCapacity, 0.0f); }
+
+}  // namespace
+
 void DataBuffer::cleanXY() {
-    std::fill_n(m_rowTime.get(), kRowCapacity, 0.0f);
+    // A series nothing wrote to since the last clean is zero already.
+    if (m_rowTimeWritten) zero(m_rowTime.get());
+    m_rowTimeWritten = false;
     for (int column = 1; column <= kMaxColumn; ++column) {
         for (int sub = 1; sub <= kMaxSubIndex; ++sub) {
-            std::fill_n(series(column, sub), kRowCapacity, 0.0f);
+            if (m_rawWritten[slot(column, sub)]) zero(&m_raw[index(column, sub, 0)]);
         }
     }
-    std::fill_n(m_advTime.get(), static_cast<std::size_t>(kAdvSlots) * kRowCapacity, 0.0f);
+    m_rawWritten.reset();
+    for (int k = 0; k <= kMaxAdvRows; ++k) {
+        if (m_advWritten[static_cast<std::size_t>(k)]) zero(&m_advTime[advIndex(k, 0)]);
+    }
+    m_advWritten.reset();
 }
 
 void DataBuffer::halveRows(int installedUnits) {

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <bitset>
 #include <cstdlib>
 #include <memory>
 
@@ -75,6 +76,7 @@ public:
     bool setRawData(int column, int sub, int row, float value) {
         if (!validCell(column, sub, row)) return false;
         m_raw[index(column, sub, row)] = value;
+        m_rawWritten[slot(column, sub)] = true;
         return true;
     }
     // Rows 0..28800 of one series; nullptr outside columns 1..80 / sub-index 1..4.
@@ -85,6 +87,7 @@ public:
     bool setRowTime(int row, float minutes) {
         if (!validRow(row)) return false;
         m_rowTime[row] = minutes;
+        m_rowTimeWritten = true;
         return true;
     }
     const float* rowTimes() const { return m_rowTime.get(); }
@@ -101,9 +104,10 @@ public:
     bool setAdvancedTime(int k, int point, float minutes) {
         if (!validAdvRow(k) || !validRow(point)) return false;
         m_advTime[advIndex(k, point)] = minutes;
+        m_advWritten[static_cast<std::size_t>(k)] = true;
         return true;
     }
-    float* advancedTimes(int k) { return validAdvRow(k) ? &m_advTime[advIndex(k, 0)] : nullptr; }
+    float* advancedTimes(int k);
     int AdvPoints(int k) const { return validAdvRow(k) ? m_advPoints[k] : 0; }
     void setAdvPoints(int k, int points) {
         if (validAdvRow(k)) m_advPoints[k] = points < 0 ? 0 : (points > kMaxRow ? kMaxRow : points);
@@ -114,7 +118,11 @@ public:
     }
 
     // Zeroes every row of `RowTime`, all 80 columns and all advanced-data point
-    // times; `Rows`, the point counts and the pending flags stay.
+    // times; `Rows`, the point counts and the pending flags stay. Only the
+    // series written since the last clean (through a setter, or handed out for
+    // writing by series() or advancedTimes()) hold anything else, and only
+    // those are written: a pointer handed out before a clean must not be
+    // written through after it.
     void cleanXY();
 
     // Halves `RowTime` and the device columns 1..4*units (see halveSeries) and
@@ -138,6 +146,9 @@ private:
     static std::size_t advIndex(int k, int point) {
         return static_cast<std::size_t>(k) * kRowCapacity + point;
     }
+    static std::size_t slot(int column, int sub) {
+        return static_cast<std::size_t>(column) * kSubSlots + static_cast<std::size_t>(sub);
+    }
 
     struct FreeDeleter {
         void operator()(float* p) const { std::free(p); }
@@ -148,6 +159,10 @@ private:
     Block m_raw;
     Block m_rowTime;
     Block m_advTime;
+    // The series that may hold something other than 0 (see cleanXY).
+    std::bitset<static_cast<std::size_t>(kColumnSlots) * kSubSlots> m_rawWritten;
+    bool m_rowTimeWritten = false;
+    std::bitset<kAdvSlots> m_advWritten;
     int m_rows = 0;
     int m_advPoints[kAdvSlots] = {};
     bool m_advPending[kAdvSlots] = {};

@@ -75,6 +75,42 @@ TEST_F(DataBufferTest, CleanXYZeroesEverythingButKeepsRowsAndPointCounts) {
     EXPECT_EQ(buffer->AdvancedTime(0, 5), 0.0f);
 }
 
+// The clean zeroes only what was written since the one before; whichever way a
+// value got in, and however often the buffer is used and cleaned, nothing of
+// it is left behind.
+TEST_F(DataBufferTest, CleanXYLeavesNothingOfAnyWayOfWriting) {
+    auto everyPlaceIsZero = [](const DataBuffer& b) {
+        for (int r = 0; r <= kMaxRow; ++r) {
+            if (b.RowTime(r) != 0.0f) return false;
+            for (int k = 0; k <= kMaxAdvRows; ++k) {
+                if (b.AdvancedTime(k, r) != 0.0f) return false;
+            }
+        }
+        for (int c = 1; c <= kMaxColumn; ++c) {
+            for (int s = 1; s <= kMaxSubIndex; ++s) {
+                const float* values = static_cast<const DataBuffer&>(b).series(c, s);
+                for (int r = 0; r <= kMaxRow; ++r) {
+                    if (values[r] != 0.0f) return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int c = 1 + round * 30;
+        buffer->setRawData(c, 2, 7 + round, 1.5f);
+        buffer->series(c + 1, 4)[kMaxRow] = 2.5f;  // written through the series handed out
+        buffer->setRowTime(3 + round, 0.5f);
+        buffer->setAdvancedTime(64 - round, 9, 3.5f);
+        buffer->advancedTimes(round)[11] = 4.5f;
+        buffer->setRows(20);
+        buffer->halveRows(2);
+        buffer->cleanXY();
+        EXPECT_TRUE(everyPlaceIsZero(*buffer));
+    }
+}
+
 // Every row survives a halving: pairs become their means, an odd last row stays
 // as it is, and Rows names the last real row.
 TEST_F(DataBufferTest, HalvingKeepsEveryRowWithOddAndEvenCounts) {
