@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "logfiles/log_number.h"
 #include "logfiles/log_text.h"
 #include "shell/codepage.h"
 
@@ -61,11 +60,22 @@ LogDataReader::LogDataReader(const QByteArray& text, DataBuffer& buffer, const C
 }
 
 LogDataReader::Stop LogDataReader::step(int maxLines) {
+    const Stop stop = readLines(maxLines);
+    flushRows();
+    return stop;
+}
+
+LogDataReader::Stop LogDataReader::readLines(int maxLines) {
     const char* data = m_text.constData();
     for (int n = 0; n < maxLines; ++n) {
         if (m_finished) return m_dataEnd < m_text.size() ? Stop::DataEnd : Stop::TextEnd;
-        qsizetype lineEnd = 0;
-        const qsizetype next = nextCrLfLine(m_text, m_pos, &lineEnd);
+        // Every line's fields are read, also those of lines that turn out to
+        // be no data line: they are few, and the fields are read fastest
+        // together with the line end.
+        std::int64_t lineEnd = 0;
+        int tabs = 0;
+        const std::int64_t next = readLine(data, m_text.size(), m_pos, &lineEnd, m_bounds.data(),
+                                           m_values.data(), kMaxFields, &tabs);
         if (next < 0) {
             // A line cut off without its CR LF is not read.
             if (!isBlank(data + m_pos, data + m_text.size())) ++m_skippedLines;
@@ -73,7 +83,7 @@ LogDataReader::Stop LogDataReader::step(int maxLines) {
             m_finished = true;
             return Stop::TextEnd;
         }
-        const LineResult result = takeLine(data + m_pos, data + lineEnd);
+        const LineResult result = takeLine(data + m_pos, data + lineEnd, tabs);
         if (result == LineResult::DataEnd) {
             m_dataEnd = m_pos;
             m_finished = true;
@@ -86,29 +96,13 @@ LogDataReader::Stop LogDataReader::step(int maxLines) {
     return Stop::Budget;
 }
 
-LogDataReader::LineResult LogDataReader::takeLine(const char* b, const char* e) {
+LogDataReader::LineResult LogDataReader::takeLine(const char* b, const char* e, int tabs) {
     if (startsWith(b, e, "Start:")) {
         takeStartLine(b, e);
         return LineResult::Other;
     }
     if (b < e && *b == '[' && isSectionMarker(b, e)) return LineResult::DataEnd;
     if (startsWith(b, e, "Closed")) return LineResult::Other;
-
-    int tabs = 0;
-    const char* p = b;
-    while (true) {
-        if (tabs < kMaxFields) {
-            bool ok = false;
-            p = scanFloatField(p, e, &m_values[static_cast<std::size_t>(tabs)], &ok);
-            m_isNumber[static_cast<std::size_t>(tabs)] = ok;
-        } else {
-            const void* tab = std::memchr(p, '\t', static_cast<std::size_t>(e - p));
-            p = tab ? static_cast<const char*>(tab) : e;
-        }
-        if (p >= e) break;  // text after the last TAB is no field
-        ++tabs;
-        ++p;
-    }
     if (tabs == 0) return isBlank(b, e) ? LineResult::Other : LineResult::Skipped;
     return takeDataLine(tabs);
 }
@@ -175,26 +169,73 @@ float* const* LogDataReader::channelSeries(int units) {
             m_series[static_cast<std::size_t>(c)] = m_buffer.series(slot.column, slot.sub);
         }
         m_seriesUnits = units;
+        // A header that names a place twice makes two channels share a series.
+        std::vector<float*> sorted(m_series.begin() + 1, m_series.end());
+        std::sort(sorted.begin(), sorted.end());
+        m_seriesShared = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     }
     return m_series.data();
 }
 
+void LogDataReader::stageRow(int row, int units) {
+    const int channels = kChannelsPerUnit * units;
+    if (channels == 0) return;
+    const float* values = m_values.data() + 2;  // behind the counter and the time
+    if (m_stagedRows > 0) {
+        const int last = m_stagedFirst + m_stagedRows - 1;
+        const bool sameUnits = units == m_stagedUnits;
+        if (sameUnits && row == last) {
+            // The row taken again: its numbers replace the line before's.
+            float* to = m_staged.data() + (m_stagedRows - 1) * channels;
+            for (int j = 0; j < channels; ++j) {
+                if (isNumber(values[j])) to[j] = values[j];
+            }
+            return;
+        }
+        if (!sameUnits || row != last + 1 || (m_stagedRows + 1) * channels > kStagedValues) {
+            flushRows();
+        }
+    }
+    float* const* series = channelSeries(units);
+    if (m_seriesShared) {
+        // The series' last writer decides, line by line: no staging.
+        for (int j = 1; j <= channels; ++j) {
+            if (isNumber(values[j - 1])) series[j][row] = values[j - 1];
+        }
+        return;
+    }
+    if (m_stagedRows == 0) {
+        m_stagedFirst = row;
+        m_stagedUnits = units;
+    }
+    std::memcpy(m_staged.data() + m_stagedRows * channels, values,
+                sizeof(float) * static_cast<std::size_t>(channels));
+    ++m_stagedRows;
+}
+
+void LogDataReader::flushRows() {
+    if (m_stagedRows == 0) return;
+    const int channels = kChannelsPerUnit * m_stagedUnits;
+    float* const* series = channelSeries(m_stagedUnits) + 1;
+    storeRows(m_staged.data(), m_stagedRows, channels, series, m_stagedFirst);
+    m_stagedRows = 0;
+}
+
 LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
-    if (tabs < 2 || !m_isNumber[1]) return LineResult::Skipped;
+    if (tabs < 2 || !isNumberField(1)) return LineResult::Skipped;
     const int units = unitsOfLine(tabs);
     if (units < 0) return LineResult::Skipped;
-    if (units > m_units) useUnits(units);
+    if (units > m_units) {
+        flushRows();
+        useUnits(units);
+    }
 
     const int row = m_buffer.Rows() + 1;
     if (!DataBuffer::validRow(row)) return LineResult::Skipped;
     m_buffer.setRowTime(row, m_values[1]);
 
     const int channels = kChannelsPerUnit * units;
-    float* const* series = channelSeries(units);
-    for (int j = 1; j <= channels; ++j) {
-        const std::size_t field = static_cast<std::size_t>(j) + 1;
-        if (m_isNumber[field]) series[j][row] = m_values[field];
-    }
+    stageRow(row, units);
 
     bool halved = false;
     const int groups = (tabs - 2 - channels) / 5;
@@ -204,14 +245,14 @@ LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
         const std::size_t field = static_cast<std::size_t>(2 + channels + (k - 1) * 5);
         if (field + 4 >= static_cast<std::size_t>(kMaxFields)) break;
         // Blank time: the group has no new point, its values are not read.
-        if (!m_isNumber[field]) continue;
+        if (!isNumberField(static_cast<int>(field))) continue;
         const int point = m_buffer.AdvPoints(k) + 1;
         if (!DataBuffer::validRow(point)) continue;
         m_buffer.setAdvPoints(k, point);
         m_buffer.setAdvancedTime(k, point, m_values[field]);
         const int column = advancedColumn(m_units, k);
         for (int s = 1; s <= kMaxSubIndex; ++s) {
-            if (m_isNumber[field + static_cast<std::size_t>(s)]) {
+            if (isNumberField(static_cast<int>(field) + s)) {
                 m_buffer.setRawData(column, s, point,
                                     m_values[field + static_cast<std::size_t>(s)]);
             }
@@ -231,6 +272,7 @@ LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
     }
     m_buffer.setRows(row);
     if (row > kHalvingLimit) {
+        flushRows();
         m_buffer.halveRows(m_units);
         ++m_rowHalvings;
         halved = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logfiles/column_map.h"
+#include "logfiles/log_fields.h"
 #include "recording/data_buffer.h"
 
 // The data lines of a LOG file into the data buffer: the parse step of the
@@ -88,14 +89,22 @@ public:
 
 private:
     enum class LineResult { Data, Other, Skipped, DataEnd, Halved };
-    LineResult takeLine(const char* b, const char* e);
+    Stop readLines(int maxLines);
+    LineResult takeLine(const char* b, const char* e, int tabs);
     LineResult takeDataLine(int tabs);
+    bool isNumberField(int field) const {
+        return isNumber(m_values[static_cast<std::size_t>(field)]);
+    }
     void takeStartLine(const char* b, const char* e);
     int unitsOfLine(int tabs) const;
     void useUnits(int units);
     void moveFitColumns(int oldUnits, int newUnits);
     // Series of channels 1..16 u (index 0 unused) for a line of u units.
     float* const* channelSeries(int units);
+    // The channel values of the line just read for `row`, into the staged rows.
+    void stageRow(int row, int units);
+    // The staged rows into the buffer.
+    void flushRows();
 
     const QByteArray& m_text;
     recording::DataBuffer& m_buffer;
@@ -114,14 +123,27 @@ private:
     QString m_startDate;
     QString m_startTime;
 
-    // The fields of the line being read.
+    // The line being read: the place before its first field and its first
+    // TABs (the field bounds), and its fields, noNumber() where no number.
+    std::array<std::int32_t, kMaxFields + 1> m_bounds{};
     std::array<float, kMaxFields> m_values{};
-    std::array<bool, kMaxFields> m_isNumber{};
 
     // Series of the channels 1..16 u of a line with u units, for the u the
     // table was built for (-1: none).
     int m_seriesUnits = -1;
     std::vector<float*> m_series;
+    bool m_seriesShared = false;
+
+    // The channel values of consecutive rows, row by row, on their way to the
+    // buffer: there each channel has its own series, so that storing a row
+    // touches as many places far apart as it has channels, while a block of
+    // rows goes in as a few cache lines per series. Values that are no number
+    // leave the buffer's value as it is. Every step ends with them stored.
+    static constexpr int kStagedValues = 1024;
+    std::array<float, kStagedValues> m_staged{};
+    int m_stagedFirst = 0;
+    int m_stagedRows = 0;
+    int m_stagedUnits = 0;
 };
 
 }  // namespace logfiles

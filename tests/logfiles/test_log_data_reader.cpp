@@ -206,6 +206,47 @@ TEST_F(LogDataReaderTest, RowsCloserThanAQuarterSecondAreOneRowFromTheThirdOn) {
     EXPECT_EQ(channel(1, 1, 4), 41.0f);
 }
 
+// A row taken again gets the numbers of the line that takes it; the places
+// that line leaves blank keep what the line before wrote, also when the header
+// names a place twice (the later channel wins, line by line), and however the
+// lines are sliced.
+TEST_F(LogDataReaderTest, ARowTakenAgainKeepsWhatItsLineLeavesBlank) {
+    const QByteArray close = QByteArray::number(2.0 + 0.2 / 60.0, 'f', 6);
+    auto line = [](int counter, const QByteArray& time, const QByteArray& first,
+                   const QByteArray& second) {
+        QByteArray l = dataLine(counter, time, 1, 100);
+        l.replace("\t101\t102\t", "\t" + first + "\t" + second + "\t");
+        return l;
+    };
+    QByteArray twice = "counter\tt[min]\t#1ch1\t#1ch1";  // channels 1 and 2 share a place
+    for (int c = 3; c <= 16; ++c) twice += "\t#1ch" + QByteArray::number(c);
+    twice += "\t";
+    struct Case {
+        const char* name;
+        QByteArray header;
+        float first;   // channel 1's place in row 3
+        float second;  // channel 2's place in row 3
+    } cases[] = {{"own places", header(1), 50.0f, 40.0f}, {"one place", twice, 50.0f, 0.0f}};
+    for (const Case& c : cases) {
+        for (int slice : {1, 1000}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", slices of " << slice);
+            auto b = std::make_unique<DataBuffer>();
+            const QByteArray text =
+                crlf({creation(), c.header, line(1, "1", "1", "2"), line(2, "2", "3", "4"),
+                      line(3, close, "30", "40"),  // row 3, taken again by the next line
+                      line(4, "3", "50", "    ")});
+            const ColumnMap map = ColumnMap::fromHeader(headerLine(text));
+            LogDataReader reader(text, *b, map);
+            while (!reader.atEnd()) reader.step(slice);
+            EXPECT_EQ(b->Rows(), 3);
+            EXPECT_EQ(b->RowTime(3), 3.0f);
+            EXPECT_EQ(b->RawData(1, 1, 3), c.first);
+            EXPECT_EQ(b->RawData(1, 2, 3), c.second);
+            EXPECT_EQ(b->RawData(1, 3, 3), 103.0f);
+        }
+    }
+}
+
 TEST_F(LogDataReaderTest, DataEndAtTheTrailerAndAtACutLine) {
     {
         const QByteArray text = crlf({creation(), header(1), dataLine(1, "1", 1, 0), "[Comments]",

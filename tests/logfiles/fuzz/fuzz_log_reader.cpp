@@ -1,17 +1,20 @@
 // libFuzzer target: arbitrary bytes as a LOG file through the reader's parse
 // step (head, sections, comments, column map, data lines), read once line by
-// line and once in large slices, and as an instrument export through the
-// conversion.
+// line and once in large slices, every line read both the plain and the wide
+// way, and as an instrument export through the conversion.
 #include <QByteArray>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "logfiles/column_map.h"
 #include "logfiles/export_conversion.h"
 #include "logfiles/log_data_reader.h"
+#include "logfiles/log_fields.h"
 #include "logfiles/log_sections.h"
 #include "logfiles/log_text.h"
 #include "recording/comments_table.h"
@@ -49,6 +52,44 @@ DataBuffer& bufferB() {
     return *b;
 }
 
+std::uint32_t bitsOf(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Both ways of reading a line give the same line ends, TABs and fields.
+void compareWaysOfReadingLines(const QByteArray& text) {
+    if (!logfiles::detail::wideFieldsAvailable()) return;
+    constexpr int kCapacity = LogDataReader::kMaxFields;
+    static std::int32_t plainBounds[kCapacity + 1];
+    static std::int32_t wideBounds[kCapacity + 1];
+    static float plainValues[kCapacity];
+    static float wideValues[kCapacity];
+    const char* data = text.constData();
+    const std::int64_t size = text.size();
+    for (std::int64_t pos = 0; pos < size;) {
+        std::int64_t plainEnd = 0, wideEnd = 0;
+        int plainTabs = 0, wideTabs = 0;
+        const std::int64_t next = logfiles::detail::readLinePlain(
+            data, size, pos, &plainEnd, plainBounds, plainValues, kCapacity, &plainTabs);
+        if (next != logfiles::detail::readLineWide(data, size, pos, &wideEnd, wideBounds,
+                                                   wideValues, kCapacity, &wideTabs) ||
+            plainTabs != wideTabs) {
+            __builtin_trap();
+        }
+        if (next < 0) return;
+        if (plainEnd != wideEnd) __builtin_trap();
+        for (int i = 0; i < std::min(plainTabs, kCapacity); ++i) {
+            if (plainBounds[i + 1] != wideBounds[i + 1] ||
+                bitsOf(plainValues[i]) != bitsOf(wideValues[i])) {
+                __builtin_trap();
+            }
+        }
+        pos = next;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n < 0 || n > recording::CommentsTable::kMaxComments || comments.CommentCount() != n) {
         __builtin_trap();
     }
+
+    compareWaysOfReadingLines(text);
 
     const logfiles::ColumnMap map = logfiles::ColumnMap::fromHeader(logfiles::headerLine(text));
     for (int j = 0; j <= logfiles::ColumnMap::kMaxEntries + 1; ++j) {
