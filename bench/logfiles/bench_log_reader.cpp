@@ -211,8 +211,14 @@ void BM_ReadLogIntoBuffer(benchmark::State& state) {
     state.counters["bytes_ms"] = bytes * 1e3;
     state.counters["read_ms"] = reading * 1e3;
     state.counters["x_bytes"] = reading / bytes;
-    // Where the time goes: zeroing the buffer, and the data lines alone.
-    state.counters["clean_ms"] = secondsOf([&] { buffer->cleanXY(); }, 5) * 1e3;
+    // Where the time goes: zeroing the buffer a reading filled, and the data
+    // lines alone.
+    double clean = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        readIntoBuffer(path, *buffer, comments);
+        clean = std::min(clean, secondsOf([&] { buffer->cleanXY(); }, 1));
+    }
+    state.counters["clean_ms"] = clean * 1e3;
     {
         QByteArray text;
         logfiles::readWholeFile(path, &text);
