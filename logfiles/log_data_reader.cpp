@@ -62,6 +62,7 @@ LogDataReader::LogDataReader(const QByteArray& text, DataBuffer& buffer, const C
 LogDataReader::Stop LogDataReader::step(int maxLines) {
     const Stop stop = readLines(maxLines);
     flushRows();
+    flushAllPoints();
     return stop;
 }
 
@@ -221,12 +222,61 @@ void LogDataReader::flushRows() {
     m_stagedRows = 0;
 }
 
+void LogDataReader::stagePoint(int k, int point, const float* fields) {
+    const auto g = static_cast<std::size_t>(k);
+    int count = m_fitCount[g];
+    if (count == kStagedPoints || (count > 0 && m_fitFirst[g] + count != point)) {
+        flushPoints(k);
+        count = 0;
+    }
+    if (k > m_fitStagedGroups) {
+        m_fitStaged.resize(g * kStagedPoints * kFitFields);
+        m_fitStagedGroups = k;
+    }
+    if (count == 0) m_fitFirst[g] = point;
+    float* to = m_fitStaged.data() +
+                ((g - 1) * kStagedPoints + static_cast<std::size_t>(count)) * kFitFields;
+    std::memcpy(to, fields, sizeof(float) * kFitFields);
+    m_fitCount[g] = count + 1;
+}
+
+void LogDataReader::flushPoints(int k) {
+    const auto g = static_cast<std::size_t>(k);
+    const int count = m_fitCount[g];
+    if (count == 0) return;
+    m_fitCount[g] = 0;
+    const float* points = m_fitStaged.data() + (g - 1) * kStagedPoints * kFitFields;
+    const int first = m_fitFirst[g];
+    // A staged point has a time: without one it is no point.
+    float* times = m_buffer.advancedTimes(k) + first;
+    for (int i = 0; i < count; ++i) times[i] = points[i * kFitFields];
+    // The values of a column past the buffer's last are not stored.
+    const int column = advancedColumn(m_units, k);
+    if (column > kMaxColumn) return;
+    for (int s = 1; s <= kMaxSubIndex; ++s) {
+        // A series that gets no number is left as it is, also unmarked.
+        int i = 0;
+        while (i < count && !isNumber(points[i * kFitFields + s])) ++i;
+        if (i == count) continue;
+        float* values = m_buffer.series(column, s) + first;
+        for (; i < count; ++i) {
+            const float value = points[i * kFitFields + s];
+            if (isNumber(value)) values[i] = value;
+        }
+    }
+}
+
+void LogDataReader::flushAllPoints() {
+    for (int k = 1; k <= m_fitStagedGroups; ++k) flushPoints(k);
+}
+
 LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
     if (tabs < 2 || !isNumberField(1)) return LineResult::Skipped;
     const int units = unitsOfLine(tabs);
     if (units < 0) return LineResult::Skipped;
     if (units > m_units) {
         flushRows();
+        flushAllPoints();
         useUnits(units);
     }
 
@@ -249,16 +299,10 @@ LogDataReader::LineResult LogDataReader::takeDataLine(int tabs) {
         const int point = m_buffer.AdvPoints(k) + 1;
         if (!DataBuffer::validRow(point)) continue;
         m_buffer.setAdvPoints(k, point);
-        m_buffer.setAdvancedTime(k, point, m_values[field]);
-        const int column = advancedColumn(m_units, k);
-        for (int s = 1; s <= kMaxSubIndex; ++s) {
-            if (isNumberField(static_cast<int>(field) + s)) {
-                m_buffer.setRawData(column, s, point,
-                                    m_values[field + static_cast<std::size_t>(s)]);
-            }
-        }
+        stagePoint(k, point, m_values.data() + field);
         if (point >= kHalvingLimit) {
-            m_buffer.halveAdvancedRow(k, column);
+            flushPoints(k);
+            m_buffer.halveAdvancedRow(k, advancedColumn(m_units, k));
             ++m_fitHalvings[static_cast<std::size_t>(k)];
             halved = true;
         }

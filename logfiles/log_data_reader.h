@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "logfiles/column_map.h"
@@ -105,6 +106,12 @@ private:
     void stageRow(int row, int units);
     // The staged rows into the buffer.
     void flushRows();
+    // The fields of fit group k's new `point` (its time and four values), into
+    // the group's staged points.
+    void stagePoint(int k, int point, const float* fields);
+    // Fit group k's staged points into the buffer, and those of every group.
+    void flushPoints(int k);
+    void flushAllPoints();
 
     const QByteArray& m_text;
     recording::DataBuffer& m_buffer;
@@ -144,6 +151,17 @@ private:
     int m_stagedFirst = 0;
     int m_stagedRows = 0;
     int m_stagedUnits = 0;
+
+    // The points of each fit group likewise: a group's time and its four
+    // values are five series far apart, and a new point of a few groups on
+    // every line touches twenty of them. Per group, consecutive points, point
+    // by point (time and values); groups 1..m_fitStagedGroups have room.
+    static constexpr int kFitFields = 5;
+    static constexpr int kStagedPoints = 32;
+    std::vector<float> m_fitStaged;
+    int m_fitStagedGroups = 0;
+    std::array<int, recording::kMaxAdvRows + 1> m_fitFirst{};
+    std::array<int, recording::kMaxAdvRows + 1> m_fitCount{};
 };
 
 }  // namespace logfiles

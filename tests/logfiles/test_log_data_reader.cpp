@@ -247,6 +247,121 @@ TEST_F(LogDataReaderTest, ARowTakenAgainKeepsWhatItsLineLeavesBlank) {
     }
 }
 
+// Every point of a fit group is stored with its time, also many points in one
+// slice and one point per slice; a value its line leaves blank keeps what the
+// buffer held there, and a line whose group time is no number adds no point.
+// With 20 units the fit columns lie past the buffer's: only the times are kept.
+TEST_F(LogDataReaderTest, FitPointsWhateverTheSlicesKeepWhatTheirLinesLeaveBlank) {
+    constexpr int kLines = 150;
+    constexpr float kHeld = -7.0f;
+    for (int units : {1, 20}) {
+        QList<QByteArray> lines{creation(), header(units)};
+        for (int i = 1; i <= kLines; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            // Group 1 on every line, its second value blank on every fifth.
+            QByteArray first = QByteArray::number(i * 0.5) + "\t" + QByteArray::number(100 + i) +
+                               "\t" + (i % 5 == 0 ? QByteArray("    ") : "2" + n) + "\t3" + n +
+                               "\t4" + n;
+            // Group 2 on every third line, its fourth value always blank.
+            const QByteArray second =
+                i % 3 == 0 ? n + "\t" + n + ".25\t0\t-" + n + "\t    " : QByteArray();
+            lines << dataLine(i, n, units, i, {first, second, "x\t1\t2\t3\t4"});
+        }
+        const QByteArray text = crlf(lines);
+        const ColumnMap map = ColumnMap::fromHeader(headerLine(text));
+        for (int slice : {1, 7, 100000}) {
+            SCOPED_TRACE(::testing::Message() << units << " units, slices of " << slice);
+            auto b = std::make_unique<DataBuffer>();
+            for (int k = 1; k <= 3; ++k) {
+                for (int s = 1; s <= 4; ++s) {
+                    if (float* held = b->series(advancedColumn(units, k), s)) {
+                        std::fill_n(held, recording::kRowCapacity, kHeld);
+                    }
+                }
+            }
+            LogDataReader reader(text, *b, map);
+            while (!reader.atEnd()) reader.step(slice);
+            EXPECT_EQ(reader.dataLines(), kLines);
+            ASSERT_EQ(b->AdvPoints(1), kLines);
+            ASSERT_EQ(b->AdvPoints(2), kLines / 3);
+            EXPECT_EQ(b->AdvPoints(3), 0);
+            const bool stored = units == 1;
+            auto value = [&](int k, int s, int p) {
+                return b->RawData(advancedColumn(units, k), s, p);
+            };
+            for (int p = 1; p <= kLines; ++p) {
+                ASSERT_EQ(b->AdvancedTime(1, p), float(p * 0.5)) << "point " << p;
+                if (!stored) continue;
+                ASSERT_EQ(value(1, 1, p), float(100 + p)) << "point " << p;
+                ASSERT_EQ(value(1, 2, p),
+                          p % 5 == 0 ? kHeld : QByteArray("2" + QByteArray::number(p)).toFloat())
+                    << "point " << p;
+                ASSERT_EQ(value(1, 4, p), QByteArray("4" + QByteArray::number(p)).toFloat())
+                    << "point " << p;
+            }
+            for (int q = 1; q <= kLines / 3; ++q) {
+                ASSERT_EQ(b->AdvancedTime(2, q), float(3 * q)) << "point " << q;
+                if (!stored) continue;
+                ASSERT_EQ(value(2, 1, q), float(3 * q + 0.25)) << "point " << q;
+                ASSERT_EQ(value(2, 3, q), float(-3 * q)) << "point " << q;
+                ASSERT_EQ(value(2, 4, q), kHeld) << "point " << q;
+            }
+            if (stored) {
+                EXPECT_EQ(value(1, 1, kLines + 1), kHeld);
+                EXPECT_EQ(value(2, 1, kLines / 3 + 1), kHeld);
+                EXPECT_EQ(value(3, 1, 1), kHeld);
+                // The channels beside them are the lines' own.
+                EXPECT_EQ(channel(1, 16, 0), 0.0f);
+                EXPECT_EQ(b->RawData(channelColumn(1, 16), channelSubIndex(16), kLines),
+                          float(kLines + 16));
+            } else {
+                EXPECT_EQ(b->RawData(channelColumn(20, 16), channelSubIndex(16), kLines),
+                          float(kLines + 19 * 16 + 16));
+            }
+        }
+    }
+}
+
+// The points of a fit group that reaches the limit are halved with the values
+// read just before, and the points after go on behind them.
+TEST_F(LogDataReaderTest, AFitGroupIsHalvedWithAllItsValues) {
+    constexpr int kLimit = recording::kHalvingLimit;
+    QList<QByteArray> lines{creation(), header(1)};
+    const int total = kLimit + 11;
+    for (int i = 1; i <= total; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        lines << dataLine(i, n, 1, 0,
+                          {n + "\t" + n + "\t" + QByteArray::number(2 * i) + "\t    \t-" + n});
+    }
+    const QByteArray text = crlf(lines);
+    const ColumnMap map = ColumnMap::fromHeader(headerLine(text));
+    for (int slice : {1, 100000}) {
+        SCOPED_TRACE(::testing::Message() << "slices of " << slice);
+        auto b = std::make_unique<DataBuffer>();
+        LogDataReader reader(text, *b, map);
+        while (!reader.atEnd()) reader.step(slice);
+        ASSERT_EQ(reader.fitHalvings(1), 1);
+        const int halved = kLimit / 2;
+        ASSERT_EQ(b->AdvPoints(1), halved + 11);
+        const int column = advancedColumn(1, 1);
+        for (int p = 1; p <= halved; ++p) {
+            // Lines 2p - 1 and 2p.
+            ASSERT_EQ(b->AdvancedTime(1, p), 2.0f * p - 0.5f) << "point " << p;
+            ASSERT_EQ(b->RawData(column, 1, p), 2.0f * p - 0.5f) << "point " << p;
+            ASSERT_EQ(b->RawData(column, 2, p), 4.0f * p - 1.0f) << "point " << p;
+            ASSERT_EQ(b->RawData(column, 3, p), 0.0f) << "point " << p;
+            ASSERT_EQ(b->RawData(column, 4, p), 0.5f - 2.0f * p) << "point " << p;
+        }
+        for (int j = 1; j <= 11; ++j) {
+            ASSERT_EQ(b->AdvancedTime(1, halved + j), float(kLimit + j)) << "point " << j;
+            ASSERT_EQ(b->RawData(column, 2, halved + j), float(2 * (kLimit + j)));
+            ASSERT_EQ(b->RawData(column, 4, halved + j), -float(kLimit + j));
+        }
+        EXPECT_EQ(b->AdvancedTime(1, halved + 12), 0.0f);
+        EXPECT_EQ(b->RawData(column, 1, halved + 12), 0.0f);
+    }
+}
+
 TEST_F(LogDataReaderTest, DataEndAtTheTrailerAndAtACutLine) {
     {
         const QByteArray text = crlf({creation(), header(1), dataLine(1, "1", 1, 0), "[Comments]",

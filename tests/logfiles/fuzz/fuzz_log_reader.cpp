@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "logfiles/column_map.h"
 #include "logfiles/export_conversion.h"
@@ -136,6 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k <= recording::kMaxAdvRows; ++k) {
         if (a.AdvPoints(k) != b.AdvPoints(k) || a.AdvPoints(k) > recording::kHalvingLimit) {
             __builtin_trap();
+        }
+    }
+    // And the same values: the buffers have read the same inputs before, so
+    // that also the places a line leaves blank agree. A line writes no row or
+    // point beyond the count of data lines + 1.
+    const auto places =
+        static_cast<std::size_t>(std::min(recording::kRowCapacity, lineByLine.dataLines + 2));
+    for (int column = 1; column <= recording::kMaxColumn; ++column) {
+        for (int s = 1; s <= recording::kMaxSubIndex; ++s) {
+            const float* x = std::as_const(a).series(column, s);
+            const float* y = std::as_const(b).series(column, s);
+            if (std::memcmp(x, y, sizeof(float) * places) != 0) __builtin_trap();
+        }
+    }
+    for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
+        for (int p = 1; p <= a.AdvPoints(k); ++p) {
+            if (bitsOf(a.AdvancedTime(k, p)) != bitsOf(b.AdvancedTime(k, p))) __builtin_trap();
         }
     }
 
