@@ -802,7 +802,10 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
         text.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                QStringLiteral("2"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(30000));
-        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        // The page's font sets "fi" and "fl" as ligatures, which the text
+        // comes back with (a temporary folder named "...fi..." would not match).
+        const QString page = QString::fromUtf8(text.readAllStandardOutput())
+                                 .normalized(QString::NormalizationForm_KC);
         EXPECT_TRUE(page.contains(log)) << page.toStdString();
         EXPECT_TRUE(
             page.contains(QStringLiteral("Measurement started: ") + data.MeasurementStartDate))
