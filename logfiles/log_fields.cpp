@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "logfiles/log_number.h"
+#include "logfiles/log_text.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -31,19 +32,10 @@ std::int64_t readLinePlain(const char* text, std::int64_t size, std::int64_t fro
                            std::int64_t* lineEnd, std::int32_t* bounds, float* values, int capacity,
                            int* tabCount) {
     *tabCount = 0;
-    // The line end first: a line feed ends the line only behind a CR.
-    std::int64_t end = -1;
-    for (std::int64_t p = from; p < size;) {
-        const void* hit = std::memchr(text + p, '\n', static_cast<std::size_t>(size - p));
-        if (!hit) return -1;
-        const std::int64_t lf = static_cast<const char*>(hit) - text;
-        if (lf > from && text[lf - 1] == '\r') {
-            end = lf - 1;
-            break;
-        }
-        p = lf + 1;
-    }
-    if (end < 0) return -1;
+    // The line end first.
+    qsizetype crLf = 0;
+    if (nextCrLfLine(text, size, from, &crLf) < 0) return -1;
+    const std::int64_t end = crLf;
     // Then the fields, each read up to its TAB.
     bounds[0] = static_cast<std::int32_t>(from - 1);
     const char* p = text + from;

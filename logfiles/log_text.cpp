@@ -8,9 +8,7 @@
 
 namespace logfiles {
 
-qsizetype nextCrLfLine(const QByteArray& text, qsizetype from, qsizetype* lineEnd) {
-    const char* data = text.constData();
-    const qsizetype size = text.size();
+qsizetype nextCrLfLine(const char* data, qsizetype size, qsizetype from, qsizetype* lineEnd) {
     qsizetype p = from;
     while (p < size) {
         const void* hit = std::memchr(data + p, '\n', static_cast<std::size_t>(size - p));

@@ -12,7 +12,10 @@ namespace logfiles {
 // The line that starts at `from`: [from, *lineEnd) without its CR LF; returns
 // the position behind the CR LF, or -1 when no CR LF follows (the rest of the
 // text is no complete line).
-qsizetype nextCrLfLine(const QByteArray& text, qsizetype from, qsizetype* lineEnd);
+qsizetype nextCrLfLine(const char* data, qsizetype size, qsizetype from, qsizetype* lineEnd);
+inline qsizetype nextCrLfLine(const QByteArray& text, qsizetype from, qsizetype* lineEnd) {
+    return nextCrLfLine(text.constData(), text.size(), from, lineEnd);
+}
 
 // Line 2, the column header, without its CR LF; empty when the text has no
 // complete second line. A view into `text`: valid while `text` is unchanged.
