@@ -1,11 +1,11 @@
 #include "logfiles/export_conversion.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTime>
 #include <cmath>
 
+#include "logfiles/log_text.h"
 #include "recording/log_files.h"
 #include "recording/log_writer.h"
 #include "shell/codepage.h"
@@ -229,13 +229,8 @@ QByteArray convertExportText(const QByteArray& exportText, const ConversionSetti
 bool ConvertToLog(const QString& exportPath, const QString& logPath,
                   const ConversionSettings& settings, ConversionResult* result, QString* error) {
     if (exportPath.isEmpty()) return false;
-    QFile in(exportPath);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = in.errorString();
-        return false;
-    }
-    const QByteArray text = in.readAll();
-    in.close();
+    QByteArray text;
+    if (!readWholeFile(exportPath, &text, error)) return false;
     QSaveFile out(logPath);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error) *error = out.errorString();
