@@ -15,6 +15,7 @@
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/helpers.h"
+#include "shell/tool_bar.h"
 #include "shell/window_geometry.h"
 
 namespace advanced {
@@ -119,11 +120,7 @@ void frmEditAdvanced::buildMenus() {
 }
 
 void frmEditAdvanced::buildToolBar() {
-    tbrToolBar = new QToolBar(QStringLiteral("Tool Bar"), this);
-    tbrToolBar->setObjectName(QStringLiteral("tbrToolBar"));
-    tbrToolBar->setMovable(false);
-    tbrToolBar->setFloatable(false);
-    addToolBar(Qt::TopToolBarArea, tbrToolBar);
+    tbrToolBar = shell::addWindowToolBar(this);
     struct Button {
         const char* key;
         const char* toolTip;
@@ -137,16 +134,14 @@ void frmEditAdvanced::buildToolBar() {
         {"Exit", "Exit", QStyle::SP_DialogCloseButton},
     };
     for (const Button& b : buttons) {
-        const QString key = QLatin1String(b.key);
-        QAction* a = tbrToolBar->addAction(style()->standardIcon(b.picture), QString());
-        a->setObjectName(key);
-        a->setToolTip(QLatin1String(b.toolTip));
-        connect(a, &QAction::triggered, this, [this, key] { tbrToolBar_ButtonClick(key); });
+        shell::addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),
+                              style()->standardIcon(b.picture), this,
+                              [this](const QString& key) { tbrToolBar_ButtonClick(key); });
     }
 }
 
 QAction* frmEditAdvanced::toolButton(const QString& key) const {
-    return shell::frmTerminal::keyedButton(tbrToolBar, key);
+    return shell::keyedButton(tbrToolBar, key);
 }
 
 void frmEditAdvanced::buildList() {

@@ -191,8 +191,6 @@ public:
     // "&" in it is no shortcut mark) and the entry keeps the path.
     static void setHistoryEntry(QAction* entry, const QString& path);
     static QString historyPath(const QAction* entry);
-    // The button of a toolbar whose object name is `key`; null when there is none.
-    static QAction* keyedButton(const QToolBar* bar, const QString& key);
 
     // Whole-number and boolean readings of settings texts ("4", "-1"); a text
     // that is no number reads as nothing, and the step that needs it is skipped.

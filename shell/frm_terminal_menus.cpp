@@ -16,6 +16,7 @@
 #include "shell/priority.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
+#include "shell/tool_bar.h"
 
 namespace shell {
 
@@ -48,14 +49,6 @@ const QStringList& frmTerminal::toolButtonKeys() {
 }
 
 QAction* frmTerminal::toolButton(const QString& key) const { return keyedButton(tbrToolBar, key); }
-
-QAction* frmTerminal::keyedButton(const QToolBar* bar, const QString& key) {
-    if (!bar || key.isEmpty()) return nullptr;
-    for (QAction* a : bar->actions()) {
-        if (!a->isSeparator() && a->objectName() == key) return a;
-    }
-    return nullptr;
-}
 
 std::array<QAction*, 7> frmTerminal::menuBarEntries() const {
     return {mnuFile->menuAction(),
@@ -396,11 +389,7 @@ void frmTerminal::buildPopupMenus() {
 }
 
 void frmTerminal::buildToolBar() {
-    tbrToolBar = new QToolBar(QStringLiteral("Tool Bar"), this);
-    tbrToolBar->setObjectName(QStringLiteral("tbrToolBar"));
-    tbrToolBar->setMovable(false);
-    tbrToolBar->setFloatable(false);
-    addToolBar(Qt::TopToolBarArea, tbrToolBar);
+    tbrToolBar = addWindowToolBar(this);
 
     struct Button {
         const char* key;  // nullptr: separator
@@ -429,13 +418,11 @@ void frmTerminal::buildToolBar() {
             tbrToolBar->addSeparator();
             continue;
         }
-        QAction* a = tbrToolBar->addAction(m_images[std::size_t(b.picture)], QString());
-        const QString key = QLatin1String(b.key);
-        a->setObjectName(key);
-        a->setData(key);
-        a->setToolTip(QLatin1String(b.toolTip));
+        QAction* a = addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),
+                                    m_images[std::size_t(b.picture)], this,
+                                    [this](const QString& key) { tbrToolBar_ButtonClick(key); });
+        a->setData(a->objectName());
         a->setEnabled(b.enabled);
-        connect(a, &QAction::triggered, this, [this, key] { tbrToolBar_ButtonClick(key); });
     }
 
     // The rate, polarization and electrode controls, right of the buttons.

@@ -28,6 +28,7 @@
 #include "shell/main_window_services.h"
 #include "shell/status_panel_bar.h"
 #include "shell/time_span.h"
+#include "shell/tool_bar.h"
 #include "shell/window_geometry.h"
 
 namespace scripts {
@@ -155,11 +156,7 @@ void frmTiming::buildMenus() {
 }
 
 void frmTiming::buildToolBar() {
-    tbrToolBar = new QToolBar(QStringLiteral("Tool Bar"), this);
-    tbrToolBar->setObjectName(QStringLiteral("tbrToolBar"));
-    tbrToolBar->setMovable(false);
-    tbrToolBar->setFloatable(false);
-    addToolBar(Qt::TopToolBarArea, tbrToolBar);
+    tbrToolBar = shell::addWindowToolBar(this);
     struct Button {
         const char* key;  // nullptr: separator
         const char* toolTip;
@@ -183,19 +180,14 @@ void frmTiming::buildToolBar() {
             tbrToolBar->addSeparator();
             continue;
         }
-        const QString key = QLatin1String(b.key);
-        QAction* a = tbrToolBar->addAction(style()->standardIcon(b.picture), QString());
-        a->setObjectName(key);
-        a->setToolTip(QLatin1String(b.toolTip));
-        connect(a, &QAction::triggered, this, [this, key] { tbrToolBar_ButtonClick(key); });
+        shell::addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),
+                              style()->standardIcon(b.picture), this,
+                              [this](const QString& key) { tbrToolBar_ButtonClick(key); });
     }
 }
 
 QAction* frmTiming::toolButton(const QString& key) const {
-    for (QAction* a : tbrToolBar->actions()) {
-        if (!a->isSeparator() && a->objectName() == key) return a;
-    }
-    return nullptr;
+    return shell::keyedButton(tbrToolBar, key);
 }
 
 void frmTiming::buildList() {
