@@ -1,7 +1,6 @@
 #include "environment/tree_images.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
 #include <functional>
@@ -42,13 +41,8 @@ QIcon port(bool serial) {
         p.setPen(QPen(kOutline, 2));
         p.setBrush(serial ? QColor(220, 200, 120) : QColor(170, 200, 170));
         if (serial) {
-            QPainterPath shape;
-            shape.moveTo(3, 9);
-            shape.lineTo(29, 9);
-            shape.lineTo(25, 23);
-            shape.lineTo(7, 23);
-            shape.closeSubpath();
-            p.drawPath(shape);
+            p.drawPolygon(
+                QPolygonF({QPointF(3, 9), QPointF(29, 9), QPointF(25, 23), QPointF(7, 23)}));
             p.setBrush(kOutline);
             for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(8.5 + i * 3.75, 14), 1.2, 1.2);
             for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(10.5 + i * 3.75, 18.5), 1.2, 1.2);
@@ -79,14 +73,8 @@ QIcon page(const QColor& fill, const std::function<void(QPainter&)>& inside) {
     return painted([fill, inside](QPainter& p) {
         p.setPen(QPen(kOutline, 2));
         p.setBrush(fill);
-        QPainterPath shape;
-        shape.moveTo(7, 3);
-        shape.lineTo(20, 3);
-        shape.lineTo(26, 9);
-        shape.lineTo(26, 29);
-        shape.lineTo(7, 29);
-        shape.closeSubpath();
-        p.drawPath(shape);
+        p.drawPolygon(QPolygonF(
+            {QPointF(7, 3), QPointF(20, 3), QPointF(26, 9), QPointF(26, 29), QPointF(7, 29)}));
         inside(p);
     });
 }
@@ -150,16 +138,8 @@ QIcon dragIcon() {
         p.setBrush(QColor(255, 255, 255, 200));
         p.drawRect(QRectF(4, 4, 18, 14));
         p.setBrush(kOutline);
-        QPainterPath arrow;
-        arrow.moveTo(16, 12);
-        arrow.lineTo(28, 22);
-        arrow.lineTo(22, 22);
-        arrow.lineTo(25, 29);
-        arrow.lineTo(22, 30);
-        arrow.lineTo(19, 24);
-        arrow.lineTo(16, 28);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
+        p.drawPolygon(QPolygonF({QPointF(16, 12), QPointF(28, 22), QPointF(22, 22), QPointF(25, 29),
+                                 QPointF(22, 30), QPointF(19, 24), QPointF(16, 28)}));
     });
 }
 
