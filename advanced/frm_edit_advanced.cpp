@@ -37,6 +37,13 @@ constexpr int kKeyDelete = 46;
 
 int px(int twips) { return shell::twipsToPixels(twips); }
 
+// "Save changed file ?" with Yes, No and Cancel.
+platform::Answer askSaveFile(platform::Dialogs& dialogs, QWidget* parent) {
+    return dialogs.message(
+        parent, {QStringLiteral("Save changed file ?"), QString(),
+                 platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information});
+}
+
 // Counts nested program-made changes of the list and the boxes, whose
 // signals are no edits of the user.
 class Updating {
@@ -286,20 +293,14 @@ void frmEditAdvanced::Form_Load() {
 
 bool frmEditAdvanced::askSaveChanged() {
     if (!m_data.changed()) return true;
-    const platform::Answer a =
-        m_dialogs.message(dialogParent(), {QStringLiteral("Save changed file ?"), QString(),
-                                           platform::MessageButtons::YesNoCancel,
-                                           platform::MessageIcon::Information});
+    const platform::Answer a = askSaveFile(m_dialogs, dialogParent());
     if (a == platform::Answer::Yes) return m_data.SaveAdvancedFileAs() == 1;
     return a == platform::Answer::No;
 }
 
 void frmEditAdvanced::closeEvent(QCloseEvent* event) {
     if (m_data.changed()) {
-        const platform::Answer a =
-            m_dialogs.message(dialogParent(), {QStringLiteral("Save changed file ?"), QString(),
-                                               platform::MessageButtons::YesNoCancel,
-                                               platform::MessageIcon::Information});
+        const platform::Answer a = askSaveFile(m_dialogs, dialogParent());
         if (a == platform::Answer::Yes) {
             // Nothing written (the dialog cancelled, the write failed): the
             // editor stays open with its changes.
