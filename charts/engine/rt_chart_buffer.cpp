@@ -76,7 +76,8 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
         const int p = physical(m_size);
         m_x[p] = xi;
         m_y[p] = yi;
-        summarize(endSerial(), xi, yi);
+        const bool finite = std::isfinite(xi) && std::isfinite(yi);
+        summarize(endSerial(), yi, finite);
         ++m_size;
 
         // A NaN x never compares as sorted, so a channel with one keeps the slow paths.
@@ -86,7 +87,7 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
         last = xi;
         haveLast = true;
 
-        if (std::isfinite(xi) && std::isfinite(yi)) {
+        if (finite) {
             if (!m_hasBounds) {
                 m_minX = m_maxX = xi;
                 m_minY = m_maxY = yi;
@@ -102,12 +103,11 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
     return dropped;
 }
 
-void RtChartBuffer::summarize(qint64 serial, float x, float y) {
+void RtChartBuffer::summarize(qint64 serial, float y, bool finite) {
     constexpr qint64 kMask = (1 << kFirstShift) - 1;
     const qint64 index = serial >> kFirstShift;
     const auto offset = static_cast<quint16>(serial & kMask);
     Block& b = block(0, index);
-    const bool finite = std::isfinite(x) && std::isfinite(y);
     if (offset == 0) {
         const float lo = finite ? y : std::numeric_limits<float>::quiet_NaN();
         b = Block{lo, y, 0, 0};
@@ -180,7 +180,8 @@ RtChartBuffer::Extremes RtChartBuffer::extremes(int from, int to) const {
     auto points = [&](int i, int last) {
         forEach(i, last, [&](float x, float y) {
             finite &= std::isfinite(x) & std::isfinite(y);
-            const bool lower = y < lo, higher = y > hi;
+            const bool lower = y < lo;
+            const bool higher = y > hi;
             lo = lower ? y : lo;
             loAt = lower ? i : loAt;
             hi = higher ? y : hi;
@@ -200,7 +201,8 @@ RtChartBuffer::Extremes RtChartBuffer::extremes(int from, int to) const {
         l = std::min(l, kLevels - 1);
         const Block& b = block(l, static_cast<qint64>(serial >> (kFirstShift + l)));
         finite = !std::isnan(b.lo);
-        const bool lower = b.lo<lo, higher = b.hi> hi;
+        const bool lower = b.lo < lo;
+        const bool higher = b.hi > hi;
         lo = lower ? b.lo : lo;
         loAt = lower ? i + b.loAt : loAt;
         hi = higher ? b.hi : hi;

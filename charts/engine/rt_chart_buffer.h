@@ -112,7 +112,8 @@ private:
     };
     static constexpr int kFirstShift = 3;  // the smallest blocks hold 8 points
     static constexpr int kLevels = 13;     // up to 32768 points
-    void summarize(qint64 serial, float x, float y);
+    // Adds the point of this serial to its block; `finite`: its x and y both are.
+    void summarize(qint64 serial, float y, bool finite);
     void foldUp(qint64 block);
     // Rings hold a power of two of blocks, so the slot of a block is a mask.
     const Block& block(int level, qint64 index) const {
