@@ -23,10 +23,6 @@ namespace charts {
 
 namespace {
 
-constexpr int kMaxCommentMarks = 1000;
-
-int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
-
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(px(left), px(top), px(width), px(height));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     static constexpr int kDefaultStepTwips = 300;
     static constexpr int kFixBoxes = 6;
     static constexpr int kPens = 4;
+    // Comment marks a chart shows at most, besides the template mark c(0).
+    static constexpr int kMaxCommentMarks = 1000;
 
     // A window is created by the collection (`ChartCollection::newGraph`), which
     // then runs its load.
@@ -313,5 +316,10 @@ private:
     BandFrames m_bandTwips{};    // where `f`(0..3) stand, in twips of the window
     ChartInteraction m_interaction;
 };
+
+// A length of the chart windows' twips layout in whole pixels.
+inline int px(double twips) {
+    return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel));
+}
 
 }  // namespace charts

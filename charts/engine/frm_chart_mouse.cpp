@@ -29,8 +29,6 @@ namespace charts {
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
-
 // A frame never shrinks to nothing: a band of zero width still shows its line.
 QRect framePixels(const QRectF& twips) {
     return QRect(px(twips.left()), px(twips.top()), std::max(1, px(twips.width())),

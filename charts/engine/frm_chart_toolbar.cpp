@@ -65,8 +65,6 @@ constexpr Button kButtons[] = {
     {"chartCopy", "Copy Chart to Clipboard", kImgCopy},
 };
 
-int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
-
 void arrow(QPainter& g, QPointF from, QPointF to) {
     g.drawLine(from, to);
     const QPointF d = to - from;

@@ -23,10 +23,7 @@ namespace charts {
 namespace {
 
 constexpr int kTwips = frmChart::kTwipsPerPixel;
-constexpr int kMaxMarks = 1000;
 const char* const kMarkColourProperty = "markColour";
-
-int px(double twips) { return static_cast<int>(std::lround(twips / kTwips)); }
 
 }  // namespace
 
@@ -115,7 +112,7 @@ void ChartAnnotator::setAxisLabels(frmChart& chart) {
 void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     const recording::CommentSource* comments = m_ctx.comments;
     if (!comments) return;
-    const int count = std::clamp(comments->CommentCount(), 0, kMaxMarks);
+    const int count = std::clamp(comments->CommentCount(), 0, frmChart::kMaxCommentMarks);
     RtChart& rt = *chart.rtChart();
     const bool xy = chart.xyMode();
     // The marks get their own room under the time axis, so that they cover

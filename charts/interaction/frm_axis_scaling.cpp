@@ -18,8 +18,6 @@ namespace charts {
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
-
 // Places of the design, in twips of the window's inside.
 constexpr int kValueLeft = 570;
 constexpr int kValueTop[2] = {90, 480};

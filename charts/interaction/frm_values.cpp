@@ -21,8 +21,6 @@ namespace charts {
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(twips / frmChart::kTwipsPerPixel)); }
-
 QFont boldFont(double points) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(points);
