@@ -324,11 +324,8 @@ void TCPControl::acceptConnections() {
         QTcpSocket* s = m_server->nextPendingConnection();
         int slot = 1;
         while (slot <= kMaxClients && m_clients[slot]) ++slot;
-        if (slot > kMaxClients && makeRoomForConnection()) {
-            slot = 1;
-            while (slot <= kMaxClients && m_clients[slot]) ++slot;
-        }
-        if (slot > kMaxClients) {
+        if (slot > kMaxClients) slot = makeRoomForConnection();
+        if (slot == 0) {
             closeQuietly(s);
             s->deleteLater();
             continue;
@@ -346,7 +343,7 @@ void TCPControl::acceptConnections() {
     scheduleRegistrationCheck();
 }
 
-bool TCPControl::makeRoomForConnection() {
+int TCPControl::makeRoomForConnection() {
     // The unregistered connection that has waited longest goes; a client
     // that registered keeps its place.
     int oldest = 0;
@@ -357,9 +354,8 @@ bool TCPControl::makeRoomForConnection() {
             oldest = i;
         }
     }
-    if (oldest == 0) return false;
-    removeClient(oldest);
-    return true;
+    if (oldest != 0) removeClient(oldest);
+    return oldest;
 }
 
 void TCPControl::setRegistrationTimeoutMs(int ms) {

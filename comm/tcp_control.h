@@ -122,7 +122,9 @@ private:
     void onClientSocketClosed();
     void onClientSocketError(int error);
     void acceptConnections();
-    bool makeRoomForConnection();
+    // Frees the place of the oldest unregistered connection: its slot, 0 when
+    // every connection registered.
+    int makeRoomForConnection();
     void closeLateRegistrations();
     void scheduleRegistrationCheck();
     void onPeerData(QTcpSocket* socket);
