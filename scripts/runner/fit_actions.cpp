@@ -19,8 +19,6 @@ const QString kAddData = QStringLiteral("Add data to");
 const QString kClearData = QStringLiteral("Clear data from ");
 const QString kFitPrefix = QStringLiteral("Fit ");
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 // The Action after its first ":" (all of it without one).
 QString afterColon(const QString& action) {
     return action.mid(action.indexOf(QLatin1Char(':')) + 1);

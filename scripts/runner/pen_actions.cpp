@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kPens = charts::ChartTables::kPens;
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 }  // namespace
 
 PenActions::PenActions(ScriptRunner& runner) : m_runner(runner), m_model(runner.model()) {}

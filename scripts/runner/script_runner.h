@@ -201,4 +201,7 @@ private:
     int m_promptRow = 0;
 };
 
+// A name as the reports of skipped steps show it: in double quotes.
+inline QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
 }  // namespace scripts

@@ -22,8 +22,6 @@ using Power = platform::PowerControl::Request;
 // The colour of a first "Add Comment": red.
 const QString kAddColour = QStringLiteral("255");
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
 }  // namespace
 
 SystemActions::SystemActions(ScriptRunner& runner, shell::ProgramState& state,
