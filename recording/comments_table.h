@@ -31,11 +31,16 @@ public:
     // `kRed`) comes with the sink.
     static const QString kWhite;
 
-    CommentsTable() = default;
+    // Times and colours are read with `dc` as they are stored.
+    explicit CommentsTable(const shell::DecimalChars& dc = shell::DecimalChars::point())
+        : m_dc(dc) {}
 
     // CommentSource
     int CommentCount() const override { return m_count; }
     QString Comment(int j, int field) const override { return Comments(j, field); }
+    std::optional<double> commentMinutes(int j, const shell::DecimalChars& dc) const override;
+    quint32 commentColour(int j, const shell::DecimalChars& dc) const override;
+    std::optional<quint64> commentsRevision() const override { return m_revision; }
 
     // "" outside comment 1..1000 and field 0..2.
     QString Comments(int j, int field) const;
@@ -72,7 +77,9 @@ public:
 
     // Colour texts are Windows colour values, red + 256·green + 65536·blue;
     // a text that is no such value reads as white.
-    static quint32 colourValue(const QString& colourText, const shell::DecimalChars& dc);
+    static quint32 colourValue(const QString& colourText, const shell::DecimalChars& dc) {
+        return commentColourValue(colourText, dc);
+    }
     static QString colourText(quint32 value) { return QString::number(value & 0xFFFFFF); }
 
 private:
@@ -80,10 +87,29 @@ private:
         return j >= 1 && j <= kMaxComments && field >= 0 && field < kFields;
     }
 
+    // What the per-row path reads of a comment, read from its texts once,
+    // when they are stored: the charts place their marks by these.
+    struct Numbers {
+        double minutes = 0.0;     // field 0 as a number, 0 when it is none
+        bool minutesRead = false; // field 0 is a finite number
+        quint32 colour = 0xFFFFFF;
+    };
+    struct Entry {
+        std::array<QString, kFields> texts;
+        Numbers numbers;
+    };
+
+    bool sameDecimals(const shell::DecimalChars& dc) const {
+        return dc.decimal == m_dc.decimal && dc.other == m_dc.other;
+    }
+    void changed() { ++m_revision; }
+
+    shell::DecimalChars m_dc;
     // Slot 0 unused, so that comment numbers index the table directly.
-    std::array<std::array<QString, kFields>, kMaxComments + 1> m_comments;
+    std::array<Entry, kMaxComments + 1> m_comments;
     int m_count = 0;
     int m_current = 0;
+    quint64 m_revision = 0;
 };
 
 }  // namespace recording

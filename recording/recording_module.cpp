@@ -29,6 +29,7 @@ RecordingModule::RecordingModule(shell::AppContext& app, platform::Dialogs& dial
       m_step(m_buffer, m_state, m_log, app.store, m_clock, app.state.decimalChars, {},
              std::move(autosaveFolder)),
       m_intake(m_step, m_links, app.state.decimalChars),
+      m_comments(app.state.decimalChars),
       m_logFiles(app, m_step, dialogs, &m_commentsOfLog) {
     setNeighbours({});
 }

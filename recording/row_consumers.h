@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "comm/remote_interfaces.h"
+#include "shell/number_text.h"
 
 // What the recording calls in its neighbours: the chart windows, the advanced
 // data and fits, the hardware description and the owners of the LOG trailer's
@@ -71,7 +73,23 @@ public:
     virtual QString Comment(int j, int field) const = 0;
     // The comment the comments bar shows; 0 for none.
     virtual int CurrentComment() const = 0;
+
+    // Comment j's time in minutes, its time text read with `dc`; nothing when
+    // that is no finite number. A table that keeps the numbers beside its
+    // texts answers without reading the text again.
+    virtual std::optional<double> commentMinutes(int j, const shell::DecimalChars& dc) const;
+    // Comment j's colour as a Windows colour value; white for a text that is
+    // no such value.
+    virtual quint32 commentColour(int j, const shell::DecimalChars& dc) const;
+    // A number that changes with every change of the comments (any field, the
+    // count, the current comment), so that a reader can tell that nothing
+    // changed since it last looked; nothing from a source that does not count.
+    virtual std::optional<quint64> commentsRevision() const { return std::nullopt; }
 };
+
+// A Windows colour value text (red + 256·green + 65536·blue) as a value;
+// white for a text that is no such value.
+quint32 commentColourValue(const QString& colourText, const shell::DecimalChars& dc);
 
 // Writes the body of one trailer section (the advanced-data records, the
 // settings file text, the script file text) as lines without line ends.

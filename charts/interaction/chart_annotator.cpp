@@ -109,6 +109,25 @@ void ChartAnnotator::setAxisLabels(frmChart& chart) {
     chart.placeFixBoxes();
 }
 
+static bool sameFrame(const MarkFrame& a, const MarkFrame& b) {
+    return a.xyMode == b.xyMode && a.xmin == b.xmin && a.width == b.width &&
+           a.viewportLeft == b.viewportLeft && a.viewportRight == b.viewportRight &&
+           a.rowTop == b.rowTop && a.lowestTop == b.lowestTop;
+}
+
+ChartAnnotator::MarkPlacement& ChartAnnotator::placementOf(frmChart& chart) {
+    // Charts that closed leave; a new chart never meets an old chart's record.
+    m_placed.erase(std::remove_if(m_placed.begin(), m_placed.end(),
+                                  [](const MarkPlacement& p) { return p.chart.isNull(); }),
+                   m_placed.end());
+    for (MarkPlacement& p : m_placed) {
+        if (p.chart == &chart) return p;
+    }
+    m_placed.push_back(MarkPlacement{});
+    m_placed.back().chart = &chart;
+    return m_placed.back();
+}
+
 void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     const recording::CommentSource* comments = m_ctx.comments;
     if (!comments) return;
@@ -119,7 +138,10 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     // none of its numbers; it comes with the first comment.
     const bool tall = rt.height() >= kTallChart;
     rt.setMarginBottom(count > 0 && !xy ? (tall ? kMarkBandPixels : kLowMarkBandPixels) : 0);
-    if (count == 0) return;
+    if (count == 0) {
+        placementOf(chart) = MarkPlacement{&chart};
+        return;
+    }
     while (chart.commentMarkCount() <= count) {
         if (!chart.loadCommentMark()) break;
     }
@@ -140,8 +162,24 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     frame.rowTop = (origin.y() + axisBottom + 2) * kTwips;
     frame.lowestTop = frame.rowTop + (tall ? 2 * kMarkStaggerDownTwips : 0.0);
 
-    const shell::DecimalChars& dc = m_ctx.state.decimalChars;
+    // Nothing changed since the last placement, which moved no mark: the
+    // marks stand where this one would put them. So the rows, which call
+    // this with every row, cost the same however many comments there are.
     const int last = chart.commentMarkCount() - 1;
+    MarkPlacement& placed = placementOf(chart);
+    const std::optional<quint64> revision = comments->commentsRevision();
+    const int currentComment = comments->CurrentComment();
+    if (revision && placed.revision == revision && placed.count == count &&
+        placed.current == currentComment && placed.marks == last && placed.stable &&
+        sameFrame(placed.frame, frame)) {
+        return;
+    }
+    ++m_markPlacements;
+    // Tooltips and colours change only with the comments; a mark that comes
+    // into view gets them as it shows.
+    const bool commentsChanged = !revision || placed.revision != revision;
+
+    const shell::DecimalChars& dc = m_ctx.state.decimalChars;
     std::vector<MarkBox> marks(static_cast<std::size_t>(last) + 1);
     std::vector<std::optional<float>> times(marks.size());
     for (int k = 1; k <= last; ++k) {
@@ -149,31 +187,55 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
         marks[k] = MarkBox{!b->isHidden(), double(b->x()) * kTwips, double(b->y()) * kTwips,
                            double(b->width()) * kTwips, double(b->height()) * kTwips};
         if (k > count) continue;
-        bool ok = false;
-        const double t = shell::readNumber(comments->Comment(k, 0), dc, &ok);
-        if (ok && std::isfinite(t)) times[k] = static_cast<float>(t);
+        if (const auto t = comments->commentMinutes(k, dc)) times[k] = static_cast<float>(*t);
     }
-    const int current = placeCommentMarks(marks, times, frame, comments->CurrentComment());
+    const int current = placeCommentMarks(marks, times, frame, currentComment);
 
+    bool moved = false;
+    bool shownChanged = false;
     for (int k = 1; k <= last; ++k) {
         QPushButton* b = chart.c(k);
         const MarkBox& m = marks[k];
+        const bool wasShown = !b->isHidden();
         if (!m.shown) {
-            b->hide();
+            if (wasShown) {
+                b->hide();
+                shownChanged = true;
+            }
             continue;
         }
-        b->setGeometry(px(m.left), px(m.top), px(m.width), px(m.height));
-        b->setToolTip(QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1)));
-        const QColor colour = colorFromWin(
-            recording::CommentsTable::colourValue(comments->Comment(k, 2), dc), chart.palette());
-        if (b->property(kMarkColourProperty).value<QColor>() != colour) {
-            b->setProperty(kMarkColourProperty, colour);
-            b->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+        const QRect geometry(px(m.left), px(m.top), px(m.width), px(m.height));
+        if (b->geometry() != geometry) {
+            b->setGeometry(geometry);
+            moved = true;
         }
-        b->show();
-        b->raise();
+        if (commentsChanged || !wasShown) {
+            b->setToolTip(QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1)));
+            const QColor colour =
+                colorFromWin(comments->commentColour(k, dc), chart.palette());
+            if (b->property(kMarkColourProperty).value<QColor>() != colour) {
+                b->setProperty(kMarkColourProperty, colour);
+                b->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+            }
+        }
+        if (!wasShown) {
+            b->show();
+            shownChanged = true;
+        }
     }
-    if (current > 0) chart.c(current)->raise();
+    // Later marks lie on earlier ones, the current mark on all of them.
+    if (shownChanged || commentsChanged || placed.current != currentComment) {
+        for (int k = 1; k <= last; ++k) {
+            if (marks[k].shown) chart.c(k)->raise();
+        }
+        if (current > 0) chart.c(current)->raise();
+    }
+    placed.revision = revision;
+    placed.count = count;
+    placed.current = currentComment;
+    placed.marks = last;
+    placed.frame = frame;
+    placed.stable = !moved && !shownChanged;
 }
 
 void ChartAnnotator::Get_Values_Now(frmChart& chart) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <optional>
+#include <vector>
+
 #include "charts/engine/chart_annotations.h"
+#include "charts/engine/frm_chart.h"
 #include "charts/interaction/chart_annotation_rules.h"
 
 namespace charts {
@@ -33,10 +38,29 @@ public:
     void ShowCommentMarks(frmChart& chart) override;
     void Get_Values_Now(frmChart& chart) override;
 
+    // How often the marks of a chart were placed: a call that finds nothing
+    // changed since the chart's last placement (comments, current comment, X
+    // window, plot area) leaves the marks as they stand and is not counted.
+    qint64 markPlacements() const { return m_markPlacements; }
+
 private:
+    // What a chart's marks were last placed for.
+    struct MarkPlacement {
+        QPointer<frmChart> chart;
+        std::optional<quint64> revision;
+        int count = -1;
+        int current = -1;
+        int marks = -1;
+        MarkFrame frame;
+        bool stable = false;  // that placement changed no mark
+    };
+
     ChartPenNames penNames(const frmChart& chart) const;
+    MarkPlacement& placementOf(frmChart& chart);
 
     ChartContext& m_ctx;
+    std::vector<MarkPlacement> m_placed;
+    qint64 m_markPlacements = 0;
 };
 
 }  // namespace charts
