@@ -8,6 +8,7 @@
 
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_interaction.h"
+#include "charts/engine/repaint_pacer.h"
 #include "recording/row_consumers.h"
 #include "shell/main_window_services.h"
 #include "shell/pen_table.h"
@@ -34,6 +35,8 @@ public:
     ~ChartCollection() override;
 
     ChartContext& context() { return m_ctx; }
+    // The one pace at which all the charts repaint.
+    RepaintPacer& repaintPacer() { return m_pacer; }
     QMdiArea* mdiArea() const { return m_area; }
     void setMdiArea(QMdiArea* area) { m_area = area; }
 
@@ -88,6 +91,7 @@ private:
     QPointer<QMdiArea> m_area;
     AxisScalingDialog* m_axisScaling = nullptr;
     QList<frmChart*> m_charts;
+    RepaintPacer m_pacer;
 };
 
 }  // namespace charts

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
@@ -102,6 +103,11 @@ void frmChart::createControls() {
     // The fix boxes stand at the ends of the scales, clear of numbers and labels.
     m_rtChart->setScaleEndBox(m_fixBoxes[0]->size());
     connect(m_rtChart, &RtChart::layoutChanged, this, &frmChart::chartLayoutChanged);
+    // The chart control draws when the collection's pace says so, together
+    // with the other charts, and not while it cannot be seen.
+    m_rtChart->setFlushRequest([this] {
+        if (m_collection) m_collection->repaintPacer().request(this, this);
+    });
     createToolbarCommands();
     connectInteraction();
 }
@@ -185,6 +191,30 @@ QMdiSubWindow* frmChart::subWindow() const { return qobject_cast<QMdiSubWindow*>
 bool frmChart::minimizedNow() const {
     const QMdiSubWindow* sub = subWindow();
     return sub ? sub->isMinimized() : isMinimized();
+}
+
+bool frmChart::repaintExposed() const {
+    if (!m_rtChart->isVisible() || minimizedNow()) return false;
+    if (const QWidget* top = window(); top && top->isMinimized()) return false;
+    const QMdiSubWindow* sub = subWindow();
+    const QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) return true;
+    const QWidget* viewport = area->viewport();
+    const QRect chart(m_rtChart->mapTo(viewport, QPoint(0, 0)), m_rtChart->size());
+    std::vector<QRect> above;
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    for (int i = stack.indexOf(const_cast<QMdiSubWindow*>(sub)) + 1; i < stack.size(); ++i) {
+        if (stack[i]->isVisible()) above.push_back(stack[i]->geometry());
+    }
+    return partlyUncovered(chart, viewport->rect(), above);
+}
+
+void frmChart::repaintNow() {
+    if (m_marksDue) {
+        m_marksDue = false;
+        ShowCommentMarks();
+    }
+    m_rtChart->flush();
 }
 
 bool frmChart::xyMode() const { return CS(chart_slot::kXYMode) != 0.0f; }

@@ -13,6 +13,7 @@
 #include "charts/engine/chart_interaction_math.h"
 #include "charts/engine/chart_scaling.h"
 #include "charts/engine/pen_buffers.h"
+#include "charts/engine/repaint_pacer.h"
 #include "charts/engine/zoom_history.h"
 #include "recording/row_consumers.h"
 
@@ -35,7 +36,7 @@ class RtChart;
 // ones the number below, together with their table rows.
 //
 // Placements follow a window designed in twips (15 twips a pixel).
-class frmChart : public QWidget, public recording::ChartWindow {
+class frmChart : public QWidget, public recording::ChartWindow, public RepaintClient {
     Q_OBJECT
 
 public:
@@ -182,7 +183,18 @@ public:
     // Fills val1..val4; always true.
     bool Get_Values_Now();
     void Show_Values_Now();
+    // Places the comment marks now.
     void ShowCommentMarks();
+    // The X window may have moved: the marks follow it at the next repaint
+    // (rows move it with every row in the scroll mode).
+    void commentMarksDue();
+
+    // ---- repaint pace ----
+    // Part of the chart shows: it is visible, not minimised (nor the main
+    // window), and not covered whole by the charts above it in its MDI area.
+    bool repaintExposed() const override;
+    // Places marks that are due and draws what the chart control holds.
+    void repaintNow() override;
 
     // ---- axes ----
     // Automatic scaling of X (unless notX) and of the Y windows (unless notY).
@@ -300,6 +312,7 @@ private:
     bool m_loaded = false;            // the load has shown the window: resizes lay it out
     bool m_laidOut = false;           // a layout ran since the load showed the window
     bool m_unloaded = false;          // the unload has run: the window is leaving
+    bool m_marksDue = false;          // the marks follow the X window at the next repaint
     bool m_followingLayout = false;   // chartLayoutChanged is running
     bool m_layoutMovedAgain = false;  // ... and the layout changed once more meanwhile
 

@@ -269,7 +269,7 @@ void frmChart::X_rescale() {
             redraw_all();
         }
     }
-    ShowCommentMarks();
+    commentMarksDue();
 }
 
 void frmChart::X_relabel() {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_annotations.h"
 #include "charts/engine/color_palette.h"
 #include "charts/engine/frm_chart.h"
@@ -217,7 +218,13 @@ void frmChart::setAxisLabels() {
 }
 
 void frmChart::ShowCommentMarks() {
+    m_marksDue = false;
     if (m_ctx.annotations) m_ctx.annotations->ShowCommentMarks(*this);
+}
+
+void frmChart::commentMarksDue() {
+    m_marksDue = true;
+    if (m_collection) m_collection->repaintPacer().request(this, this);
 }
 
 bool frmChart::Get_Values_Now() {

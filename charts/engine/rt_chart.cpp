@@ -644,6 +644,10 @@ void RtChart::scheduleFlush() {
     if (!m_paintEnabled || m_flushTimer.isActive()) {
         return;
     }
+    if (m_flushRequest) {
+        m_flushRequest();
+        return;
+    }
     const qint64 since = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : kMinFlushIntervalMs;
     m_flushTimer.start(static_cast<int>(std::max<qint64>(0, kMinFlushIntervalMs - since)));
 }

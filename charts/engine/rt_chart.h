@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "charts/engine/rt_chart_buffer.h"
 #include "charts/engine/rt_chart_color.h"
@@ -253,6 +254,10 @@ public:
     QImage chartImage();
     // Draws whatever is pending now instead of at the next timer tick.
     void flush();
+    // Who decides when pending drawing is done: called (instead of starting the
+    // chart's own timer) whenever something waits to be drawn; it must see that
+    // flush() follows. Empty: the chart's own timer.
+    void setFlushRequest(std::function<void()> request) { m_flushRequest = std::move(request); }
     // Redraws the whole chart now.
     void replotNow();
     bool paintEnabled() const { return m_paintEnabled; }
@@ -342,6 +347,7 @@ private:
     QFont m_font;
     QTimer m_flushTimer;
     QElapsedTimer m_sinceFlush;
+    std::function<void()> m_flushRequest;
     RtChartStats m_stats;
 
     std::array<WinColor, kPens + 1> m_penColors{};

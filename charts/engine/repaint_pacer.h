@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <vector>
+
+namespace charts {
+
+// Whether any of `target` lies inside `clip` and outside every rectangle of
+// `above` (the windows stacked above it), all in one coordinate system.
+bool partlyUncovered(const QRect& target, const QRect& clip, const std::vector<QRect>& above);
+
+// A chart that leaves the moment of its repaint to a RepaintPacer.
+class RepaintClient {
+public:
+    // Some of the chart can be seen now: shown, not minimised, not covered
+    // whole by other windows.
+    virtual bool repaintExposed() const = 0;
+    // Draws what is pending.
+    virtual void repaintNow() = 0;
+
+protected:
+    ~RepaintClient() = default;
+};
+
+// Sets the pace of the chart windows' repaints, decoupled from the rate at
+// which rows arrive: the per-row step only stores and asks for a repaint, and
+// every chart that asked is repainted at the next tick, all in one pass. The
+// ticks come at most every kIntervalMs (25 a second); when a pass takes long
+// the next one waits longer, so that painting never takes more than about a
+// third of the program's time and the rows, the timers and the user get the
+// rest. A chart that cannot be seen is skipped and asked again at the
+// following ticks, so it draws as soon as it shows again.
+class RepaintPacer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kIntervalMs = 40;
+    // A pass is followed by a pause of at least this many times its length.
+    static constexpr int kPauseFactor = 2;
+
+    explicit RepaintPacer(QObject* parent = nullptr);
+
+    // `client` (which `owner` is) is repainted at the next tick. Asking again
+    // before then changes nothing.
+    void request(QObject* owner, RepaintClient* client);
+    bool pending() const { return !m_due.empty(); }
+    // Ticks so far.
+    qint64 ticks() const { return m_ticks; }
+
+private:
+    struct Entry {
+        QPointer<QObject> owner;
+        RepaintClient* client = nullptr;
+    };
+
+    void arm();
+    void tick();
+
+    std::vector<Entry> m_due;
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_pauseMs = 0;  // the wait the last pass asked for
+    qint64 m_ticks = 0;
+};
+
+}  // namespace charts
