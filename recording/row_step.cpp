@@ -98,21 +98,31 @@ bool RowStep::dotherest(qint32 datcount) {
     return false;
 }
 
+const RowStep::ReadText& RowStep::numberOf(ReadText& slot, const QString& text) const {
+    if (!slot.read || slot.text != text) {
+        slot.text = text;
+        slot.value = shell::readNumber(text, m_dc, &slot.ok);
+        slot.read = true;
+    }
+    return slot;
+}
+
 void RowStep::computeAdvancedRows() {
     AdvancedData* advanced = m_services.advanced;
     const int count = advCount();
     for (int k = 1; k <= count; ++k) {
         if (advanced->AdvData(k, 5) != kEnabled) continue;
-        bool ok = false;
-        double points = shell::readNumber(advanced->AdvData(k, 3), m_dc, &ok);
-        if (!ok) {
+        double points = 1.0;
+        if (const ReadText& n = numberOf(m_advNumbers[k][0], advanced->AdvData(k, 3)); n.ok) {
+            points = n.value;
+        } else {
             advanced->setAdvData(k, 3, QStringLiteral("1"));
-            points = 1.0;
         }
-        double offset = shell::readNumber(advanced->AdvData(k, 4), m_dc, &ok);
-        if (!ok) {
+        double offset = 0.0;
+        if (const ReadText& n = numberOf(m_advNumbers[k][1], advanced->AdvData(k, 4)); n.ok) {
+            offset = n.value;
+        } else {
             advanced->setAdvData(k, 4, QStringLiteral("0"));
-            offset = 0.0;
         }
         advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(points), 0, 0,
                         static_cast<float>(offset), advanced->AdvData(k, 1).mid(4));
@@ -147,6 +157,7 @@ void RowStep::halveAdvancedRow(int k) {
 
 void RowStep::restartAutosaveInterval() {
     m_acquisition.AutosaveMinute = autosaveMinuteOf(m_clock.now().time());
+    m_autosave.readAtMinute = -1;
 }
 
 QString RowStep::defaultAutosaveFolder() {
@@ -161,17 +172,27 @@ QString RowStep::autosaveFilePath() const {
         QStringLiteral("autosave%1.txt").arg(QCoreApplication::applicationPid()));
 }
 
-void RowStep::autosaveIfDue() {
+void RowStep::readAutosaveOptions() {
     using namespace shell::keys;
+    m_autosave.enabled = autosaveEnabled(
+        m_settings.read(kOptions, options::kAutosave.key(), options::kAutosave.def()), m_dc);
+    m_autosave.intervalMinutes = autosaveInterval(
+        m_settings.read(kOptions, options::kAutosaveTime.key(), options::kAutosaveTime.def()),
+        m_dc);
+}
+
+void RowStep::autosaveIfDue() {
     if (!m_acquisition.active) return;
-    const QString enabled =
-        m_settings.read(kOptions, options::kAutosave.key(), options::kAutosave.def());
-    if (!autosaveEnabled(enabled, m_dc)) return;
-    const QString interval =
-        m_settings.read(kOptions, options::kAutosaveTime.key(), options::kAutosaveTime.def());
-    if (!autosaveDue(m_acquisition.AutosaveMinute, m_clock.now().time(),
-                     autosaveInterval(interval, m_dc)))
-        return;
+    const QTime now = m_clock.now().time();
+    // The options are read at the recording's start and then once a minute,
+    // the step of the autosave's own clock, rather than with every row.
+    const int minute = now.hour() * 60 + now.minute();
+    if (minute != m_autosave.readAtMinute) {
+        readAutosaveOptions();
+        m_autosave.readAtMinute = minute;
+    }
+    if (!m_autosave.enabled) return;
+    if (!autosaveDue(m_acquisition.AutosaveMinute, now, m_autosave.intervalMinutes)) return;
     makeAutosaveCopy();
 }
 
