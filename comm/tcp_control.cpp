@@ -69,6 +69,10 @@ TCPControl::TCPControl(QObject* parent) : QObject(parent) {
     // A coarse timer may fire early and find nobody's time up yet.
     m_registrationCheck->setTimerType(Qt::PreciseTimer);
     connect(m_registrationCheck, &QTimer::timeout, this, &TCPControl::closeLateRegistrations);
+    m_handOn = new QTimer(this);
+    m_handOn->setSingleShot(true);
+    m_handOn->setInterval(0);
+    connect(m_handOn, &QTimer::timeout, this, [this] { handOnClientFrames(false); });
 }
 
 TCPControl::~TCPControl() { fullDisconnect(); }
@@ -193,6 +197,8 @@ void TCPControl::closeClientSocket() {
     ++m_clientGeneration;
     if (m_socket) closeQuietly(m_socket);
     m_framer.reset();
+    m_clientFrames.clear();
+    m_handOn->stop();
 }
 
 void TCPControl::connectAsClient() {
@@ -279,14 +285,29 @@ void TCPControl::onClientConnected() {
 void TCPControl::onClientSocketData() {
     std::vector<StreamFramer::Frame> frames;
     m_framer.feed(m_socket->readAll(), frames);
-    handleClientFrames(frames);
+    for (StreamFramer::Frame& f : frames) m_clientFrames.push_back(std::move(f));
+    handOnClientFrames(false);
 }
 
-void TCPControl::handleClientFrames(std::vector<StreamFramer::Frame>& frames) {
+void TCPControl::handOnClientFrames(bool all) {
+    // What has arrived is handed on in one go, but for no longer than a slice
+    // at a time: after a backlog the rest follows once the other events have
+    // had their turn, so timers and input stay on time whatever the link
+    // delivers. Messages keep their order; a handler that runs an event loop
+    // of its own meets the following messages in it, in order.
+    QElapsedTimer slice;
+    slice.start();
     const quint64 generation = m_clientGeneration;
-    for (StreamFramer::Frame& f : frames) {
-        // A handler may have closed or reopened the link: the rest is stale.
+    while (!m_clientFrames.empty()) {
+        // A handler may have closed or reopened the link: the rest is stale
+        // (and was dropped with it).
         if (generation != m_clientGeneration) return;
+        if (!all && slice.elapsed() >= kHandOnSliceMs) {
+            m_handOn->start();
+            return;
+        }
+        const StreamFramer::Frame f = std::move(m_clientFrames.front());
+        m_clientFrames.pop_front();
         const QString sender = m_tag0;
         if (f.kind == StreamFramer::Frame::Kind::Resume) {
             emit ResumeIN(sender);
@@ -304,6 +325,9 @@ void TCPControl::handleClientFrames(std::vector<StreamFramer::Frame>& frames) {
 void TCPControl::onClientSocketClosed() {
     if (!m_clientLinkUp) return;
     if (m_socket->bytesAvailable() > 0) onClientSocketData();
+    // Everything the server sent before it closed is handed on before the
+    // link reports itself closed.
+    if (m_clientLinkUp) handOnClientFrames(true);
     if (!m_clientLinkUp) return;
     fullDisconnect();
     emit ConnectStateChanged(ConnectState());

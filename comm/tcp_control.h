@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <deque>
 #include <memory>
 
 #include "comm/stream_framer.h"
@@ -38,6 +39,9 @@ public:
     static constexpr quint16 kDefaultPort = 6850;
     // Time a new connection has to register (the data server's client check).
     static constexpr int kRegistrationMs = 5000;
+    // Longest stretch spent handing on arrived messages before the other
+    // events get their turn (client mode).
+    static constexpr int kHandOnSliceMs = 20;
 
     explicit TCPControl(QObject* parent = nullptr);
     ~TCPControl() override;
@@ -132,7 +136,8 @@ private:
     void onPeerError(QTcpSocket* socket, int error);
     int slotOf(const QTcpSocket* socket) const;
     void removeClient(int slot);
-    void handleClientFrames(std::vector<StreamFramer::Frame>& frames);
+    // Hands the arrived messages on, all of them or until a slice is used up.
+    void handOnClientFrames(bool all);
     void handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames);
     static bool sendOn(QTcpSocket* socket, const QByteArray& message);
 
@@ -146,6 +151,8 @@ private:
 
     QTcpSocket* m_socket = nullptr;  // client mode
     StreamFramer m_framer;
+    std::deque<StreamFramer::Frame> m_clientFrames;  // arrived, not handed on yet
+    QTimer* m_handOn = nullptr;                      // hands on the rest after a slice
     bool m_clientLinkUp = false;
     quint64 m_clientGeneration = 0;  // counts closes, so stale frames are not handed on
     QTcpServer* m_server = nullptr;  // server mode
