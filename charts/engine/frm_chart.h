@@ -259,6 +259,10 @@ private:
     float S(int pen, int slot) const { return m_ctx.tables.PenSettings(ChartNr, pen, slot); }
     float CS(int slot) const { return m_ctx.tables.ChartSettings(ChartNr, slot); }
     int installedUnits() const;
+    // The axes have followed the newest row (Y_rescale, X_rescale) after a
+    // row or a point was drawn, and no row came since.
+    void axesFollowed();
+    bool axesFollowNewestRow() const;
     // Scaling helpers (frm_chart_scaling.cpp).
     void selectWindow(int w, int dimension);
     // Sets the X window of both chart windows, with the time unit label, factor
@@ -313,6 +317,10 @@ private:
     bool m_laidOut = false;           // a layout ran since the load showed the window
     bool m_unloaded = false;          // the unload has run: the window is leaving
     bool m_marksDue = false;          // the marks follow the X window at the next repaint
+    struct {
+        int rows = -1;
+        float newestTime = 0.0f;
+    } m_axesFollowed;                 // the rows when the axes last followed them
     bool m_followingLayout = false;   // chartLayoutChanged is running
     bool m_layoutMovedAgain = false;  // ... and the layout changed once more meanwhile
 

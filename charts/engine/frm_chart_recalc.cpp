@@ -40,8 +40,13 @@ void frmChart::drawFit(int FitNr, int i) {
     }
     if (m_ctx.ValuesShown && m_ctx.ValuesChart == ChartNr) Show_Values_Now();
     if (minimised) return;
+    // With no pen of this chart on row FitNr, nothing the axes follow has
+    // changed since they last followed the newest row: they would stay as they
+    // are. Every fit row reaches every chart with every row, so this is skipped.
+    if (point.written == 0 && axesFollowNewestRow()) return;
     Y_rescale();
     X_rescale();
+    axesFollowed();
 }
 
 void frmChart::CutDownFit(int FNr) {

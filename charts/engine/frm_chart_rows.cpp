@@ -74,7 +74,19 @@ double frmChart::drawIt(int nrX, int offS) {
     if (m_ctx.ValuesShown && m_ctx.ValuesChart == ChartNr) Show_Values_Now();
     Y_rescale();
     X_rescale();
+    axesFollowed();
     return 1;
+}
+
+void frmChart::axesFollowed() {
+    const recording::DataBuffer& buffer = m_ctx.buffer;
+    m_axesFollowed = {buffer.Rows(), buffer.RowTime(buffer.Rows())};
+}
+
+bool frmChart::axesFollowNewestRow() const {
+    const recording::DataBuffer& buffer = m_ctx.buffer;
+    return m_axesFollowed.rows == buffer.Rows() &&
+           m_axesFollowed.newestTime == buffer.RowTime(buffer.Rows());
 }
 
 bool frmChart::cutdown() {

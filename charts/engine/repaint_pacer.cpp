@@ -20,38 +20,60 @@ RepaintPacer::RepaintPacer(QObject* parent) : QObject(parent) {
 }
 
 void RepaintPacer::request(QObject* owner, RepaintClient* client) {
-    if (!owner || !client) return;
-    for (const Entry& e : m_due) {
-        if (e.client == client && e.owner == owner) return;
-    }
+    // Asked with every row by every chart: a flag, not a search.
+    if (!owner || !client || client->m_repaintQueued) return;
+    client->m_repaintQueued = true;
     m_due.push_back({owner, client});
     arm();
 }
 
 void RepaintPacer::arm() {
     if (m_timer.isActive() || m_due.empty()) return;
-    const qint64 since = m_sinceTick.isValid() ? m_sinceTick.elapsed() : m_pauseMs;
+    if (m_inRound) {
+        m_timer.start(0);  // the rest of the round, once other events had their turn
+        return;
+    }
+    const qint64 since = m_sinceRound.isValid() ? m_sinceRound.elapsed() : m_pauseMs;
     m_timer.start(static_cast<int>(std::max<qint64>(0, m_pauseMs - since)));
 }
 
 void RepaintPacer::tick() {
     ++m_ticks;
-    m_sinceTick.restart();
-    QElapsedTimer pass;
-    pass.start();
-    // Requests made while the pass runs (a repaint that changes the layout)
-    // belong to the next tick.
+    QElapsedTimer slice;
+    slice.start();
+    // Requests made while the slice runs (a repaint that changes the layout)
+    // belong to the next round.
     std::vector<Entry> due;
     due.swap(m_due);
+    std::vector<Entry> rest;
     for (const Entry& e : due) {
         if (!e.owner) continue;
-        if (!e.client->repaintExposed()) {
-            request(e.owner, e.client);
-            continue;
+        if (slice.elapsed() >= kSliceMs) {
+            rest.push_back(e);
+        } else if (!e.client->repaintExposed()) {
+            m_waiting.push_back(e);
+        } else {
+            e.client->m_repaintQueued = false;
+            e.client->repaintNow();
         }
-        e.client->repaintNow();
     }
-    m_pauseMs = std::max<qint64>(kIntervalMs, kPauseFactor * pass.elapsed());
+    m_roundMs += slice.elapsed();
+    m_inRound = !rest.empty();
+    if (m_inRound) {
+        // The charts left for lack of time go first in the next slice.
+        rest.insert(rest.end(), m_due.begin(), m_due.end());
+        m_due.swap(rest);
+    } else {
+        // The round is over: what cannot be seen is looked at again in the
+        // next one, which waits until painting has had no more than its share.
+        for (const Entry& e : m_waiting) {
+            if (e.owner) m_due.push_back(e);
+        }
+        m_waiting.clear();
+        m_pauseMs = std::max<qint64>(kIntervalMs - m_roundMs, kPauseFactor * m_roundMs);
+        m_roundMs = 0;
+        m_sinceRound.restart();
+    }
     m_timer.stop();
     arm();
 }

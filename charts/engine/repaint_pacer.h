@@ -24,28 +24,34 @@ public:
 
 protected:
     ~RepaintClient() = default;
+
+private:
+    friend class RepaintPacer;
+    bool m_repaintQueued = false;  // waits in a pacer's list
 };
 
 // Sets the pace of the chart windows' repaints, decoupled from the rate at
 // which rows arrive: the per-row step only stores and asks for a repaint, and
-// every chart that asked is repainted at the next tick, all in one pass. The
-// ticks come at most every kIntervalMs (25 a second); when a pass takes long
-// the next one waits longer, so that painting never takes more than about a
+// every chart that asked is repainted in the next round, all together. Rounds
+// start at most every kIntervalMs (25 a second). A round is painted in slices
+// of about kSliceMs with the other events in between, and when it took long
+// the next one waits longer, so that painting takes no more than about a
 // third of the program's time and the rows, the timers and the user get the
-// rest. A chart that cannot be seen is skipped and asked again at the
-// following ticks, so it draws as soon as it shows again.
+// rest. A chart that cannot be seen is skipped and looked at again in the
+// following rounds, so it draws as soon as it shows again.
 class RepaintPacer : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kIntervalMs = 40;
-    // A pass is followed by a pause of at least this many times its length.
+    static constexpr int kSliceMs = 20;
+    // A round is followed by a pause of at least this many times its length.
     static constexpr int kPauseFactor = 2;
 
     explicit RepaintPacer(QObject* parent = nullptr);
 
-    // `client` (which `owner` is) is repainted at the next tick. Asking again
-    // before then changes nothing.
+    // `client` (which `owner` is) is repainted in the next round. Asking again
+    // before then changes nothing. A client asks one pacer only.
     void request(QObject* owner, RepaintClient* client);
     bool pending() const { return !m_due.empty(); }
     // Ticks so far.
@@ -61,9 +67,12 @@ private:
     void tick();
 
     std::vector<Entry> m_due;
+    std::vector<Entry> m_waiting;  // could not be seen in this round
     QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_pauseMs = 0;  // the wait the last pass asked for
+    QElapsedTimer m_sinceRound;  // since the end of the last round
+    bool m_inRound = false;      // a round was cut short and goes on
+    qint64 m_roundMs = 0;        // painting time of the round so far
+    qint64 m_pauseMs = 0;        // from the end of the last round to the next
     qint64 m_ticks = 0;
 };
 

@@ -23,7 +23,6 @@ namespace charts {
 namespace {
 
 constexpr int kTwips = frmChart::kTwipsPerPixel;
-const char* const kMarkColourProperty = "markColour";
 
 }  // namespace
 
@@ -109,10 +108,19 @@ void ChartAnnotator::setAxisLabels(frmChart& chart) {
     chart.placeFixBoxes();
 }
 
-static bool sameFrame(const MarkFrame& a, const MarkFrame& b) {
-    return a.xyMode == b.xyMode && a.xmin == b.xmin && a.width == b.width &&
-           a.viewportLeft == b.viewportLeft && a.viewportRight == b.viewportRight &&
-           a.rowTop == b.rowTop && a.lowestTop == b.lowestTop;
+// The marks stand where `now` would place them: the same plot area and X
+// width, and a start that moved by less than half a pixel (marks stand on
+// whole pixels; the scroll mode moves the start a little with every row).
+static bool sameFrame(const MarkFrame& placed, const MarkFrame& now) {
+    if (placed.xyMode != now.xyMode || placed.width != now.width ||
+        placed.viewportLeft != now.viewportLeft || placed.viewportRight != now.viewportRight ||
+        placed.rowTop != now.rowTop || placed.lowestTop != now.lowestTop) {
+        return false;
+    }
+    if (placed.xmin == now.xmin) return true;
+    if (!(now.width > 0.0f)) return false;
+    const double twipsPerUnit = (now.viewportRight - now.viewportLeft) / now.width;
+    return std::abs(double(now.xmin) - double(placed.xmin)) * twipsPerUnit < 0.5 * kTwips;
 }
 
 ChartAnnotator::MarkPlacement& ChartAnnotator::placementOf(frmChart& chart) {
@@ -193,6 +201,7 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
 
     bool moved = false;
     bool shownChanged = false;
+    int firstNewlyShown = 0;
     for (int k = 1; k <= last; ++k) {
         QPushButton* b = chart.c(k);
         const MarkBox& m = marks[k];
@@ -210,22 +219,27 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
             moved = true;
         }
         if (commentsChanged || !wasShown) {
-            b->setToolTip(QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1)));
-            const QColor colour =
-                colorFromWin(comments->commentColour(k, dc), chart.palette());
-            if (b->property(kMarkColourProperty).value<QColor>() != colour) {
-                b->setProperty(kMarkColourProperty, colour);
-                b->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
-            }
+            const QString tip = QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1));
+            if (b->toolTip() != tip) b->setToolTip(tip);
+            const QColor colour = colorFromWin(comments->commentColour(k, dc), chart.palette());
+            const QString style = QStringLiteral("background-color: %1;").arg(colour.name());
+            if (b->styleSheet() != style) b->setStyleSheet(style);
         }
         if (!wasShown) {
             b->show();
             shownChanged = true;
+            if (firstNewlyShown == 0) firstNewlyShown = k;
         }
     }
-    // Later marks lie on earlier ones, the current mark on all of them.
-    if (shownChanged || commentsChanged || placed.current != currentComment) {
-        for (int k = 1; k <= last; ++k) {
+    // Later marks lie on earlier ones, the current mark on all of them: a mark
+    // that comes into view, and the marks that the current one lay on, take
+    // their places again.
+    int restackFrom = firstNewlyShown > 0 ? firstNewlyShown : last + 1;
+    if (placed.current != currentComment) {
+        restackFrom = std::min(restackFrom, placed.current >= 1 ? placed.current : 1);
+    }
+    if (restackFrom <= last) {
+        for (int k = restackFrom; k <= last; ++k) {
             if (marks[k].shown) chart.c(k)->raise();
         }
         if (current > 0) chart.c(current)->raise();

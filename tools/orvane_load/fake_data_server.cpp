@@ -68,7 +68,7 @@ void FakeDataServer::sendBurst(int rows) { sendRows(rows); }
 
 void FakeDataServer::sendRows(int rows) {
     if (m_client.isEmpty() || rows <= 0) return;
-    if (m_rowsSent == 0) m_firstStamp = secondsSince2000Now();
+    if (m_rowsSent == 0) m_nextStamp = secondsSince2000Now();
     QByteArray bytes;
     wire::DataRow row;
     row.values.resize(kValuesPerRow);
@@ -76,7 +76,9 @@ void FakeDataServer::sendRows(int rows) {
     for (int i = 0; i < rows; ++i) {
         const qint64 n = m_rowsSent++;
         // Four decimals are what the receiver keeps of a stamp.
-        row.timeStamp = std::round((m_firstStamp + n * m_options.stampStep) * 1e4) / 1e4;
+        row.timeStamp = std::round(m_nextStamp * 1e4) / 1e4;
+        const bool lead = m_options.leadStampStep > 0.0 && m_commands.empty();
+        m_nextStamp += lead ? m_options.leadStampStep : m_options.stampStep;
         for (int v = 0; v < kValuesPerRow; ++v) {
             // Slow waves with a little deterministic ripple: every fit has a solution.
             const double t = static_cast<double>(n);

@@ -17,8 +17,9 @@ namespace loadtool {
 // asked for: the load under which the main program is measured.
 //
 // Every row is stamped when it is made, on a steady schedule (`stampStep`
-// seconds apart from the stamp of the first row), and sent at once; a
-// receiver that falls behind gets the rows late, never with other stamps.
+// seconds after the row before, the first with the time it was made), and
+// sent at once; a receiver that falls behind gets the rows late, never with
+// other stamps.
 // Besides, it times what comes back: the answers to its pings (each the time a
 // message needs to pass everything the receiver still holds) and the commands
 // the receiver's script sends.
@@ -32,6 +33,9 @@ public:
     struct Options {
         double rowsPerSecond = 100.0;
         double stampStep = 0.01;  // seconds of row time from one row to the next
+        // Until the first command of the receiver arrives, the rows are this far
+        // apart instead (0: no different step).
+        double leadStampStep = 0.0;
         int pingIntervalMs = 250;
         QString name = QStringLiteral("Ryx_Server");
     };
@@ -88,7 +92,7 @@ private:
     qint64 m_streamStartMs = 0;
     qint64 m_streamRows = 0;  // rows of the current steady stream
     qint64 m_rowsSent = 0;
-    double m_firstStamp = 0.0;
+    double m_nextStamp = 0.0;
     std::deque<qint64> m_pingsOut;
     std::vector<qint64> m_latencies;
     std::vector<Command> m_commands;

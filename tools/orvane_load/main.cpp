@@ -5,7 +5,11 @@
 // windows of four pens in scroll mode, 64 fit rows of every method, and a
 // script that first adds 300 comments and then, for ever, waits 2 s and 3 s
 // between commands to the server and adds a comment after each wait. Orvane
-// records everything into a LOG file of its own run folder.
+// records everything into a LOG file of its own run folder. The rows are 1 s
+// of row time apart (four days in an hour); while the first 300 comments go
+// in they are 7.5 minutes apart, so the comments stand a quarter of an hour
+// apart as in three days of recording (--clustered-comments: all within
+// minutes, so the charts show all of them at first).
 //
 // After a warm-up the tool measures, over a window of N seconds:
 //   - rows a second sent and rows a second that reached the LOG file;
@@ -18,7 +22,8 @@
 // whether the LOG file got its trailer.
 //
 //   orvane_load [--seconds N] [--warmup N] [--rate R] [--stamp-step S]
-//               [--charts N] [--fits N] [--comments N] [--cascade] [--keep]
+//               [--charts N] [--fits N] [--comments N] [--cascade]
+//               [--clustered-comments] [--keep]
 //
 // The offscreen platform unless a display is set. ORVANE_BIN_DIR: where
 // Orvane is (default: beside this program).
@@ -167,9 +172,13 @@ int main(int argc, char** argv) {
     const auto comments = option("comments", "Comments added first (default 300).", "300");
     const QCommandLineOption cascade(QStringLiteral("cascade"),
                                      QStringLiteral("Cascade the charts instead of tiling them."));
+    const QCommandLineOption clustered(
+        QStringLiteral("clustered-comments"),
+        QStringLiteral("Add the comments within seconds of row time instead of a quarter of an "
+                       "hour apart, so that the charts show them all at first."));
     const QCommandLineOption keep(QStringLiteral("keep"),
                                   QStringLiteral("Keep the run folder and print its path."));
-    parser.addOptions({cascade, keep});
+    parser.addOptions({cascade, clustered, keep});
     parser.process(app);
 
     const int measureS = std::max(5, parser.value(seconds).toInt());
@@ -212,6 +221,10 @@ int main(int argc, char** argv) {
     FakeDataServer::Options serverOptions;
     serverOptions.rowsPerSecond = rowsPerSecond;
     serverOptions.stampStep = parser.value(stampStep).toDouble();
+    // The script adds a comment every second row until its timed loop sends
+    // the first command: rows 450 s apart meanwhile put the comments a quarter
+    // of an hour apart, as in three days of a long recording.
+    if (!parser.isSet(clustered)) serverOptions.leadStampStep = 450.0;
     FakeDataServer server(serverOptions);
     const quint16 port = server.listen();
     if (port == 0) {
@@ -252,10 +265,11 @@ int main(int argc, char** argv) {
         return t.elapsed() / 1000.0;
     };
 
-    say("orvane_load: %d charts x 4 pens (%s), %d fit rows, %d comments, %.0f rows/s, "
+    say("orvane_load: %d charts x 4 pens (%s), %d fit rows, %d comments (%s), %.0f rows/s, "
         "%.3g s of row time a row\n",
         setup.charts, setup.tiled ? "tiled" : "cascaded", setup.fits, setup.comments,
-        rowsPerSecond, serverOptions.stampStep);
+        parser.isSet(clustered) ? "clustered" : "15 min apart", rowsPerSecond,
+        serverOptions.stampStep);
     if (!waitUntil([&] { return server.asked() || program.state() == QProcess::NotRunning; },
                    120000) ||
         !server.asked()) {
