@@ -69,10 +69,6 @@ TCPControl::TCPControl(QObject* parent) : QObject(parent) {
     // A coarse timer may fire early and find nobody's time up yet.
     m_registrationCheck->setTimerType(Qt::PreciseTimer);
     connect(m_registrationCheck, &QTimer::timeout, this, &TCPControl::closeLateRegistrations);
-    m_handOn = new QTimer(this);
-    m_handOn->setSingleShot(true);
-    m_handOn->setInterval(0);
-    connect(m_handOn, &QTimer::timeout, this, [this] { handOnClientFrames(false); });
 }
 
 TCPControl::~TCPControl() { fullDisconnect(); }
@@ -198,7 +194,6 @@ void TCPControl::closeClientSocket() {
     if (m_socket) closeQuietly(m_socket);
     m_framer.reset();
     m_clientFrames.clear();
-    m_handOn->stop();
 }
 
 void TCPControl::connectAsClient() {
@@ -286,7 +281,22 @@ void TCPControl::onClientSocketData() {
     std::vector<StreamFramer::Frame> frames;
     m_framer.feed(m_socket->readAll(), frames);
     for (StreamFramer::Frame& f : frames) m_clientFrames.push_back(std::move(f));
-    handOnClientFrames(false);
+    scheduleHandOn();
+}
+
+void TCPControl::scheduleHandOn() {
+    // Handed on from a posted event rather than from the arrival itself: the
+    // event loop lets timers have their turn after every posted event, but
+    // not while sockets keep reporting data, as they do after a backlog.
+    if (m_handOnPosted || m_clientFrames.empty()) return;
+    m_handOnPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_handOnPosted = false;
+            handOnClientFrames(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void TCPControl::handOnClientFrames(bool all) {
@@ -303,7 +313,7 @@ void TCPControl::handOnClientFrames(bool all) {
         // (and was dropped with it).
         if (generation != m_clientGeneration) return;
         if (!all && slice.elapsed() >= kHandOnSliceMs) {
-            m_handOn->start();
+            scheduleHandOn();
             return;
         }
         const StreamFramer::Frame f = std::move(m_clientFrames.front());

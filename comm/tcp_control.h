@@ -138,6 +138,7 @@ private:
     void removeClient(int slot);
     // Hands the arrived messages on, all of them or until a slice is used up.
     void handOnClientFrames(bool all);
+    void scheduleHandOn();
     void handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames);
     static bool sendOn(QTcpSocket* socket, const QByteArray& message);
 
@@ -152,7 +153,7 @@ private:
     QTcpSocket* m_socket = nullptr;  // client mode
     StreamFramer m_framer;
     std::deque<StreamFramer::Frame> m_clientFrames;  // arrived, not handed on yet
-    QTimer* m_handOn = nullptr;                      // hands on the rest after a slice
+    bool m_handOnPosted = false;                     // a hand-on waits in the event queue
     bool m_clientLinkUp = false;
     quint64 m_clientGeneration = 0;  // counts closes, so stale frames are not handed on
     QTcpServer* m_server = nullptr;  // server mode

@@ -210,11 +210,10 @@ bool frmChart::repaintExposed() const {
 }
 
 void frmChart::repaintNow() {
-    if (m_marksDue) {
-        m_marksDue = false;
-        ShowCommentMarks();
-    }
+    // The chart first: showing the moved X window may move the plot area, and
+    // the marks are then placed once, where it ends up.
     m_rtChart->flush();
+    if (m_marksDue) ShowCommentMarks();
 }
 
 bool frmChart::xyMode() const { return CS(chart_slot::kXYMode) != 0.0f; }

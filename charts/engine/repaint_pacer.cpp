@@ -55,6 +55,7 @@ void RepaintPacer::tick() {
         } else {
             e.client->m_repaintQueued = false;
             e.client->repaintNow();
+            m_paintedInRound = true;
         }
     }
     m_roundMs += slice.elapsed();
@@ -65,13 +66,17 @@ void RepaintPacer::tick() {
         m_due.swap(rest);
     } else {
         // The round is over: what cannot be seen is looked at again in the
-        // next one, which waits until painting has had no more than its share.
+        // next one, which waits until painting has had no more than its share
+        // (and, while only charts that cannot be seen wait, a little longer).
+        const bool onlyHidden = m_due.empty() && !m_paintedInRound;
         for (const Entry& e : m_waiting) {
             if (e.owner) m_due.push_back(e);
         }
         m_waiting.clear();
         m_pauseMs = std::max<qint64>(kIntervalMs - m_roundMs, kPauseFactor * m_roundMs);
+        if (onlyHidden) m_pauseMs = std::max<qint64>(m_pauseMs, kHiddenCheckMs);
         m_roundMs = 0;
+        m_paintedInRound = false;
         m_sinceRound.restart();
     }
     m_timer.stop();

@@ -45,6 +45,9 @@ class RepaintPacer : public QObject {
 public:
     static constexpr int kIntervalMs = 40;
     static constexpr int kSliceMs = 20;
+    // How often charts that wait to be seen are looked at while nothing else
+    // is painted.
+    static constexpr int kHiddenCheckMs = 100;
     // A round is followed by a pause of at least this many times its length.
     static constexpr int kPauseFactor = 2;
 
@@ -72,6 +75,7 @@ private:
     QElapsedTimer m_sinceRound;  // since the end of the last round
     bool m_inRound = false;      // a round was cut short and goes on
     qint64 m_roundMs = 0;        // painting time of the round so far
+    bool m_paintedInRound = false;
     qint64 m_pauseMs = 0;        // from the end of the last round to the next
     qint64 m_ticks = 0;
 };

@@ -170,7 +170,7 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     frame.rowTop = (origin.y() + axisBottom + 2) * kTwips;
     frame.lowestTop = frame.rowTop + (tall ? 2 * kMarkStaggerDownTwips : 0.0);
 
-    // Nothing changed since the last placement, which moved no mark: the
+    // Nothing changed since the last placement, which resized no mark: the
     // marks stand where this one would put them. So the rows, which call
     // this with every row, cost the same however many comments there are.
     const int last = chart.commentMarkCount() - 1;
@@ -199,24 +199,20 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     }
     const int current = placeCommentMarks(marks, times, frame, currentComment);
 
-    bool moved = false;
-    bool shownChanged = false;
+    bool resized = false;
     int firstNewlyShown = 0;
     for (int k = 1; k <= last; ++k) {
         QPushButton* b = chart.c(k);
         const MarkBox& m = marks[k];
         const bool wasShown = !b->isHidden();
         if (!m.shown) {
-            if (wasShown) {
-                b->hide();
-                shownChanged = true;
-            }
+            if (wasShown) b->hide();
             continue;
         }
         const QRect geometry(px(m.left), px(m.top), px(m.width), px(m.height));
         if (b->geometry() != geometry) {
+            resized = resized || b->size() != geometry.size();
             b->setGeometry(geometry);
-            moved = true;
         }
         if (commentsChanged || !wasShown) {
             const QString tip = QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1));
@@ -227,7 +223,6 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
         }
         if (!wasShown) {
             b->show();
-            shownChanged = true;
             if (firstNewlyShown == 0) firstNewlyShown = k;
         }
     }
@@ -249,7 +244,9 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     placed.current = currentComment;
     placed.marks = last;
     placed.frame = frame;
-    placed.stable = !moved && !shownChanged;
+    // A mark is centred by the width it had: one that changed its size would
+    // stand elsewhere when placed again.
+    placed.stable = !resized;
 }
 
 void ChartAnnotator::Get_Values_Now(frmChart& chart) {

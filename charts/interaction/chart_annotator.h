@@ -52,7 +52,7 @@ private:
         int current = -1;
         int marks = -1;
         MarkFrame frame;
-        bool stable = false;  // that placement changed no mark
+        bool stable = false;  // that placement resized no mark
     };
 
     ChartPenNames penNames(const frmChart& chart) const;

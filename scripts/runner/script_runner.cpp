@@ -51,6 +51,9 @@ StepClass classifyStep(const QString& cls, const QString& action,
 
 QtEventTimer::QtEventTimer(std::function<void()> onTick) {
     m_timer.setInterval(ScriptRunner::kStepPauseMs);
+    // A coarse timer may fire up to 5 % of its interval early or late (1.5 s
+    // of a 30 s tick): the script's waits keep their time to the millisecond.
+    m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, std::move(onTick));
 }
 

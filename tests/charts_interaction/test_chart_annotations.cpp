@@ -14,16 +14,20 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "recording/comments_table.h"
 #include "tests/charts_windows/chart_window_fixture.h"
 #include "tests/comm/qt_print.h"
+#include "tests/support/test_support.h"
 
 namespace chartstest {
 namespace {
 
 using charts::frmChart;
 using charts::RtChart;
+using charts::RtWindowRange;
 
 class ChartAnnotations : public ChartWindowFixture {
 protected:
@@ -173,6 +177,125 @@ TEST_F(ChartAnnotations, OneMarkPerCommentUnderTheTimeAxis) {
     tables.setChartSettings(1, cslot::kXYMode, 1);
     chart->ShowCommentMarks();
     for (int k = 1; k <= 4; ++k) EXPECT_TRUE(chart->c(k)->isHidden()) << k;
+}
+
+// Every mark of the table stands as the X window and the comments say: shown
+// with its number and text, centred on its time (by its width or, when it has
+// just grown or shrunk as the current mark, by the width it had), or hidden
+// outside the window.
+void expectMarksAtTheirTimes(frmChart* chart, const recording::CommentsTable& table) {
+    const RtWindowRange range = chart->rtChart()->windowRange(1);
+    const QRectF plot = chart->rtChart()->viewportRect();
+    for (int k = 1; k <= table.CommentCount(); ++k) {
+        SCOPED_TRACE(testing::Message() << "mark " << k);
+        const QPushButton* mark = chart->c(k);
+        const double t = table.timeMinutes(k, shell::DecimalChars::point());
+        if (t < range.xmin || t > range.xmin + range.width) {
+            EXPECT_TRUE(mark->isHidden());
+            continue;
+        }
+        ASSERT_FALSE(mark->isHidden());
+        const double x =
+            chart->rtChart()->x() + plot.left() + (t - range.xmin) / range.width * plot.width();
+        EXPECT_GE(mark->x(), x - 7.0 - 1.5);
+        EXPECT_LE(mark->x(), x - 4.5 + 1.5);
+        EXPECT_EQ(mark->width(), k == table.CurrentComment() ? 14 : 9);
+        EXPECT_EQ(mark->toolTip(),
+                  QStringLiteral("Comment %1: %2")
+                      .arg(k)
+                      .arg(table.Comments(k, recording::CommentsTable::kTextField)));
+    }
+}
+
+// Rows that move the X window (scroll mode) leave the marks to the chart's
+// next repaint: however many rows come before it, and however many comments
+// there are, the marks are placed once then (and once more for each step the
+// plot area takes as the X scale's numbers grow), and stand at their times in
+// the moved window.
+TEST_F(ChartAnnotations, RowsPlaceTheMarksOncePerRepaintWhateverTheCommentCount) {
+    std::vector<qint64> placements;
+    for (const int comments : {30, 300}) {
+        SCOPED_TRACE(testing::Message() << comments << " comments");
+        table.clear();
+        for (int k = 0; k < comments; ++k) {
+            table.addComment(QString::number(k * 0.5), QStringLiteral("c%1").arg(k + 1),
+                             QStringLiteral("255"));
+        }
+        frmChart* chart = open();
+        chart->subWindow()->resize(600, 400);
+        namePen(1, 0, "A", 1, 0);
+        chart->SetChnPointers();
+        chart->Scroll = true;
+        chart->scroll_do();
+        rt(chart).setWindowRange(1, 0, 10, 0, 1);
+        rt(chart).setWindowRange(2, 0, 10, 0, 1);
+        chart->ShowCommentMarks();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !charts.repaintPacer().pending(); }));
+        const qint64 before = annotator.markPlacements();
+
+        // 20 minutes of rows, one a second: the window scrolls 10 minutes on.
+        for (int r = 1; r <= 1200; ++r) {
+            buffer->setRawData(1, 1, r, 0.5f);
+            buffer->setRowTime(r, r / 60.0f);
+            buffer->setRows(r);
+            chart->drawIt(1, static_cast<float>(r));
+        }
+        EXPECT_EQ(annotator.markPlacements(), before) << "none in the per-row step";
+        ASSERT_TRUE(testsupport::waitFor([&] { return !charts.repaintPacer().pending(); }));
+        placements.push_back(annotator.markPlacements() - before);
+        EXPECT_GE(placements.back(), 1);
+        EXPECT_LE(placements.back(), 3);
+        EXPECT_GT(rt(chart).windowRange(1).xmin, 9.0f);
+        expectMarksAtTheirTimes(chart, table);
+        ASSERT_TRUE(closeChart(1));
+    }
+    EXPECT_EQ(placements[0], placements[1]) << "the same for 30 and for 300 comments";
+}
+
+// What the comments bar and the user change shows in the marks at once.
+TEST_F(ChartAnnotations, MarksFollowAddingEditingDeletingAndMovingTheXWindowAtOnce) {
+    frmChart* chart = open();
+    chart->subWindow()->resize(600, 400);
+    namePen(1, 0, "A", 1, 0);
+    chart->setCaptions();
+    rt(chart).setWindowRange(1, 0, 10, 0, 1);
+    rt(chart).setWindowRange(2, 0, 10, 0, 1);
+    addComment("2", "two");
+    addComment("4", "four");
+    addComment("6", "six");
+    chart->ShowCommentMarks();
+    expectMarksAtTheirTimes(chart, table);
+
+    using Table = recording::CommentsTable;
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"adding", [&] { addComment("8", "eight"); }},
+        {"editing a time", [&] { table.setComment(2, Table::kTimeField, QStringLiteral("5")); }},
+        {"editing a text", [&] { table.setComment(1, Table::kTextField, QStringLiteral("2nd")); }},
+        {"choosing another current comment", [&] { table.setCurrentComment(1); }},
+        {"deleting",
+         [&] {
+             table.setCurrentComment(2);
+             table.deleteCurrent();
+             chart->unloadCommentMark();
+         }},
+        {"moving a time out of the window",
+         [&] { table.setComment(3, Table::kTimeField, QStringLiteral("11")); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        chart->ShowCommentMarks();  // what the comments bar has every chart do
+        expectMarksAtTheirTimes(chart, table);
+    }
+
+    // The user moves the X window: the marks follow before anything else happens.
+    chart->ZoomOut();
+    ASSERT_EQ(rt(chart).windowRange(1).width, 20.0f);
+    expectMarksAtTheirTimes(chart, table);
+    EXPECT_FALSE(chart->c(3)->isHidden()) << "11 minutes lies inside now";
 }
 
 TEST_F(ChartAnnotations, ValuesFollowTheNewestRowOrTheOneBefore) {

@@ -1,7 +1,13 @@
+#include <qwt_plot.h>
+
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 
 #include "chart_window_fixture.h"
@@ -10,6 +16,7 @@
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
 #include "shell/settings_store.h"
+#include "tests/support/test_support.h"
 
 namespace chartstest {
 namespace {
@@ -210,6 +217,84 @@ TEST_F(ChartRows, AssignChartRunsTheDialogThenWorksTheAddressesOut) {
     EXPECT_EQ(props.unloaded, 1);
     EXPECT_EQ(chart->ChnPointers()[0], 2);
     EXPECT_EQ(chart->ChnPointers()[4], 3);
+}
+
+// A burst of 1,000 rows through the per-row step: the charts store every
+// row at once but paint nothing meanwhile; afterwards a chart that shows
+// paints at its pace and shows the newest row, a chart covered whole by
+// another paints nothing until it is raised, and a minimised one paints
+// nothing.
+TEST_F(ChartRows, ABurstOfRowsPaintsAtThePaceOnlyWhatCanBeSeenAndShowsTheNewestRow) {
+    constexpr int kBurst = 1000;
+    std::array<frmChart*, 3> chart{};
+    for (int n = 1; n <= 3; ++n) {
+        chart[n - 1] = open();
+        drawPen(n, 0, 1, 1);
+        chart[n - 1]->SetChnPointers();
+        chart[n - 1]->subWindow()->setGeometry(0, 0, 600, 400);
+        // X 0..20 minutes, Y 0..100, all ends fixed.
+        for (int w = 1; w <= 2; ++w) rt(chart[n - 1]).setWindowRange(w, 0, 20, 0, 100);
+        for (int box : {0, 1, 5}) chart[n - 1]->auto_XY(box)->setChecked(true);
+    }
+    frmChart* shown = chart[1];
+    frmChart* covered = chart[0];
+    frmChart* minimised = chart[2];
+    minimised->subWindow()->showMinimized();
+    shown->subWindow()->raise();
+    // The set-up is painted (the covered chart keeps waiting).
+    charts::RepaintPacer& pacer = charts.repaintPacer();
+    const qint64 setUp = pacer.ticks();
+    ASSERT_TRUE(testsupport::waitFor([&] { return pacer.ticks() >= setUp + 3; }));
+    auto paints = [](frmChart* c) {
+        const charts::RtChartStats& s = c->rtChart()->stats();
+        return s.fullReplots + s.directPaints;
+    };
+    const std::array<qint64, 3> before = {paints(covered), paints(shown), paints(minimised)};
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int r = 1; r <= kBurst; ++r) {
+        buffer->setRawData(1, 1, r, r == kBurst ? 90.0f : 50.0f);
+        buffer->setRowTime(r, r / 60.0f);
+        buffer->setRows(r);
+        step.dotherest(r);
+    }
+    EXPECT_EQ(paints(shown), before[1]) << "nothing painted while the rows came";
+    for (frmChart* c : {shown, covered}) {
+        const charts::RtChartBuffer* pen = c->rtChart()->channelBuffer(1);
+        ASSERT_GT(pen->size(), 0);
+        EXPECT_EQ(pen->x(pen->size() - 1), buffer->RowTime(kBurst)) << "every row stored";
+    }
+
+    const qint64 ticks = pacer.ticks();
+    ASSERT_TRUE(testsupport::waitFor([&] { return paints(shown) > before[1]; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return pacer.ticks() >= ticks + 3; }));
+    EXPECT_LE(paints(shown) - before[1], 1 + elapsed.elapsed() / charts::RepaintPacer::kIntervalMs);
+    EXPECT_EQ(paints(covered), before[0]);
+    EXPECT_EQ(paints(minimised), before[2]);
+
+    // The newest row shows: the rise to 90 at 16.7 minutes.
+    auto showsNewestRow = [this](frmChart* c) {
+        QWidget* canvas = c->rtChart()->plot()->canvas();
+        const QImage image = canvas->grab().toImage();
+        const QRectF plot = c->rtChart()->viewportRect();
+        const QPoint at = (QPointF(plot.left() + kBurst / 60.0 / 20.0 * plot.width(),
+                                   plot.bottom() - 0.9 * plot.height()))
+                              .toPoint() -
+                          canvas->mapTo(c->rtChart(), QPoint(0, 0));
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                // The pen's line on white (the grid is light grey).
+                if (qGray(image.pixel(at.x() + dx, at.y() + dy)) < 128) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(showsNewestRow(shown));
+
+    covered->subWindow()->raise();
+    ASSERT_TRUE(testsupport::waitFor([&] { return paints(covered) > before[0]; }));
+    EXPECT_TRUE(showsNewestRow(covered));
 }
 
 TEST_F(ChartRows, FormulaSourcesReadThePensOfTheOpenCharts) {
