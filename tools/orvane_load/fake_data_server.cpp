@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdio>
 
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
@@ -68,28 +69,39 @@ void FakeDataServer::sendBurst(int rows) { sendRows(rows); }
 
 void FakeDataServer::sendRows(int rows) {
     if (m_client.isEmpty() || rows <= 0) return;
+    m_tcp.SendBytes(makeRows(rows), m_client);
+}
+
+QByteArray FakeDataServer::makeRows(int rows) {
     if (m_rowsSent == 0) m_nextStamp = secondsSince2000Now();
+    // The "data:" message of each row, written straight into bytes: a burst of
+    // a thousand rows is made in milliseconds, so the server stays on time.
+    const QByteArray key = wire::padKey(QLatin1String(wire::key::kData)).toLatin1();
     QByteArray bytes;
-    wire::DataRow row;
-    row.values.resize(kValuesPerRow);
-    row.sampleCount = 5;
+    bytes.reserve(rows * (key.size() + 16 * (kValuesPerRow + 2)));
+    char field[64];
+    auto append = [&](const char* format, double value) {
+        const int n = std::snprintf(field, sizeof field, format, value);
+        bytes.append(field, n);
+        bytes.append('\t');
+    };
     for (int i = 0; i < rows; ++i) {
         const qint64 n = m_rowsSent++;
+        bytes.append(key);
         // Four decimals are what the receiver keeps of a stamp.
-        row.timeStamp = std::round(m_nextStamp * 1e4) / 1e4;
+        append("%.4f", m_nextStamp);
         const bool lead = m_options.leadStampStep > 0.0 && m_commands.empty();
         m_nextStamp += lead ? m_options.leadStampStep : m_options.stampStep;
+        const double t = static_cast<double>(n);
         for (int v = 0; v < kValuesPerRow; ++v) {
-            // Slow waves with a little deterministic ripple: every fit has a solution.
-            const double t = static_cast<double>(n);
-            row.values[v] = std::round((20.0 + v + 5.0 * std::sin(t / (400.0 + 13.0 * v) + v) +
-                                        0.01 * std::sin(t * 1.7 + v)) *
-                                       1e5) /
-                            1e5;
+            // Slow waves with a little ripple: every fit has a solution.
+            append("%.5f", 20.0 + v + 5.0 * std::sin(t / (400.0 + 13.0 * v) + v) +
+                               0.01 * std::sin(t * 1.7 + v));
         }
-        bytes += wire::dataMessage(row);
+        append("%.0f", 5.0);  // the sample count
+        bytes.append(wire::kTerminator);
     }
-    m_tcp.SendBytes(bytes, m_client);
+    return bytes;
 }
 
 void FakeDataServer::sendPing() {

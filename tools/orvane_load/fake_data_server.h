@@ -58,6 +58,7 @@ public:
     void setStreaming(bool on);
     bool streaming() const { return m_stream.isActive(); }
 
+    // Rows sent so far.
     qint64 rowsSent() const { return m_rowsSent; }
     // Latencies (ms) of the answered pings, oldest first; pings still out are
     // not in it.
@@ -78,6 +79,7 @@ private:
     void onMessage(const QString& sender, const QByteArray& message);
     void streamTick();
     void sendRows(int rows);
+    QByteArray makeRows(int rows);
     void sendPing();
     void describe(const QString& client);
     void sendChannelNames(const QString& client);

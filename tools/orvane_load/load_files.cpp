@@ -81,8 +81,14 @@ QByteArray advancedDataFile(const LoadSetup& setup) {
         const int chart = (k - 1) / 4 % charts + 1;
         const QString method = methods[std::size_t(k - 1) % methods.size()].name;
         const QString points = QString::number(20 + 10 * (k % 4));
-        lines << advanced::adfRecord({QStringLiteral("Fit ") + penName(chart, (k - 1) % 4), method,
-                                      points, QStringLiteral("0"), QStringLiteral("1")});
+        const int channel = (k - 1) % 64;
+        const QString source = setup.fitsOnServer ? QStringLiteral("%1%2 chn%3")
+                                                        .arg(setup.serverClass)
+                                                        .arg(1 + channel / 16)
+                                                        .arg(1 + channel % 16)
+                                                  : penName(chart, (k - 1) % 4);
+        lines << advanced::adfRecord({QStringLiteral("Fit ") + source, method, points,
+                                      QStringLiteral("0"), QStringLiteral("1")});
     }
     QByteArray bytes;
     for (const QString& line : lines) bytes += shell::toCp1252(line) + "\r\n";

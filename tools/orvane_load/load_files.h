@@ -12,6 +12,7 @@ struct LoadSetup {
     bool tiled = true;         // side by side; false: cascaded, mostly covered
     double windowMinutes = 60; // X window of every chart (scroll mode)
     int fits = 64;             // advanced-data rows, every fit method in turn
+    bool fitsOnServer = false; // fits over the server's channels instead of the pens
     int comments = 300;        // added by the script before its timed loop
     QString serverClass = QStringLiteral("Remote");  // the primary server's name
 };
@@ -22,7 +23,8 @@ QString penName(int chart, int pen);
 // The settings file: `charts` charts in scroll mode, pens on the 64 channels
 // of four units in turn, left and right axes alternating.
 QByteArray settingsFile(const LoadSetup& setup);
-// The advanced data file: `fits` rows "Fit <pen>", the methods in turn.
+// The advanced data file: `fits` rows "Fit <pen>" (or "Fit <server><unit>
+// chn<channel>"), the methods in turn.
 QByteArray advancedDataFile(const LoadSetup& setup);
 // The script: `comments` comments in a quick loop, then for ever a 2 s and a
 // 3 s wait, each between two commands to the primary server ("mark" with the
