@@ -1081,9 +1081,9 @@ void frmChartProps::colorPicked(qint32 selColor, int selColorNr) {
         label->setPalette(pal);
     }
     if (RtChart* rt = m_chart->rtChart()) {
+        m_chart->applyPenColors();
         rt->setChn_Select(k + 1);
         rt->setChnDspWindow(static_cast<int>(S(k, slot::kAxis)) + 1);
-        rt->setChnDspPen(selColorNr + 1);
         rt->setChnDspAction(RtChart_ChnInitialize);
     }
     m_chart->redraw_all();
