@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +32,7 @@
 #include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_tables.h"
+#include "charts/engine/drag_items.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/interaction/frm_values.h"
@@ -286,6 +288,15 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
     const auto* values = t.findChild<charts::frmValues*>();
     ASSERT_NE(values, nullptr);
     EXPECT_TRUE(waitFor([&] { return values->shownChart() == second; }, 5000));
+
+    // A chart with four drawn pens refuses a dropped channel and says why in
+    // the status bar.
+    charts::ChartTables& tables = program->charts().tables();
+    for (int p = 0; p < 4; ++p) tables.setPenSettings(2, p, charts::pen_slot::kDrawn, 1.0f);
+    const std::unique_ptr<QMimeData> node(charts::treeNodeMimeData({"P1Chn3", "I3"}));
+    EXPECT_FALSE(program->charts().dragDrop().DragOver(*second, node.get()));
+    EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(),
+              QStringLiteral("Chart 2 has no free pen: drop on the free area for a new chart."));
 }
 
 TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {

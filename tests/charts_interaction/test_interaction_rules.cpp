@@ -451,11 +451,18 @@ TEST_F(DropRules, AFullChartOrOneWithBothAxesTakenByOtherUnitsRefuses) {
     EXPECT_TRUE(dropAccepted(tables, 1, node("P1Chn3"), n));  // other unit: the right axis is free
     draw(1, 3, 3, 0, "d");
     EXPECT_FALSE(dropAccepted(tables, 1, node("Advanced1"), n));  // full
+    EXPECT_EQ(dropVerdict(tables, 1, node("Advanced1"), n).reason,
+              "Chart 1 has no free pen: drop on the free area for a new chart.");
 
     draw(2, 0, 1, 0, "mM left");
     draw(2, 1, 2, 1, "mV right");
     EXPECT_FALSE(dropAccepted(tables, 2, node("P1Chn3"), n));  // nA: no axis left
-    EXPECT_TRUE(dropAccepted(tables, 2, node("S2Chn2"), n));   // mV: the right axis fits
+    EXPECT_EQ(dropVerdict(tables, 2, node("P1Chn3"), n).reason,
+              "Chart 2 takes no pen in \"nA\": both Y axes carry other units.");
+    EXPECT_TRUE(dropAccepted(tables, 2, node("S2Chn2"), n));  // mV: the right axis fits
+    EXPECT_EQ(dropVerdict(tables, 2, node("S2Chn2"), n).reason, QString());
+    // Items no chart takes are refused without a word.
+    EXPECT_EQ(dropVerdict(tables, 2, node("USB-Pot1"), n).reason, QString());
 }
 
 TEST_F(DropRules, ALegendLabelNeedsItsPenAndACaption) {
