@@ -62,6 +62,25 @@ namespace {
 
 using testsupport::waitFor;
 
+// The text of page `page` of a PDF file as poppler's pdftotext lays it out;
+// nothing when the tool is not installed.
+std::optional<QString> pdfPageText(const QString& pdf, int page) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) return std::nullopt;
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                           QStringLiteral("-l"), QString::number(page), pdf,
+                           QStringLiteral("-")});
+    if (!text.waitForFinished(30000)) return QString();
+    // The page's font sets "fi" and "fl" as ligatures, which the text comes
+    // back with (a temporary folder named "...fi..." would not match).
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+// A date and a time in the LOG file's own forms, joined by "/".
+const QString kLogDateTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d");
+
 class ProgramWiring : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -762,6 +781,19 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     program->logFiles().statusWindow().cmdOKMain->click();
     ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
     ASSERT_EQ(program->recording().buffer().Rows(), 3);
+    // What a data server described of unit 1; unit 2 has no devices.
+    comm::HardwareDescription& hardware = program->comm().hardware();
+    for (int c = 0; c < 16; ++c) {
+        hardware.ChannelNames[1][std::size_t(c)] = QStringLiteral("I%1").arg(c + 1);
+        hardware.ChannelOffsets[1][std::size_t(c)] = -0.0012345f;
+        hardware.ChannelGains[1][std::size_t(c)] = 2.5f;
+        hardware.ChannelUnits[1][std::size_t(c)] = -1;
+        hardware.ChannelNames[2][std::size_t(c)].clear();
+        hardware.ChannelOffsets[2][std::size_t(c)] = 0;
+        hardware.ChannelGains[2][std::size_t(c)] = 1;
+        hardware.ChannelUnits[2][std::size_t(c)] = 0;
+    }
+    program->comm().serverInfo().InstalledUnits = 2;
 
     // Export: the dialog, the window, groups of two rows.
     const QString tab = folder.filePath(QStringLiteral("run7.tab"));
@@ -792,7 +824,7 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     EXPECT_EQ(data.comments[0].text, QStringLiteral("second"));
     EXPECT_EQ(data.scriptRows[1][1], QStringLiteral("Wait"));
     EXPECT_EQ(data.advancedRows[1][0], QStringLiteral("Fit I"));
-    EXPECT_EQ(data.units.size(), 1u);
+    EXPECT_EQ(data.units.size(), 2u);
 
     // Print report into a PDF file: one text page, two chart pages.
     logfiles::ReportPrinting& printing = program->logFiles().printing();
@@ -807,22 +839,39 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
               2);
     // Each chart prints its own page: the first chart's carries the LOG file
     // as its title, the report's dates and its pen's formula.
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!pdftotext.isEmpty()) {
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                               QStringLiteral("2"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        // The page's font sets "fi" and "fl" as ligatures, which the text
-        // comes back with (a temporary folder named "...fi..." would not match).
-        const QString page = QString::fromUtf8(text.readAllStandardOutput())
-                                 .normalized(QString::NormalizationForm_KC);
-        EXPECT_TRUE(page.contains(log)) << page.toStdString();
-        EXPECT_TRUE(
-            page.contains(QStringLiteral("Measurement started: ") + data.MeasurementStartDate))
-            << page.toStdString();
+    if (const std::optional<QString> page = pdfPageText(pdf, 2)) {
+        EXPECT_TRUE(page->contains(log)) << page->toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("Measurement started: ") +
+                                   data.MeasurementStartDate))
+            << page->toStdString();
         static const QRegularExpression formula(QStringLiteral("I\\s+=\\s+\\(#1\\S* Chn\\.1\\)"));
-        EXPECT_TRUE(page.contains(formula)) << page.toStdString();
+        EXPECT_TRUE(page->contains(formula)) << page->toStdString();
+        // One date form on every page: the LOG file's.
+        const QRegularExpression dates(QStringLiteral("Measurement started: ") + kLogDateTime +
+                                       QStringLiteral("\\s+LOG-file created: 2026-12-14/22:35:27"
+                                                      "\\s+Report: ") +
+                                       kLogDateTime);
+        EXPECT_TRUE(page->contains(dates)) << page->toStdString();
+    }
+    // The text page: the same date forms, and the channel table of unit 1 with
+    // each channel's number apart from its offset.
+    if (const std::optional<QString> page = pdfPageText(pdf, 1)) {
+        EXPECT_TRUE(page->contains(QStringLiteral("File created at: 2026-12-14/22:35:27")))
+            << page->toStdString();
+        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report created at: ") +
+                                                      kLogDateTime)))
+            << page->toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("Hardware settings: USB-device #1")));
+        EXPECT_FALSE(page->contains(QStringLiteral("USB-device #2"))) << "not installed";
+        static const QRegularExpression channelRow(
+            QStringLiteral("Channel: (\\d+)\\s+-0.0012345\\s+2.5\\s+nA\\s+I(\\d+)"));
+        int rows = 0;
+        for (auto it = channelRow.globalMatch(*page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            ++rows;
+            EXPECT_EQ(m.captured(1), m.captured(2)) << m.captured(0).toStdString();
+        }
+        EXPECT_EQ(rows, 16) << page->toStdString();
     }
 
     // Printer: the choice names the entry.
@@ -969,6 +1018,11 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     tables.setCurrentChart(1);
     t.Autosize[15]->trigger();
     EXPECT_TRUE(QFileInfo::exists(first));
+    // Its report date has the form of the LOG file's dates beside it.
+    if (const std::optional<QString> page = pdfPageText(first, 1)) {
+        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report: ") + kLogDateTime)))
+            << page->toStdString();
+    }
     EXPECT_EQ(t.mnuPrinter->isEnabled(), printerEntry);
     const QString fromToolbar = folder.filePath(QStringLiteral("toolbar.pdf"));
     dialogs.answerFile(fromToolbar);

@@ -189,6 +189,29 @@ TEST(ChartPage, TitleAndDatesLine) {
     EXPECT_DOUBLE_EQ(texts[1].y, 195 + 120);
 }
 
+// The chart picture starts below the texts: no line stands on the plot, and
+// a dates line that reaches the pen line pushes the formulas down.
+TEST(ChartPage, TheTextsStandAboveThePicture) {
+    const std::vector<std::pair<int, QString>> formulas = {{0, QStringLiteral("a = (#1 Chn.1)")}};
+    struct Case {
+        const char* name;
+        double titleLine, line;
+        double penTop, pictureTop;
+    } cases[] = {
+        {"small font: the pen line at 600", 200, 180, 600, 600 + 200 + 120},
+        {"large font: the pens below the dates", 300, 280, 300 + 120 + 280, 700 + 300 + 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PlacedText> texts = chartPageTexts({}, formulas, c.titleLine, c.line);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_DOUBLE_EQ(texts[2].y, c.penTop);
+        const double top = chartPictureTop(texts, std::max(c.titleLine, c.line));
+        EXPECT_DOUBLE_EQ(top, c.pictureTop);
+        for (const PlacedText& t : texts) EXPECT_LE(t.y + c.line, top) << t.text.toStdString();
+    }
+}
+
 TEST(ChartPage, TheCanvasIsCentredAtItsOwnSizeUnlessTooLarge) {
     struct Case {
         const char* name;
