@@ -3,6 +3,10 @@
 // travels through the intake into the buffer and the per-row step.
 
 #include <gtest/gtest.h>
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_text.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +28,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <memory>
 
 #include "advanced/frm_edit_advanced.h"
@@ -76,6 +82,29 @@ std::optional<QString> pdfPageText(const QString& pdf, int page) {
     // back with (a temporary folder named "...fi..." would not match).
     return QString::fromUtf8(text.readAllStandardOutput())
         .normalized(QString::NormalizationForm_KC);
+}
+
+// Each number of a chart's X scale names the value at its tick (the tick's
+// value in the scale's unit, to the decimals shown); at least two are shown.
+void expectXNumbersNameTheirTicks(charts::frmChart& chart) {
+    charts::RtChart& rt = *chart.rtChart();
+    rt.viewportRect();  // the layout as it stands, pending settings applied
+    rt.setScale_Select(1);
+    rt.setScaleDimension(0);
+    const double factor = rt.ScaleFactor();
+    const double decimal = std::pow(10.0, -rt.ScalePlaces());
+    const QwtScaleDraw* draw = rt.plot()->axisScaleDraw(QwtPlot::xBottom);
+    QStringList shown;
+    for (double tick : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick)) {
+        const QString text = draw->label(tick).text();
+        if (text.isEmpty()) continue;
+        shown << text;
+        bool ok = false;
+        const double number = QLocale().toDouble(text, &ok);
+        EXPECT_TRUE(ok) << text.toStdString();
+        EXPECT_NEAR(number, tick * factor, decimal * 1e-3) << text.toStdString();
+    }
+    EXPECT_GE(shown.size(), 2) << shown.join(QLatin1Char(' ')).toStdString();
 }
 
 // A date and a time in the LOG file's own forms, joined by "/".
@@ -481,12 +510,13 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     t.mnuGraph->trigger();
     ASSERT_EQ(program->charts().collection().NrChilds(), 1);
 
+    // Rows over 80 seconds: the chart's X window is no round number of minutes.
     const QString path = folder.filePath(QStringLiteral("earlier.txt"));
     logtest::writeFile(
         path, logtest::crlf({logtest::creation(), logtest::header(1), "Start: 2026-12-14\t22:35:30",
                              logtest::dataLine(1, "0.5", 1, 100), logtest::dataLine(2, "1", 1, 200),
-                             logtest::dataLine(3, "1.5", 1, 300), "[Comments]", "1\tfirst\t255",
-                             "1.5\tsecond\t65280", "[Comments End]"}));
+                             logtest::dataLine(3, "1.333333", 1, 300), "[Comments]",
+                             "1\tfirst\t255", "1.3\tsecond\t65280", "[Comments End]"}));
     dialogs.answerFile(path);
     t.mnuOpenLog->trigger();
     logfiles::LogReading& reading = program->logFiles().reading();
@@ -501,6 +531,10 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     const recording::DataBuffer& buffer = program->recording().buffer();
     EXPECT_EQ(buffer.Rows(), 3);
     EXPECT_FLOAT_EQ(buffer.RawData(4, 4, 3), 316.0f);
+    // The chart shows the file's 80 seconds with numbers that name their ticks.
+    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    ASSERT_NE(chart, nullptr);
+    expectXNumbersNameTheirTicks(*chart);
     EXPECT_EQ(program->comm().serverInfo().InstalledUnits, 1);
     EXPECT_EQ(program->recording().comments().CommentCount(), 2);
     EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Current"))->text(), QStringLiteral("2"));
