@@ -82,6 +82,14 @@ TEST_F(SampleLayout, EveryDrawnPenFollowsALiveChannelOfTheSimulatedDevices) {
     EXPECT_TRUE(waitFor([&] { return (flat = flatPens()).isEmpty(); }, 120000))
         << "pens that drew no change: " << flat.join(QStringLiteral(", ")).toStdString();
 
+    // A picture of the main window with the two charts: a build artifact, not compared.
+    t.resize(1280, 800);
+    for (int n = 1; n <= 2; ++n) program->charts().collection().GRFchilds(n)->Autosize();
+    const QString artifacts =
+        QDir(testsupport::binDir()).absoluteFilePath(QStringLiteral("../artifacts"));
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(t.grab().save(QDir(artifacts).filePath(QStringLiteral("orvane_sample_layout.png"))));
+
     program->recording().acquisition().sstop_Click();
     program->recording().logFiles().mnuCloseLog_Click();
 }
