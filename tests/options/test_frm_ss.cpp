@@ -50,7 +50,7 @@ protected:
     testsupport::ScopedConfigHome home;
     std::unique_ptr<shell::AppContext> app;
     optionstest::RecordingLauncher launcher;
-    platform::PowerControl power{launcher};
+    platform::PowerControl power{launcher, [] { return true; }};
     QTime now{12, 0, 0};
     std::unique_ptr<frmSS> saver;
 };

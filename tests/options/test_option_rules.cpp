@@ -449,14 +449,27 @@ TEST(DesktopEntry, ControlCharactersAreRefused) {
         platform::writeDesktopEntry(QDir(dir.path()).filePath("no/x.desktop"), e, false, &error));
 }
 
-TEST(PowerControl, MonitorOffAndOnThroughXset) {
+TEST(PowerControl, MonitorOffAndOnThroughXsetOnlyWhereTheDisplayHasPowerManagement) {
     optionstest::RecordingLauncher launcher;
-    platform::PowerControl power(launcher);
+    int asked = 0;
+    platform::PowerControl power(launcher, [&asked] {
+        ++asked;
+        return true;
+    });
     EXPECT_TRUE(power.monitorOff());
     EXPECT_TRUE(power.monitorOn());
     EXPECT_EQ(launcher.calls, (QStringList{"xset dpms force off", "xset dpms force on"}));
+    EXPECT_EQ(asked, 1) << "the display is asked once";
     launcher.succeed = false;
     EXPECT_FALSE(power.monitorOff());
+
+    // Without power management nothing runs, and only the monitor is refused.
+    optionstest::RecordingLauncher quiet;
+    platform::PowerControl none(quiet, [] { return false; });
+    EXPECT_FALSE(none.monitorOff());
+    EXPECT_FALSE(none.monitorOn());
+    EXPECT_TRUE(quiet.calls.isEmpty());
+    EXPECT_TRUE(none.request(platform::PowerControl::Request::LockSession));
 }
 
 TEST(ProgramLauncher, ProgramFolderFirstThenThePath) {

@@ -81,7 +81,14 @@ protected:
 
 TEST_F(Windows, AnEmptySettingsStoreGivesTheDefaults) {
     open();
-    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    // Never placed: in the middle of the screen, not in its corner.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (window->width() < screen.width()) {
+        EXPECT_NEAR(window->geometry().center().x(), screen.center().x(), 1);
+    }
+    if (window->height() < screen.height()) {
+        EXPECT_NEAR(window->geometry().center().y(), screen.center().y(), 1);
+    }
     EXPECT_TRUE(window->topmost());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(priorities, std::vector<int>{4});
