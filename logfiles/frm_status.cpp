@@ -125,6 +125,7 @@ void frmStatus::storeOption(const QString& key, bool checked) {
 void frmStatus::Form_Load() {
     setWindowTitle(QStringLiteral("Status"));
     if (m_store.contains(shell::keys::kSettings, keys::kImportLeft.key())) {
+        m_centre.reset();
         move(qRound(storedTwips(m_store, keys::kImportLeft) / kTwipsPerPixel),
              qRound(storedTwips(m_store, keys::kImportTop) / kTwipsPerPixel));
     } else {
@@ -176,6 +177,7 @@ void frmStatus::unload() {
     if (isOpen()) commitComment();
     Timer1.stop();
     m_loaded = false;
+    m_centre.reset();
     hide();
     m_unloading = false;
     emit unloaded();
@@ -202,9 +204,19 @@ void frmStatus::centreOver(const QWidget* over) {
     } else if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         area = s->geometry();
     }
-    if (area.isValid()) {
-        move(area.left() + (area.width() - frameGeometry().width()) / 2,
-             area.top() + (area.height() - frameGeometry().height()) / 2);
+    if (!area.isValid()) return;
+    layout()->activate();
+    m_centre = area.center();
+    move(area.left() + (area.width() - frameGeometry().width()) / 2,
+         area.top() + (area.height() - frameGeometry().height()) / 2);
+}
+
+void frmStatus::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A longer text widens the window: it stays centred where it was put.
+    if (m_centre) {
+        move(m_centre->x() - frameGeometry().width() / 2,
+             m_centre->y() - frameGeometry().height() / 2);
     }
 }
 
@@ -275,6 +287,7 @@ void frmStatus::commitComment() {
     const QString text = txtInput->text();
     txtInput->hide();
     cmdOK->hide();
+    m_centre.reset();
     move(px(kCommittedPlaceTwips), px(kCommittedPlaceTwips));
     if (m_bar) m_bar->editorAccepted(text, m_colour);
 }

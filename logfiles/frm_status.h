@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "recording/comments_bar.h"
 
@@ -120,6 +121,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -132,6 +134,9 @@ private:
     recording::CommentColourChooser m_chooser;
     QColor m_colour = Qt::white;
     QPointer<QWidget> m_mainWindow;
+    // Where the window was centred; it keeps that centre while its texts
+    // change its size, until it is placed otherwise.
+    std::optional<QPoint> m_centre;
     bool m_loaded = false;
     bool m_unloading = false;
 };

@@ -325,8 +325,10 @@ void frmTiming::fitColumns(bool catalogue) {
         const int column = int(i) + 1;
         ListView1->setColumnWidth(column, std::max(ListView1->columnWidth(column), boxWidth));
     }
-    // Room to type in the value columns.
-    const int valueRoom = shell::twipsToPixels(1500);
+    // Room to type in the value columns: a wait of days, in the list's font.
+    const int valueRoom =
+        ListView1->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00:00")) +
+        2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 8;
     for (int c = 3; c < kColumns; ++c) {
         ListView1->setColumnWidth(c, std::max(ListView1->columnWidth(c), valueRoom));
     }

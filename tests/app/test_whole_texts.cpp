@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTcpServer>
@@ -25,10 +27,13 @@
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_axis_scaling.h"
 #include "charts/interaction/frm_values.h"
+#include "comm/device_info.h"
 #include "comm/wire_protocol.h"
+#include "environment/environment_module.h"
 #include "logfiles/frm_excel.h"
 #include "logfiles/frm_printer_choice.h"
 #include "logfiles/frm_status.h"
+#include "options/frm_start_up.h"
 #include "options/options_module.h"
 #include "platform/dialogs.h"
 #include "recording/row_time.h"
@@ -37,6 +42,8 @@
 #include "server/frm_ryx.h"
 #include "server/server_dialogs.h"
 #include "server/settings_file.h"
+#include "recording/comments_bar.h"
+#include "recording/recording_module.h"
 #include "shell/app_context.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
@@ -95,21 +102,54 @@ void settle(QWidget* w) {
                                    << testsupport::describe(cuts_).toStdString(); \
     } while (false)
 
+// A new window opens over the middle of the window it belongs to (as far as
+// the screen lets it), never in the screen's corner.
+#define EXPECT_CENTRED_ON(window, parent)                                                 \
+    do {                                                                                  \
+        const QWidget* w_ = (window);                                                     \
+        ASSERT_NE(w_, nullptr) << #window;                                                \
+        const QRect p_ = (parent)->frameGeometry();                                       \
+        const QRect f_ = w_->frameGeometry();                                             \
+        const QRect s_ = QGuiApplication::primaryScreen()->availableGeometry();           \
+        if (f_.width() < s_.width() && f_.left() > s_.left() && f_.right() < s_.right()) { \
+            EXPECT_NEAR(f_.center().x(), p_.center().x(), 2) << #window;                 \
+        }                                                                                 \
+        if (f_.height() < s_.height() && f_.top() > s_.top() &&                           \
+            f_.bottom() < s_.bottom()) {                                                  \
+            EXPECT_NEAR(f_.center().y(), p_.center().y(), 2) << #window;                 \
+        }                                                                                 \
+        if (f_.width() < s_.width() && f_.height() < s_.height()) {                       \
+            EXPECT_NE(f_.topLeft(), s_.topLeft()) << #window << " in the screen's corner"; \
+        }                                                                                 \
+    } while (false)
+
 class MainProgramTexts : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         font = std::make_unique<ScaledFont>(GetParam());
+        // The primary server "on another computer": a listener of this test
+        // on loopback, only connected to.
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         app = std::make_unique<shell::AppContext>();
         shell::Main(*app,
                     shell::commandLineFromArguments(
-                        {QStringLiteral("Orvane"), QStringLiteral("/tcpRemote.exe:127.0.0.1:9")}));
+                        {QStringLiteral("Orvane"),
+                         QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(server.serverPort())}));
         app::OrvaneProgram::Options options;
         options.programFolder = folder.path();
         options.autosaveFolder = folder.path();
+        options.timing.primaryConnectDelayMs = 50;
         program = std::make_unique<app::OrvaneProgram>(*app, dialogs, options);
         program->start();
         program->windows().splash().Timer1.setInterval(24 * 3600 * 1000);
         ASSERT_TRUE(waitFor([&] { return program->terminal().isLoaded(); }, 20000));
+        program->terminal().setEnabled(true);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return program->comm().dataClient().tcp().ConnectState() ==
+                       QLatin1String("Connected");
+            },
+            20000));
     }
     void TearDown() override {
         apptest::endProgram(program);
@@ -134,6 +174,7 @@ protected:
     }
 
     std::unique_ptr<ScaledFont> font;
+    QTcpServer server;
     testsupport::ScopedConfigHome home;
     QTemporaryDir folder;
     std::unique_ptr<shell::AppContext> app;
@@ -144,67 +185,124 @@ protected:
 TEST_P(MainProgramTexts, EveryWindowShowsItsTextsWhole) {
     shell::frmTerminal& t = program->terminal();
     EXPECT_WHOLE(&program->windows().splash());
+
+    // The main window with the channels of its server in the hardware tree.
+    comm::HardwareDescription& hw = program->comm().hardware();
+    const char* const names[] = {"#1 temperature", "#2 glucose sensor", "#3 lactate (blood)",
+                                 "#4 reference electrode"};
+    for (int c = 1; c <= 16; ++c) {
+        hw.ChannelNames[1][std::size_t(c - 1)] = QString::fromLatin1(names[(c - 1) % 4]);
+    }
+    program->environment().show_HW();
     EXPECT_WHOLE(&t);
 
-    // A chart and what hangs on it.
+    // A chart of named pens and what hangs on it. Its legend is one line;
+    // names of a usual length fit a new chart window.
+    const char* const pens[] = {"Glc 1", "Lac 2", "Temp", "Ref"};
     t.mnuGraph->trigger();
     charts::frmChart* chart = program->charts().collection().GRFchilds(1);
     ASSERT_NE(chart, nullptr);
+    charts::ChartTables& tables = program->charts().tables();
+    for (int pen = 0; pen < 4; ++pen) {
+        tables.setPenSettings(1, pen, charts::pen_slot::kDrawn, 1);
+        tables.setPenSettings(1, pen, charts::pen_slot::kUnit, 1);
+        tables.setPenSettings(1, pen, charts::pen_slot::kChannel, pen + 1);
+        tables.setChartNames(1, pen, QString::fromLatin1(pens[pen]));
+    }
+    chart->applyPenSettings();
     EXPECT_WHOLE(chart);
-    program->charts().tables().setCurrentChart(1);
+    tables.setCurrentChart(1);
     program->chartConfig().chartProperties().Form_Load();
     EXPECT_WHOLE(program->chartConfig().chartProperties().form());
-    program->charts().axisScaling().ShowAxisScaling(*chart, 0);
-    EXPECT_WHOLE(program->charts().axisScaling().form());
+    for (int axis = 0; axis <= 2; ++axis) {
+        SCOPED_TRACE(axis);
+        program->charts().axisScaling().ShowAxisScaling(*chart, axis);
+        EXPECT_WHOLE(program->charts().axisScaling().form());
+    }
     chart->showvalues();
     EXPECT_WHOLE(program->charts().valuesWindow());
 
-    // The export of two recorded rows.
+    // The export of two recorded rows, over the main window.
     recordTwoRows();
     dialogs.answerFile(folder.filePath(QStringLiteral("rows.tab")));
     t.mnuExportLog->trigger();
     EXPECT_WHOLE(topLevel("frmExcel"));
+    EXPECT_CENTRED_ON(topLevel("frmExcel"), &t);
 
     // The report's printer choice.
     logfiles::frmPrinterChoice printers({QStringLiteral("PDF file"), QStringLiteral("Lab printer")},
                                         QStringLiteral("PDF file"), &t);
     EXPECT_WHOLE(&printers);
+    EXPECT_CENTRED_ON(&printers, &t);
 
-    // The script editor with its strip and lists, and the message window.
+    // The script editor with its strip on a step of a long action, and the
+    // message window asking and telling.
     scripts::frmTiming& editor = program->scripts().editor();
     t.mnuTiming->trigger();
+    EXPECT_CENTRED_ON(&editor, &t);
     scripts::EventTable& table = program->scripts().model().table();
-    table.setField(1, scripts::kClassField, QStringLiteral("System"));
-    table.setField(1, scripts::kActionField, QStringLiteral("Wait"));
-    table.setField(1, scripts::kValue1Field, QStringLiteral("00:00:05"));
+    const char* const steps[][3] = {{"System", "Wait", "00:00:05"},
+                                    {"System", "Load ADVANCED DATA File", "run.adf"},
+                                    {"Variables", "Set B", "A*2"}};
+    int row = 0;
+    for (const auto& step : steps) {
+        ++row;
+        table.setField(row, scripts::kClassField, QLatin1String(step[0]));
+        table.setField(row, scripts::kActionField, QLatin1String(step[1]));
+        table.setField(row, scripts::kValue1Field, QLatin1String(step[2]));
+    }
     editor.fillEventList();
-    editor.ListView1_ItemClick(editor.itemOfRow(1));
-    EXPECT_WHOLE(&editor);
-    program->scripts().messageWindow().showMessage(QStringLiteral("Prompt User"),
-                                                   QStringLiteral("Is the sensor in the buffer?"),
-                                                   true, false);
-    EXPECT_WHOLE(&program->scripts().messageWindow());
+    for (int r : {1, 2}) {
+        SCOPED_TRACE(r);
+        editor.ListView1_ItemClick(editor.itemOfRow(r));
+        editor.Timer3_Timer();
+        EXPECT_WHOLE(&editor);
+    }
+    scripts::frmInfo& message = program->scripts().messageWindow();
+    message.showMessage(QStringLiteral("Prompt User"),
+                        QStringLiteral("Is the sensor in the buffer?"), true, false);
+    EXPECT_WHOLE(&message);
+    message.showMessage(QStringLiteral("Inform User"), QStringLiteral("Calibration done"), false,
+                        false);
+    EXPECT_WHOLE(&message);
+    message.hide();
 
     // Advanced data and fits.
     program->advanced().showEditor();
     EXPECT_WHOLE(program->advanced().editor());
+    EXPECT_CENTRED_ON(program->advanced().editor(), &t);
     t.mnuShowFit->trigger();
     EXPECT_WHOLE(program->advanced().fitWindow());
 
     // Options, with the screen saver's settings, and the shortcut maker.
     t.mnuStartOptions->trigger();
-    EXPECT_WHOLE(program->options().startUpIfLoaded());
+    options::frmStartUp* startUp = program->options().startUpIfLoaded();
+    ASSERT_NE(startUp, nullptr);
+    startUp->SW1->setChecked(true);
+    EXPECT_WHOLE(startUp);
+    EXPECT_CENTRED_ON(startUp, &t);
+    startUp->SW1->setChecked(false);
     t.mnuShortCut->trigger();
     EXPECT_WHOLE(program->options().shortcutIfLoaded());
+    EXPECT_CENTRED_ON(program->options().shortcutIfLoaded(), &t);
 
-    // The status window while a LOG file is read back.
+    // The status window while a LOG file is read back, with every option
+    // shown, and as the comment input.
+    logfiles::frmStatus& status = program->logFiles().statusWindow();
     if (t.mnuCloseLog->isEnabled()) t.mnuCloseLog->trigger();
     const QString log = folder.filePath(QStringLiteral("earlier.txt"));
     logtest::writeFile(log, logtest::crlf({logtest::creation(), logtest::header(1),
                                            logtest::dataLine(1, "0.5", 1, 100)}));
     program->logFiles().OpenLog_open(log);
-    EXPECT_WHOLE(&program->logFiles().statusWindow());
-    program->logFiles().statusWindow().CancelImport->click();
+    status.chkApplySettings->show();
+    status.chkMakeMean->show();
+    EXPECT_WHOLE(&status);
+    EXPECT_CENTRED_ON(&status, &t);
+    status.CancelImport->click();
+    program->recording().commentsBar()->EditComment();
+    ASSERT_TRUE(status.isOpen());
+    EXPECT_WHOLE(&status);
+    status.accept();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, MainProgramTexts, ::testing::Values(100, 125), fontName);
@@ -237,11 +335,17 @@ TEST_P(ServerTexts, EveryWindowShowsItsTextsWhole) {
     window->setPriorityApplier([](int) {});
     window->load(server::frmRyx::LoadOptions{});
     ASSERT_TRUE(waitFor([&] { return !engine.scanRunning(); }, 20000));
+    // Every device with a frame of values.
+    for (int n = 1; n <= 8; ++n) {
+        for (int c = 0; c < 8; ++c) window->chn(8 * (n - 1) + c)->setText(QStringLiteral("-1234.567"));
+    }
     EXPECT_WHOLE(window.get());
     window->ShowPropertyPage();
     EXPECT_WHOLE(window->propertyPage());
+    EXPECT_CENTRED_ON(window->propertyPage(), window.get());
     window->showAbout();
     EXPECT_WHOLE(window->aboutBox());
+    EXPECT_CENTRED_ON(window->aboutBox(), window.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, ServerTexts, ::testing::Values(100, 125), fontName);

@@ -194,11 +194,22 @@ private:
                          button->rect());
             return;
         }
+        // What the frame takes around the text, without the style's least width.
+        constexpr int kWide = 1000;
         if (auto* tool = qobject_cast<QToolButton*>(button)) {
             if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) return;
-            const QSize hint = tool->sizeHint();
+            QStyleOptionToolButton opt;
+            opt.initFrom(tool);
+            opt.text = tool->text();
+            opt.toolButtonStyle = tool->toolButtonStyle();
+            const int frame = tool->style()
+                                  ->sizeFromContents(QStyle::CT_ToolButton, &opt,
+                                                     QSize(kWide, fm.height()), tool)
+                                  .width() -
+                              kWide;
+            const int width = fm.horizontalAdvance(text) + frame;
             expectInside(button, "button", text,
-                         placed(QSize(hint.width(), fm.height()), tool->rect(), Qt::AlignCenter),
+                         placed(QSize(width, fm.height()), tool->rect(), Qt::AlignCenter),
                          tool->rect());
             return;
         }
@@ -211,8 +222,6 @@ private:
         opt.iconSize = push->iconSize();
         if (push->isDefault() || push->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
         if (push->menu()) opt.features |= QStyleOptionButton::HasMenu;
-        // What the frame takes around the text, without the style's least width.
-        constexpr int kWide = 1000;
         const int frame = push->style()
                               ->sizeFromContents(QStyle::CT_PushButton, &opt,
                                                  QSize(kWide, fm.height()), push)
