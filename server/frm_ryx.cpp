@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "server/acquisition_engine.h"
 #include "server/device_icon.h"
@@ -521,10 +522,11 @@ void frmRyx::place() {
     int y = top ? *top / kTwipsPerPixel : designY;
     QRect screen(0, 0, 1024, 768);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    if (x > screen.width() - width()) x = screen.width() - width();
-    if (y > screen.height() - height()) y = screen.height() - height();
+    // Flush with the right and bottom edges at most, and never past the
+    // left and top ones: a window larger than the screen keeps its title and
+    // menu in view.
+    x = std::max(0, std::min(x, screen.width() - width()));
+    y = std::max(0, std::min(y, screen.height() - height()));
     move(x, y);
 }
 

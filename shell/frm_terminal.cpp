@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -22,6 +23,7 @@
 #include "shell/number_text.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
+#include "shell/window_fit.h"
 
 namespace shell {
 
@@ -486,6 +488,38 @@ void frmTerminal::setNormalGeometryTwips(const TwipsGeometry& twips) {
     MainWindowGeometry = applied;
     // The window may not take a size below its own minimum.
     if (isNormalState()) storeNormalGeometry();
+}
+
+void frmTerminal::holdChildWindows() {
+    if (!isVisible()) {
+        m_holdChildrenOnShow = true;
+        return;
+    }
+    m_holdChildrenOnShow = false;
+    if (!isNormalState()) return;
+    QRect children;
+    for (const QMdiSubWindow* w : mdiArea->subWindowList()) {
+        if (w->isVisible() && !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+            children |= w->geometry();
+        }
+    }
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect grown = grownToHold(frame, mdiArea->viewport()->size(), children, screens);
+    if (grown == frame) return;
+    const QMargins frameExtra(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                              frame.right() - geometry().right(),
+                              frame.bottom() - geometry().bottom());
+    setNormalGeometryTwips(twipsGeometry(grown - frameExtra));
+}
+
+void frmTerminal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_holdChildrenOnShow) {
+        // Laid out first: the chart area's size is known only then.
+        QTimer::singleShot(0, this, &frmTerminal::holdChildWindows);
+    }
 }
 
 void frmTerminal::resizeEvent(QResizeEvent* event) {

@@ -22,6 +22,15 @@ QRect centredPlace(const QSize& size, const QRect& parent, const QList<QRect>& s
     return fitOntoScreens(wanted, screens);
 }
 
+QRect grownToHold(const QRect& frame, const QSize& area, const QRect& children,
+                  const QList<QRect>& screens) {
+    if (children.isEmpty()) return frame;
+    const int wider = std::max(0, children.right() + 1 - area.width());
+    const int higher = std::max(0, children.bottom() + 1 - area.height());
+    if (wider == 0 && higher == 0) return frame;
+    return fitOntoScreens(frame.adjusted(0, 0, wider, higher), screens);
+}
+
 void centreOnParent(QWidget* window, const QWidget* parent) {
     if (!window) return;
     QList<QRect> screens;

@@ -15,6 +15,13 @@ namespace shell {
 // (shrunk when larger) onto the screen that shows it most.
 QRect centredPlace(const QSize& size, const QRect& parent, const QList<QRect>& screens);
 
+// The frame of a window whose inner area of size `area` must show `children`
+// (their bounding rectangle, in the area's coordinates) whole: the frame
+// grows right and down by what the children reach beyond the area, and is
+// then moved (shrunk when larger) onto the screen it overlaps most.
+QRect grownToHold(const QRect& frame, const QSize& area, const QRect& children,
+                  const QList<QRect>& screens);
+
 // Moves the top-level `window` to the centre of `parent`'s frame (of the
 // screen when `parent` is null), on the screens' available areas. For windows
 // that Qt does not place itself (plain widgets with window flags) and for
