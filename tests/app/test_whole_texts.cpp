@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -73,6 +75,35 @@ private:
     QFont m_old;
 };
 
+// Pictures of windows are kept as build artifacts, not compared.
+QString artifact(const QString& name, int percent) {
+    const QDir dir(QDir(testsupport::binDir()).absoluteFilePath(QStringLiteral("../artifacts")));
+    QDir().mkpath(dir.path());
+    return dir.filePath(QStringLiteral("%1_%2.png").arg(name).arg(percent));
+}
+
+// The part of the screen that shows `window` and `also` (a list that is
+// open), as the user sees it.
+void keepPicture(const QWidget* window, const QWidget* also, const QString& path) {
+    QRect area = window->frameGeometry();
+    if (also && also->isVisible()) area |= also->window()->frameGeometry();
+    QPixmap shot =
+        window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (shot.isNull()) {
+        // A platform without a screen to grab: the windows drawn in their places.
+        shot = QPixmap(area.size());
+        shot.fill(Qt::darkGray);
+        QPainter p(&shot);
+        p.drawPixmap(window->geometry().topLeft() - area.topLeft(),
+                     const_cast<QWidget*>(window)->grab());
+        if (also && also->isVisible()) {
+            QWidget* list = also->window();
+            p.drawPixmap(list->geometry().topLeft() - area.topLeft(), list->grab());
+        }
+    }
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+}
+
 std::string fontName(const ::testing::TestParamInfo<int>& info) {
     return info.param == 100 ? "DefaultFont" : "FontAQuarterLarger";
 }
@@ -102,8 +133,10 @@ void settle(QWidget* w) {
                                    << testsupport::describe(cuts_).toStdString(); \
     } while (false)
 
-// A new window opens over the middle of the window it belongs to (as far as
-// the screen lets it), never in the screen's corner.
+// A new window opens over the middle of the window it belongs to, as far as
+// the screen lets it: never away from it in the screen's corner. Dialogs that
+// Qt places itself allow for a title bar it guesses (10 and 40 pixels) where
+// the window system has told it none.
 #define EXPECT_CENTRED_ON(window, parent)                                                 \
     do {                                                                                  \
         const QWidget* w_ = (window);                                                     \
@@ -112,15 +145,13 @@ void settle(QWidget* w) {
         const QRect f_ = w_->frameGeometry();                                             \
         const QRect s_ = QGuiApplication::primaryScreen()->availableGeometry();           \
         if (f_.width() < s_.width() && f_.left() > s_.left() && f_.right() < s_.right()) { \
-            EXPECT_NEAR(f_.center().x(), p_.center().x(), 2) << #window;                 \
+            EXPECT_NEAR(f_.center().x(), p_.center().x(), 12) << #window;                \
         }                                                                                 \
         if (f_.height() < s_.height() && f_.top() > s_.top() &&                           \
             f_.bottom() < s_.bottom()) {                                                  \
-            EXPECT_NEAR(f_.center().y(), p_.center().y(), 2) << #window;                 \
+            EXPECT_NEAR(f_.center().y(), p_.center().y(), 45) << #window;                \
         }                                                                                 \
-        if (f_.width() < s_.width() && f_.height() < s_.height()) {                       \
-            EXPECT_NE(f_.topLeft(), s_.topLeft()) << #window << " in the screen's corner"; \
-        }                                                                                 \
+        EXPECT_TRUE(f_.intersects(p_)) << #window << " away from its parent";            \
     } while (false)
 
 class MainProgramTexts : public ::testing::TestWithParam<int> {
@@ -228,6 +259,7 @@ TEST_P(MainProgramTexts, EveryWindowShowsItsTextsWhole) {
     t.mnuExportLog->trigger();
     EXPECT_WHOLE(topLevel("frmExcel"));
     EXPECT_CENTRED_ON(topLevel("frmExcel"), &t);
+    keepPicture(topLevel("frmExcel"), nullptr, artifact(QStringLiteral("export_dialog"), GetParam()));
 
     // The report's printer choice.
     logfiles::frmPrinterChoice printers({QStringLiteral("PDF file"), QStringLiteral("Lab printer")},
@@ -258,6 +290,11 @@ TEST_P(MainProgramTexts, EveryWindowShowsItsTextsWhole) {
         editor.Timer3_Timer();
         EXPECT_WHOLE(&editor);
     }
+    editor.Combo[1]->showPopup();
+    QCoreApplication::processEvents();
+    keepPicture(&editor, editor.Combo[1]->view(),
+                artifact(QStringLiteral("script_editor_list"), GetParam()));
+    editor.Combo[1]->hidePopup();
     scripts::frmInfo& message = program->scripts().messageWindow();
     message.showMessage(QStringLiteral("Prompt User"),
                         QStringLiteral("Is the sensor in the buffer?"), true, false);
@@ -281,6 +318,7 @@ TEST_P(MainProgramTexts, EveryWindowShowsItsTextsWhole) {
     startUp->SW1->setChecked(true);
     EXPECT_WHOLE(startUp);
     EXPECT_CENTRED_ON(startUp, &t);
+    keepPicture(startUp, nullptr, artifact(QStringLiteral("options_dialog"), GetParam()));
     startUp->SW1->setChecked(false);
     t.mnuShortCut->trigger();
     EXPECT_WHOLE(program->options().shortcutIfLoaded());
