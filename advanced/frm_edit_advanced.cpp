@@ -139,7 +139,7 @@ void frmEditAdvanced::buildToolBar() {
         {"OpenScript", "Open File...", QStyle::SP_DialogOpenButton},
         {"SaveScript", "Save File", QStyle::SP_DialogSaveButton},
         {"SaveScriptAs", "Save File as...", QStyle::SP_DriveFDIcon},
-        {"Exit", "Exit", QStyle::SP_DialogCloseButton},
+        {"Exit", "Close Advanced Data Editor", QStyle::SP_DialogCloseButton},
     };
     for (const Button& b : buttons) {
         shell::addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),

@@ -132,7 +132,7 @@ void frmPropertyPage::buildTab(int k) {
     auto* usbGrid = new QGridLayout(usb);
     auto* sub = new QGroupBox(QStringLiteral("Nr.            weight"), page);
     sub->setObjectName(QStringLiteral("Frame1"));
-    sub->setToolTip(QStringLiteral("substract"));
+    sub->setToolTip(QStringLiteral("subtract"));
     auto* subGrid = new QGridLayout(sub);
     auto* tcBox = new QGroupBox(QStringLiteral("%/degree"), page);
     tcBox->setObjectName(QStringLiteral("Frame1"));

@@ -220,9 +220,9 @@ TEST(ShortcutArguments, PortAndAddressChecks) {
         QString message;  // "" accepted
         ShortcutProblem::Box focus;
     } cases[] = {
-        {"ip 1.2.3", remote("1.2.3"), "Enter IP adress of Remote", ShortcutProblem::PrimaryIP},
+        {"ip 1.2.3", remote("1.2.3"), "Enter IP address of Remote", ShortcutProblem::PrimaryIP},
         {"ip 1.2.3.4", remote("1.2.3.4"), "", ShortcutProblem::None},
-        {"localhost", remote("localhost"), "Enter IP adress of Remote", ShortcutProblem::PrimaryIP},
+        {"localhost", remote("localhost"), "Enter IP address of Remote", ShortcutProblem::PrimaryIP},
         {"port letters", badPort, "Enter Port Nr of Ryx_Server", ShortcutProblem::PrimaryPort},
         {"none skips the port", noneWithText, "", ShortcutProblem::None},
         {"secondary port", badSecondary, "Enter Port Nr of Mux_Server",
