@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -117,6 +118,10 @@ void frmTerminal::buildBars() {
     TV1 = new QTreeWidget(pbHW);
     TV1->setObjectName(QStringLiteral("TV1"));
     TV1->setHeaderHidden(true);
+    // A name longer than the pane is wide stays whole: the tree scrolls.
+    TV1->header()->setStretchLastSection(false);
+    TV1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TV1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TV1->move(0, 0);
 
     mdiArea = new QMdiArea(central);

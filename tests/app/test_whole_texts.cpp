@@ -225,6 +225,7 @@ TEST_P(MainProgramTexts, EveryWindowShowsItsTextsWhole) {
         hw.ChannelNames[1][std::size_t(c - 1)] = QString::fromLatin1(names[(c - 1) % 4]);
     }
     program->environment().show_HW();
+    t.TV1->expandAll();
     EXPECT_WHOLE(&t);
 
     // A chart of named pens and what hangs on it. Its legend is one line;
