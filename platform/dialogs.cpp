@@ -159,6 +159,7 @@ QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (runTracked(dialog) != QDialog::Accepted) return QString();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.constFirst();

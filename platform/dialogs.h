@@ -49,6 +49,9 @@ struct FileRequest {
     QString filter;
     // Folder to start in, or a path whose folder is taken.
     QString startPath;
+    // The name offered in the dialog's name box (a path: its folder is the
+    // start folder); empty: none.
+    QString fileName;
     // The save dialog asks nothing itself before replacing a file: the
     // callers ask "Replace file - ...?" themselves.
     bool confirmOverwrite = false;

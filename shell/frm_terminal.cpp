@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -22,6 +24,7 @@
 #include "shell/number_text.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
+#include "shell/window_fit.h"
 
 namespace shell {
 
@@ -115,6 +118,10 @@ void frmTerminal::buildBars() {
     TV1 = new QTreeWidget(pbHW);
     TV1->setObjectName(QStringLiteral("TV1"));
     TV1->setHeaderHidden(true);
+    // A name longer than the pane is wide stays whole: the tree scrolls.
+    TV1->header()->setStretchLastSection(false);
+    TV1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TV1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TV1->move(0, 0);
 
     mdiArea = new QMdiArea(central);
@@ -486,6 +493,38 @@ void frmTerminal::setNormalGeometryTwips(const TwipsGeometry& twips) {
     MainWindowGeometry = applied;
     // The window may not take a size below its own minimum.
     if (isNormalState()) storeNormalGeometry();
+}
+
+void frmTerminal::holdChildWindows() {
+    if (!isVisible()) {
+        m_holdChildrenOnShow = true;
+        return;
+    }
+    m_holdChildrenOnShow = false;
+    if (!isNormalState()) return;
+    QRect children;
+    for (const QMdiSubWindow* w : mdiArea->subWindowList()) {
+        if (w->isVisible() && !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+            children |= w->geometry();
+        }
+    }
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect grown = grownToHold(frame, mdiArea->viewport()->size(), children, screens);
+    if (grown == frame) return;
+    const QMargins frameExtra(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                              frame.right() - geometry().right(),
+                              frame.bottom() - geometry().bottom());
+    setNormalGeometryTwips(twipsGeometry(grown - frameExtra));
+}
+
+void frmTerminal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_holdChildrenOnShow) {
+        // Laid out first: the chart area's size is known only then.
+        QTimer::singleShot(0, this, &frmTerminal::holdChildWindows);
+    }
 }
 
 void frmTerminal::resizeEvent(QResizeEvent* event) {

@@ -351,13 +351,12 @@ TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
     shell::frmTerminal& t = program->terminal();
     options::OptionsModule& o = program->options();
     // The primary link reported its state during the start: the dialog loaded
-    // hidden, set the temperature and, with "Use" stored on, the screen saver.
+    // hidden and set the temperature; the screen saver waits to be switched on.
     ASSERT_TRUE(waitFor([&] { return o.startUpIfLoaded() != nullptr; }));
     EXPECT_FALSE(o.startUpIfLoaded()->isVisible());
     EXPECT_EQ(o.NormTemp(), 25.0f);
     EXPECT_EQ(program->charts().context().transform.NormTemp, 25.0f);
-    ASSERT_NE(o.screenSaverIfLoaded(), nullptr);
-    EXPECT_TRUE(o.screenSaverIfLoaded()->Timer1().isActive());
+    EXPECT_EQ(o.screenSaverIfLoaded(), nullptr);
 
     ASSERT_TRUE(t.mnuStartOptions->isEnabled());
     t.mnuStartOptions->trigger();
@@ -546,6 +545,12 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     EXPECT_EQ(shell::frmTerminal::historyPath(t.f[1]), path);
     EXPECT_FALSE(t.mnuRecord->isEnabled());
     EXPECT_TRUE(t.mnuNewLog->isEnabled());
+
+    // The export offers the file read back, without its extension.
+    dialogs.answerFile(QString());
+    t.mnuExportLog->trigger();
+    ASSERT_EQ(dialogs.asked().back().kind, platform::ScriptedDialogs::Asked::File);
+    EXPECT_EQ(dialogs.asked().back().file.fileName, folder.filePath(QStringLiteral("earlier")));
 
     // The status window is the comment input too.
     program->recording().commentsBar()->EditComment();
