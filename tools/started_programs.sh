@@ -4,9 +4,37 @@
 # the wait for a program's line on its output. Sets `run`.
 run="$(mktemp -d "${TMPDIR:-/tmp}/orvane-run.XXXXXX")"
 pids=()
+# Every program of the run carries this entry in its environment, also one
+# that a started program starts in turn (Orvane starting a data server again):
+# cleanup ends those as well.
+export ORVANE_RUN="$run"
+
+# The processes other than this script whose environment holds ORVANE_RUN=$run.
+run_processes() {
+    local p self="$BASHPID"
+    for p in /proc/[0-9]*; do
+        p="${p#/proc/}"
+        [ "$p" = "$$" ] || [ "$p" = "$self" ] && continue
+        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF -- "ORVANE_RUN=$run"; then
+            echo "$p"
+        fi
+    done
+}
+
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    local left
+    left="$(run_processes)"
+    if [ -n "$left" ]; then
+        # shellcheck disable=SC2086
+        kill -TERM $left 2>/dev/null || true
+        for _ in $(seq 1 50); do
+            left="$(run_processes)"
+            [ -z "$left" ] && break
+            sleep 0.1
+        done
+    fi
     rm -rf "$run"
 }
 trap cleanup EXIT
