@@ -11,13 +11,12 @@ export ORVANE_RUN="$run"
 
 # The processes other than this script whose environment holds ORVANE_RUN=$run.
 run_processes() {
-    local p self="$BASHPID"
-    for p in /proc/[0-9]*; do
-        p="${p#/proc/}"
-        [ "$p" = "$$" ] || [ "$p" = "$self" ] && continue
-        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF -- "ORVANE_RUN=$run"; then
-            echo "$p"
-        fi
+    local f p
+    for f in $(grep -lzxF -- "ORVANE_RUN=$run" /proc/[0-9]*/environ 2>/dev/null); do
+        p="${f#/proc/}"
+        p="${p%/environ}"
+        [ "$p" = "$$" ] || [ "$p" = "$BASHPID" ] && continue
+        echo "$p"
     done
 }
 
@@ -26,15 +25,13 @@ cleanup() {
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
     local left
     left="$(run_processes)"
-    if [ -n "$left" ]; then
-        # shellcheck disable=SC2086
-        kill -TERM $left 2>/dev/null || true
-        for _ in $(seq 1 50); do
-            left="$(run_processes)"
-            [ -z "$left" ] && break
+    for p in $left; do kill -TERM "$p" 2>/dev/null || true; done
+    for p in $left; do
+        for _ in $(seq 1 100); do
+            kill -0 "$p" 2>/dev/null || break
             sleep 0.1
         done
-    fi
+    done
     rm -rf "$run"
 }
 trap cleanup EXIT
