@@ -593,19 +593,32 @@ bool frmTerminal::QueryUnload() {
     ProgramState& st = m_ctx.state;
     SettingsStore& store = m_ctx.store;
 
-    store.write(keys::kOptions, keys::options::kPrimaryDataServer.key(),
-                m_ctx.servers.PrimaryServer);
-    store.write(keys::kOptions, keys::options::kDataServer.key(), m_ctx.servers.AdditionalServer);
-    store.write(keys::kSettings, keys::settings::kShowStatusBar.key(), checkText(mnuStatus));
-    store.write(keys::kSettings, keys::settings::kShowCommentsBar.key(), checkText(mnuComments));
-    store.write(keys::kSettings, keys::settings::kShowToolBar.key(), checkText(mnuToolbar));
-    store.write(keys::kSettings, keys::settings::kShowHardware.key(), checkText(mnuShowHardware));
+    // Ended by a signal or a script: nobody answers, and the program closes
+    // whatever happens. From here on the chart windows close without their
+    // fit-source refusal, the links start no server and arm no reconnect, and
+    // an error goes to standard error and the program log instead of a box.
+    if (st.ScriptExit) {
+        st.UnloadingAll = true;
+        m_dialogs.beginUnattended();
+    }
+
+    // One rewrite of the settings file for all of them: each write of its own
+    // would rewrite and sync the whole file.
+    std::vector<SettingsEntry> entries = {
+        {keys::kOptions, keys::options::kPrimaryDataServer.key(), m_ctx.servers.PrimaryServer},
+        {keys::kOptions, keys::options::kDataServer.key(), m_ctx.servers.AdditionalServer},
+        {keys::kSettings, keys::settings::kShowStatusBar.key(), checkText(mnuStatus)},
+        {keys::kSettings, keys::settings::kShowCommentsBar.key(), checkText(mnuComments)},
+        {keys::kSettings, keys::settings::kShowToolBar.key(), checkText(mnuToolbar)},
+        {keys::kSettings, keys::settings::kShowHardware.key(), checkText(mnuShowHardware)},
+    };
     bool isNumber = false;
     const double potential = readNumber(Potential->currentText(), st.decimalChars, &isNumber);
     if (isNumber && std::fabs(potential) < 32767.5) {
-        store.write(keys::kSettings, QStringLiteral("Last Potential"),
-                    QString::number(int(std::nearbyint(potential))));
+        entries.push_back({keys::kSettings, QStringLiteral("Last Potential"),
+                           QString::number(int(std::nearbyint(potential)))});
     }
+    if (!store.write(entries)) reportSettingsNotSaved();
 
     // Questions first: while the user may still refuse the exit, the
     // acquisition keeps running and the LOG file stays open.
@@ -626,8 +639,10 @@ bool frmTerminal::QueryUnload() {
             if (m_services.scripts->topLevelScript().isEmpty()) {
                 m_services.scripts->setTopLevelScript(st.ScriptFileName);
             }
-            store.write(keys::kSettings, keys::settings::kEventsFile.key(),
-                        m_services.scripts->topLevelScript());
+            if (!store.write(keys::kSettings, keys::settings::kEventsFile.key(),
+                             m_services.scripts->topLevelScript())) {
+                reportSettingsNotSaved();
+            }
         }
     }
     if (!st.ScriptExit) {
@@ -639,7 +654,6 @@ bool frmTerminal::QueryUnload() {
             return true;
         }
     }
-
     if (m_services.acquisition) m_services.acquisition->sstop_Click();
     if (m_services.logFiles && m_services.logFiles->logFileOpen()) {
         m_services.logFiles->mnuCloseLog_Click();
@@ -649,11 +663,9 @@ bool frmTerminal::QueryUnload() {
             return true;
         }
     }
-    if (!st.ScriptExit) st.UnloadingAll = true;
+    st.UnloadingAll = true;
 
-    m_ctx.registry.DeleteRegValue(RegistryRoot::HKEY_LOCAL_MACHINE,
-                                  registry::kRunOnceKey + QLatin1Char('\\'),
-                                  registry::kAutostartValue);
+    removeAutostartEntry();
     const auto autosaveDelete =
         wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDelete.key(),
                                keys::options::kAutosaveDelete.def()));
@@ -663,6 +675,19 @@ bool frmTerminal::QueryUnload() {
     return false;
 }
 
+void frmTerminal::reportSettingsNotSaved() {
+    m_dialogs.message(this,
+                      {QStringLiteral("The settings could not be saved to ") +
+                           QDir::toNativeSeparators(m_ctx.store.filePath()) + QStringLiteral("."),
+                       QString(), platform::MessageButtons::Ok, platform::MessageIcon::Critical});
+}
+
+void frmTerminal::removeAutostartEntry() {
+    m_ctx.registry.DeleteRegValue(RegistryRoot::HKEY_LOCAL_MACHINE,
+                                  registry::kRunOnceKey + QLatin1Char('\\'),
+                                  registry::kAutostartValue);
+}
+
 void frmTerminal::Form_Unload() {
     m_unloaded = true;
     m_loadTimer.stop();
@@ -670,14 +695,19 @@ void frmTerminal::Form_Unload() {
     if (m_services.dataServers) m_services.dataServers->disconnectDataLinks();
     if (m_services.advanced) m_services.advanced->unloadFitWindow();
     if (m_services.dataServers) m_services.dataServers->unloadDataClient();
+    // Nothing after the close request may leave the entry behind (the options
+    // dialog writes it when it loads with "Autostart" on): the entry is only
+    // for a run that did not end through its close.
+    removeAutostartEntry();
     emit programEnded();
 }
 
 void frmTerminal::requestTermination() {
     if (m_unloaded) return;
     m_ctx.state.ScriptExit = true;
+    m_ctx.state.UnloadingAll = true;
     m_terminationPending = true;
-    m_dialogs.dismissOpenDialogs();
+    m_dialogs.beginUnattended();
     // A running close request sees the flag when its question returns.
     if (!m_inCloseRequest) close();
 }

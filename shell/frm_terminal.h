@@ -264,6 +264,8 @@ private:
     // does not start.
     bool startNamedProgram(const QString& program);
     void Form_Unload();
+    void reportSettingsNotSaved();
+    void removeAutostartEntry();
     void storeNormalGeometry();
     bool isNormalState() const;
     void setEnabledServed(QAction* action, bool enabled);
