@@ -467,16 +467,32 @@ int AdvancedData::SaveAdvancedFileAs() {
     return written;
 }
 
+void AdvancedData::reportReadError(const QString& name, const QString& reason) {
+    // The box names the file and says why; the log keeps it when nobody is there.
+    const QString text = kReadError + QStringLiteral("\n") + name + QStringLiteral(": ") + reason;
+    qCWarning(lcAdvanced).noquote() << text;
+    if (m_prompts) m_prompts->message(text, name, AdvancedPrompts::Icon::Critical);
+}
+
 int AdvancedData::OpenAdvancedFile(const QString& EFN) {
     std::optional<std::vector<AdvancedRecord>> records;
+    QString reason;
     if (!EFN.isEmpty()) {
         QFile file(EFN);
-        if (file.open(QIODevice::ReadOnly))
-            records = readAdvancedRecords(file.readAll(), m_app.state.decimalChars);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = file.errorString();
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                reason = file.errorString();
+            } else {
+                records = readAdvancedRecords(bytes, m_app.state.decimalChars);
+                if (!records) reason = QStringLiteral("the file is empty");
+            }
+        }
     }
     if (!records) {
-        if (!EFN.isEmpty() && m_prompts)
-            m_prompts->message(kReadError, EFN, AdvancedPrompts::Icon::Critical);
+        if (!EFN.isEmpty()) reportReadError(EFN, reason);
         clearTable();
         finishRead(QString());
         return 1;
@@ -490,7 +506,7 @@ bool AdvancedData::loadAdvancedBytes(const QByteArray& bytes, const QString& sou
     const std::optional<std::vector<AdvancedRecord>> records =
         readAdvancedRecords(bytes, m_app.state.decimalChars);
     if (!records) {
-        if (m_prompts) m_prompts->message(kReadError, source, AdvancedPrompts::Icon::Critical);
+        reportReadError(source, QStringLiteral("its advanced data section is empty"));
         return false;
     }
     fillTable(*records);

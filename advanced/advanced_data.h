@@ -187,6 +187,8 @@ private:
     };
     const ParsedSource& parseSource(int nrFit, const QString& PenName);
     void fillTable(const std::vector<AdvancedRecord>& records);
+    // "Loading Advanced Data File read error !", the file and why.
+    void reportReadError(const QString& name, const QString& reason);
     // `remember`: the name is stored as the user's advanced data file.
     void finishRead(const QString& name, bool remember = true);
     // The rows' points and the pens follow `move` (whose definitions have

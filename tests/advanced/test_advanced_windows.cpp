@@ -567,6 +567,36 @@ TEST_F(FitWindow, With24ChartsItsPlaceIsRow25AndItsStateIsNotKept) {
     EXPECT_EQ(place()[shell::kTop], 150);
 }
 
+TEST_F(FitWindow, SaysBelowTheResultWhyRowsGaveNone) {
+    // The lowest row of the picture that holds text (not the background).
+    auto lowestText = [this] {
+        const QImage& image = fit.Picture1->image();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+        for (int y = image.height() - 1; y >= 0; --y) {
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != background) return y;
+        }
+        return -1;
+    };
+    QStringList reasons;
+    fit.setNoResultLines([&reasons] { return reasons; });
+    show();
+    const int sigmaOnly = lowestText();
+    ASSERT_GT(sigmaOnly, 0);
+
+    reasons << QStringLiteral(
+        "no result for row 1 (Linear): 2 points needed, 1 in the window 0 .. 0.5 s");
+    fit.fitFailed();
+    ASSERT_TRUE(waitFor([&] { return !fit.Timer1.isActive(); }, 5000));
+    const int oneLine = lowestText();
+    EXPECT_GT(oneLine, sigmaOnly) << "the reason stands below sigma";
+    EXPECT_LT(oneLine, fit.Picture1->height() - 1) << "whole, inside the opening size";
+
+    // A narrow window wraps the reason rather than cutting it off.
+    fit.resize(fit.width() / 2, fit.height());
+    EXPECT_GT(lowestText(), oneLine);
+}
+
 TEST_F(FitWindow, DrawsTheLastFitOnceTheFitsOfARowAreDone) {
     show();
     // Before any fit: no plot, the empty formula and the zeros.

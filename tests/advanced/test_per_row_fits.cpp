@@ -175,6 +175,36 @@ TEST_F(PerRowFits, FailedFitsAddNoPointAndAreReportedOncePerRowAndMethod) {
     EXPECT_TRUE(charts.journal.isEmpty());
 }
 
+TEST_F(PerRowFits, RowsWithoutAResultSayWhy) {
+    storeRows(4, 1, [](int r) { return 2.0 * r; });
+    setRow(1, "Fit Ryx_Server1 chn1", "Linear", "1", "0");
+    setRow(2, "Fit pH", "Mean", "3", "0");
+    setRow(3, "Fit Ryx_Server1 chn1", "3rd order", "3", "0.5");
+    setRow(4, "Fit Ryx_Server1 chn1", "Linear", "1", "0", "0");  // not enabled
+    fit(1, "Linear", 1, "Ryx_Server1 chn1");
+    fit(2, "Mean", 3, "pH");
+    fit(3, "3rd order", 3, "Ryx_Server1 chn1", 0.5f);
+    fit(4, "Linear", 1, "Ryx_Server1 chn1");
+    EXPECT_EQ(data.noResultLines(),
+              (QStringList{"no result for row 1 (Linear): 2 points needed, 1 in the window 0 .. 60 s",
+                           "no result for row 2 (Mean): source missing: no chart window has a pen "
+                           "named \"pH\"",
+                           "no result for row 3 (3rd order): 4 points needed, 3 in the window 0.5 .. "
+                           "180.5 s"}));
+
+    // A row that gives its point again says nothing more.
+    setRow(1, "Fit Ryx_Server1 chn1", "Linear", "3", "0");
+    fit(1, "Linear", 3, "Ryx_Server1 chn1");
+    ASSERT_EQ(buffer->AdvPoints(1), 1);
+    EXPECT_FALSE(data.noResultLines().join('|').contains("row 1 "));
+
+    // Rows at one moment: no line through them.
+    for (int r = 2; r <= 4; ++r) buffer->setRowTime(r, 3.0f);
+    setRow(3, "Fit Ryx_Server1 chn1", "Linear", "3", "0");
+    fit(3, "Linear", 3, "Ryx_Server1 chn1");
+    EXPECT_TRUE(data.noResultLines().contains("no result for row 3 (Linear): all X equal"));
+}
+
 TEST_F(PerRowFits, NewPointAtTheNextIndexTimedByItsComputation) {
     storeRows(4, 7, [](int r) { return 100.0 + r; });
     charts.count = 3;
