@@ -1,7 +1,5 @@
 #include "comm/data_client_launcher.h"
 
-#include "shell/data_server_program.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +8,9 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include "platform/process_table.h"
+#include "shell/data_server_program.h"
 
 namespace comm {
 
@@ -117,13 +118,30 @@ void LocalServerLauncher::onProbeFailed(Wait* w) {
     w->probe = nullptr;
     if (w->programStarted) return;  // the next poll tick tries again
 
+    // The program started here before is still coming up (or hangs): a
+    // second one would only find its port taken.
+    const qint64 earlier = m_started.value(w->program, 0);
+    if (earlier > 0 && platform::processRunning(earlier)) {
+        w->programStarted = true;
+        w->poll->start();
+        return;
+    }
+    if (m_startAllowed && !m_startAllowed()) {
+        finish(w, Outcome::NotAllowed);
+        return;
+    }
     w->programStarted = true;
     const QString folder = QFileInfo(w->program).absolutePath();
+    // The program serves the port the link is waited on; everything else it
+    // takes from its own settings, as when it is started by hand.
+    const QStringList arguments = {QStringLiteral("--minimized"), QStringLiteral("--port"),
+                                   QString::number(w->port)};
     qint64 pid = 0;
-    if (!QProcess::startDetached(w->program, QStringList(), folder, &pid)) {
+    if (!QProcess::startDetached(w->program, arguments, folder, &pid)) {
         finish(w, Outcome::StartFailed);
         return;
     }
+    m_started.insert(w->program, pid);
     emit starting(w->serverName, w->program, pid);
     w->poll->start();
 }

@@ -36,6 +36,7 @@
 #include "shell/helpers.h"
 #include "shell/program_state.h"
 #include "shell/units.h"
+#include "shell/window_fit.h"
 
 namespace charts {
 
@@ -258,6 +259,7 @@ QComboBox* frmChartProps::sourceCombo(QWidget* parent, const QString& name, int 
     box->lineEdit()->installEventFilter(this);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(6);
+    shell::keepPopupWide(box);
     return box;
 }
 
@@ -295,6 +297,7 @@ QWidget* frmChartProps::createPenTab(int k) {
     m_cmbAxis[k] = new QComboBox(penFrame);
     m_cmbAxis[k]->setObjectName(QStringLiteral("cmbAxis(%1)").arg(k));
     m_cmbAxis[k]->addItems({QStringLiteral("Left axis"), QStringLiteral("Right axis")});
+    shell::keepPopupWide(m_cmbAxis[k]);
     if (k != 1) m_cmbAxis[k]->setToolTip(kAxisTooltip);
     penRow->addWidget(m_chkDraw[k]);
     penRow->addWidget(m_penName[k], 1);

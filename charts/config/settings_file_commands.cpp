@@ -234,6 +234,9 @@ void SettingsFileCommands::applyLayout(const SettingsFile& file) {
         if (!ctx.chartProps) chart->applyPenSettings();
     }
     restoreWindowStates();
+    // A layout made on a larger screen, or by hand, may place charts beyond
+    // the main window's size: the window grows to show them.
+    if (term) term->holdChildWindows();
     if (services && services->environment) services->environment->requestTreeUpdate();
 
     st.SettingsChanged = false;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "advanced/frm_edit_advanced.h"
@@ -292,13 +294,12 @@ TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
     shell::frmTerminal& t = program->terminal();
     options::OptionsModule& o = program->options();
     // The primary link reported its state during the start: the dialog loaded
-    // hidden, set the temperature and, with "Use" stored on, the screen saver.
+    // hidden and set the temperature; the screen saver waits to be switched on.
     ASSERT_TRUE(waitFor([&] { return o.startUpIfLoaded() != nullptr; }));
     EXPECT_FALSE(o.startUpIfLoaded()->isVisible());
     EXPECT_EQ(o.NormTemp(), 25.0f);
     EXPECT_EQ(program->charts().context().transform.NormTemp, 25.0f);
-    ASSERT_NE(o.screenSaverIfLoaded(), nullptr);
-    EXPECT_TRUE(o.screenSaverIfLoaded()->Timer1().isActive());
+    EXPECT_EQ(o.screenSaverIfLoaded(), nullptr);
 
     ASSERT_TRUE(t.mnuStartOptions->isEnabled());
     t.mnuStartOptions->trigger();
@@ -482,6 +483,12 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     EXPECT_EQ(shell::frmTerminal::historyPath(t.f[1]), path);
     EXPECT_FALSE(t.mnuRecord->isEnabled());
     EXPECT_TRUE(t.mnuNewLog->isEnabled());
+
+    // The export offers the file read back, without its extension.
+    dialogs.answerFile(QString());
+    t.mnuExportLog->trigger();
+    ASSERT_EQ(dialogs.asked().back().kind, platform::ScriptedDialogs::Asked::File);
+    EXPECT_EQ(dialogs.asked().back().file.fileName, folder.filePath(QStringLiteral("earlier")));
 
     // The status window is the comment input too.
     program->recording().commentsBar()->EditComment();
@@ -988,4 +995,107 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     EXPECT_EQ(axis.form()->windowTitle(), "Left Y-axis");
     program->charts().collection().pointerOverBackground();
     EXPECT_TRUE(axis.form()->tmrUnload().isActive());
+}
+
+// However the program is ended, it closes a chart whose pen feeds a fit
+// without the refusal that guards a single chart's close, and leaves no
+// crash-autostart entry, also after "Autostart" was ticked in the options
+// dialog and the dialog closed with OK (it loads again, hidden, on the next
+// link state, and its load writes the entry). A signal and a script's Exit
+// ask nothing at all.
+TEST_F(ProgramWiring, EveryWayOfEndingClosesAFitSourceChartAndLeavesNoAutostartEntry) {
+    struct Case {
+        const char* name;
+        bool attended;  // the exit question is asked and answered Yes
+        std::function<void(app::OrvaneProgram&)> end;
+    };
+    const Case cases[] = {
+        {"menu Exit", true, [](app::OrvaneProgram& p) { p.terminal().mnuFileExit->trigger(); }},
+        {"window close", true, [](app::OrvaneProgram& p) { p.terminal().close(); }},
+        {"termination signal", false, [](app::OrvaneProgram& p) { p.requestTermination(); }},
+        {"script Exit", false,
+         [](app::OrvaneProgram& p) {
+             scripts::ScriptModel& m = p.scripts().model();
+             m.table().fill(QString());
+             m.table().setField(1, scripts::kReservedField, QStringLiteral("0"));
+             m.table().setField(1, scripts::kClassField, QStringLiteral("System"));
+             m.table().setField(1, scripts::kActionField, QStringLiteral("Exit"));
+             p.scripts().runner().startRun();
+         }},
+    };
+    const QString adf = folder.filePath(QStringLiteral("pen_fit.adf"));
+    {
+        QFile file(adf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\"Version 1.0\"\r\n\"Fit Glc\",\"Mean\",\"2\",\"0\",\"1\"\r\n");
+    }
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            program.reset();
+            app->store.write(QStringLiteral("Options"), QStringLiteral("Autostart"),
+                             QStringLiteral("0"));
+            dialogs = platform::ScriptedDialogs();
+            SetUp();
+            if (HasFatalFailure()) return;
+        }
+        first = false;
+        const QString launcher =
+            app->registry.autostartFilePath(QStringLiteral("Orvane Autostart"));
+
+        // The primary link connected to a server, steady until the end.
+        comm::TCPControl server;
+        server.setIDName(QStringLiteral("Remote"));
+        server.Connect(true);
+        ASSERT_NE(server.listeningPort(), 0);
+        app->servers.PrimaryPort = QString::number(server.listeningPort());
+        comm::TCPControl& primary = program->comm().dataClient().tcp();
+        primary.setPortNr(app->servers.PrimaryPort);
+        primary.Connect();
+        ASSERT_TRUE(waitFor([&] { return primary.ConnectState() == QLatin1String("Connected"); }));
+
+        shell::frmTerminal& t = program->terminal();
+        t.setEnabled(true);  // as the second start stage leaves it
+        t.mnuStartOptions->trigger();
+        options::frmStartUp* d = program->options().startUpIfLoaded();
+        ASSERT_NE(d, nullptr);
+        d->Start[0]->click();
+        ASSERT_TRUE(d->Start[0]->isChecked());
+        const QPointer<options::frmStartUp> closed(d);
+        d->cmdOK->click();
+        // The event loop would delete it now; the test's waits do not.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(closed.isNull());
+        ASSERT_TRUE(QFileInfo::exists(launcher));
+
+        double start = 0;
+        charts::frmChart* chart = recordIntoAGlcChart(start);
+        ASSERT_NE(chart, nullptr);
+        program->advanced().data().OpenAdvancedFile(adf);
+        ASSERT_TRUE(chart->penFeedsFit(0));
+
+        bool ended = false;
+        QObject::connect(program.get(), &app::OrvaneProgram::programEnded,
+                         [&ended] { ended = true; });
+        const std::size_t asked = dialogs.asked().size();
+        if (c.attended) {
+            dialogs.answerFile(QString());  // the changed layout's settings file: not saved
+            dialogs.answer(platform::Answer::Yes);
+        }
+        c.end(*program);
+        ASSERT_TRUE(waitFor([&] { return ended; }, 20000));
+
+        for (const QString& text : dialogs.messageTexts()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("is the data source for a Fit")))
+                << text.toStdString();
+        }
+        if (!c.attended) {
+            EXPECT_EQ(dialogs.asked().size(), asked);
+        }
+        EXPECT_EQ(program->charts().collection().NrChilds(), 0);
+        EXPECT_TRUE(app->state.UnloadingAll);
+        EXPECT_FALSE(QFileInfo::exists(launcher));
+    }
+    program.reset();
 }
