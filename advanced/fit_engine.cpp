@@ -135,10 +135,6 @@ FitEngine::FitEngine(FitSolver& solver, const recording::DataBuffer& buffer,
     for (int k = 0; k < kWindows; ++k) m_windows.push_back(std::make_unique<SlidingFit>(solver));
 }
 
-const SlidingFit& FitEngine::window(int row) const {
-    return *m_windows[std::size_t(std::clamp(row, 0, kWindows - 1))];
-}
-
 void FitEngine::resetWindows() {
     for (auto& w : m_windows) w->reset();
 }

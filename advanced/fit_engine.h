@@ -64,20 +64,21 @@ public:
 
     // The window ends at source index LastIndex and holds the NrPoints newest
     // values (fewer when the source has fewer; a whole number is taken, 0 or
-    // less gives an empty window, which the solver sees as the one point
-    // (0, 0)). X counts seconds from the index before the window, plus
-    // XOffset; in an X-Y chart X is the value of pen 0 without offset.
-    // A method that is not in the catalogue, a fit the solver cannot solve and
-    // a "Max slope" whose cubic has no inflection point give no results.
+    // less gives an empty window). X counts seconds from the index before the
+    // window, plus XOffset; in an X-Y chart X is the value of pen 0 without
+    // offset. A method that is not in the catalogue, a window with fewer
+    // points than the method has terms (an empty one among them), a system
+    // without a unique solution and a "Max slope" whose cubic has no
+    // inflection point give no results, with the reason. `row` (1..64) is the
+    // advanced-data row whose window keeps what the fit needs between rows.
     FitOutcome computeFit(int row, const QString& Method, float NrPoints, int LastIndex,
                           const FitSource& source, float XOffset);
+    // A fit of no row, in a window of its own.
     FitOutcome computeFit(const QString& Method, float NrPoints, int LastIndex,
                           const FitSource& source, float XOffset) {
         return computeFit(0, Method, NrPoints, LastIndex, source, XOffset);
     }
-    // The window of row 0..64.
-    const SlidingFit& window(int row) const;
-    // The rows' windows start afresh (the table was read or its rows moved).
+    // The rows' windows start afresh (a table was read).
     void resetWindows();
 
     // Results 1..4 of the last fit that succeeded; index 0 unused.

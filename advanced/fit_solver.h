@@ -110,8 +110,10 @@ void basisValues(const TermFunction& f, const double* x, int n, double* out);
 //
 // A numeric fit of m terms finds c1..cm that minimise the squares of
 //   transformY(FunctionY, y) - (c1 f1(x) + ... + cm fm(x))
-// by orthogonal reflections on terms scaled to a common size; a polynomial
-// (the powers 0..m-1) is solved in x centred on and scaled to its range. It
+// with the terms scaled to a common size, from their normal equations while
+// those keep their digits and by orthogonal reflections otherwise; a
+// polynomial (the powers 0..m-1) is solved in x centred on and scaled to its
+// range, where its normal equations are well-conditioned on any range. It
 // refuses only systems without a unique solution (fewer points or different
 // X than terms, a term 0 throughout), with the reason in `failure`. Slots
 // 1..m of the coefficient table then hold c1..cm and slot m + 1 the standard

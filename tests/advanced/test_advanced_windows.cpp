@@ -181,7 +181,9 @@ TEST_F(AdvancedWindows, OpeningTheEditorChangesNothing) {
             << "no row is taken into the edit strip";
         for (int f = 1; f <= 5; ++f) {
             EXPECT_EQ(data.table().AdvData(1, f), QLatin1String(c.row1[f - 1])) << "field " << f;
-            if (f <= 4) EXPECT_EQ(cell(1, f), QLatin1String(c.row1[f - 1])) << "cell " << f;
+            if (f <= 4) {
+                EXPECT_EQ(cell(1, f), QLatin1String(c.row1[f - 1])) << "cell " << f;
+            }
         }
         EXPECT_FALSE(data.changed());
         EXPECT_FALSE(saveEnabled());
