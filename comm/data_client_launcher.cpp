@@ -19,6 +19,9 @@ struct LocalServerLauncher::Wait {
     QString program;
     quint16 port = 0;
     bool programStarted = false;
+    // Waiting on a program started for an earlier request instead of one of
+    // our own: should it end without answering, one is started after all.
+    bool waitsOnEarlier = false;
     QElapsedTimer clock;
     QTimer* poll = nullptr;
     QTcpSocket* probe = nullptr;
@@ -116,16 +119,19 @@ void LocalServerLauncher::probe(Wait* w) {
 void LocalServerLauncher::onProbeFailed(Wait* w) {
     dropSocket(w->probe, this);
     w->probe = nullptr;
-    if (w->programStarted) return;  // the next poll tick tries again
 
     // The program started here before is still coming up (or hangs): a
     // second one would only find its port taken.
     const qint64 earlier = m_started.value(w->program, 0);
-    if (earlier > 0 && platform::processRunning(earlier)) {
+    const bool earlierRuns = earlier > 0 && platform::processRunning(earlier);
+    if (w->programStarted && (!w->waitsOnEarlier || earlierRuns)) return;  // next poll tick tries again
+    if (earlierRuns) {
         w->programStarted = true;
+        w->waitsOnEarlier = true;
         w->poll->start();
         return;
     }
+    w->waitsOnEarlier = false;
     if (m_startAllowed && !m_startAllowed()) {
         finish(w, Outcome::NotAllowed);
         return;
