@@ -3,6 +3,10 @@
 // travels through the intake into the buffer and the per-row step.
 
 #include <gtest/gtest.h>
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_text.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +16,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +29,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -33,6 +40,7 @@
 #include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_tables.h"
+#include "charts/engine/drag_items.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/interaction/frm_values.h"
@@ -61,6 +69,48 @@
 namespace {
 
 using testsupport::waitFor;
+
+// The text of page `page` of a PDF file as poppler's pdftotext lays it out;
+// nothing when the tool is not installed.
+std::optional<QString> pdfPageText(const QString& pdf, int page) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) return std::nullopt;
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                           QStringLiteral("-l"), QString::number(page), pdf,
+                           QStringLiteral("-")});
+    if (!text.waitForFinished(30000)) return QString();
+    // The page's font sets "fi" and "fl" as ligatures, which the text comes
+    // back with (a temporary folder named "...fi..." would not match).
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+// Each number of a chart's X scale names the value at its tick (the tick's
+// value in the scale's unit, to the decimals shown); at least two are shown.
+void expectXNumbersNameTheirTicks(charts::frmChart& chart) {
+    charts::RtChart& rt = *chart.rtChart();
+    rt.viewportRect();  // the layout as it stands, pending settings applied
+    rt.setScale_Select(1);
+    rt.setScaleDimension(0);
+    const double factor = rt.ScaleFactor();
+    const double decimal = std::pow(10.0, -rt.ScalePlaces());
+    const QwtScaleDraw* draw = rt.plot()->axisScaleDraw(QwtPlot::xBottom);
+    QStringList shown;
+    for (double tick : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick)) {
+        const QString text = draw->label(tick).text();
+        if (text.isEmpty()) continue;
+        shown << text;
+        bool ok = false;
+        const double number = QLocale().toDouble(text, &ok);
+        EXPECT_TRUE(ok) << text.toStdString();
+        EXPECT_NEAR(number, tick * factor, decimal * 1e-3) << text.toStdString();
+    }
+    EXPECT_GE(shown.size(), 2) << shown.join(QLatin1Char(' ')).toStdString();
+}
+
+// A date and a time in the LOG file's own forms, joined by "/".
+const QString kLogDateTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d");
 
 class ProgramWiring : public ::testing::Test {
 protected:
@@ -288,6 +338,15 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
     const auto* values = t.findChild<charts::frmValues*>();
     ASSERT_NE(values, nullptr);
     EXPECT_TRUE(waitFor([&] { return values->shownChart() == second; }, 5000));
+
+    // A chart with four drawn pens refuses a dropped channel and says why in
+    // the status bar.
+    charts::ChartTables& tables = program->charts().tables();
+    for (int p = 0; p < 4; ++p) tables.setPenSettings(2, p, charts::pen_slot::kDrawn, 1.0f);
+    const std::unique_ptr<QMimeData> node(charts::treeNodeMimeData({"P1Chn3", "I3"}));
+    EXPECT_FALSE(program->charts().dragDrop().DragOver(*second, node.get()));
+    EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(),
+              QStringLiteral("Chart 2 has no free pen: drop on the free area for a new chart."));
 }
 
 TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
@@ -452,12 +511,13 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     t.mnuGraph->trigger();
     ASSERT_EQ(program->charts().collection().NrChilds(), 1);
 
+    // Rows over 80 seconds: the chart's X window is no round number of minutes.
     const QString path = folder.filePath(QStringLiteral("earlier.txt"));
     logtest::writeFile(
         path, logtest::crlf({logtest::creation(), logtest::header(1), "Start: 2026-12-14\t22:35:30",
                              logtest::dataLine(1, "0.5", 1, 100), logtest::dataLine(2, "1", 1, 200),
-                             logtest::dataLine(3, "1.5", 1, 300), "[Comments]", "1\tfirst\t255",
-                             "1.5\tsecond\t65280", "[Comments End]"}));
+                             logtest::dataLine(3, "1.333333", 1, 300), "[Comments]",
+                             "1\tfirst\t255", "1.3\tsecond\t65280", "[Comments End]"}));
     dialogs.answerFile(path);
     t.mnuOpenLog->trigger();
     logfiles::LogReading& reading = program->logFiles().reading();
@@ -472,6 +532,10 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     const recording::DataBuffer& buffer = program->recording().buffer();
     EXPECT_EQ(buffer.Rows(), 3);
     EXPECT_FLOAT_EQ(buffer.RawData(4, 4, 3), 316.0f);
+    // The chart shows the file's 80 seconds with numbers that name their ticks.
+    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    ASSERT_NE(chart, nullptr);
+    expectXNumbersNameTheirTicks(*chart);
     EXPECT_EQ(program->comm().serverInfo().InstalledUnits, 1);
     EXPECT_EQ(program->recording().comments().CommentCount(), 2);
     EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Current"))->text(), QStringLiteral("2"));
@@ -758,6 +822,19 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     program->logFiles().statusWindow().cmdOKMain->click();
     ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
     ASSERT_EQ(program->recording().buffer().Rows(), 3);
+    // What a data server described of unit 1; unit 2 has no devices.
+    comm::HardwareDescription& hardware = program->comm().hardware();
+    for (int c = 0; c < 16; ++c) {
+        hardware.ChannelNames[1][std::size_t(c)] = QStringLiteral("I%1").arg(c + 1);
+        hardware.ChannelOffsets[1][std::size_t(c)] = -0.0012345f;
+        hardware.ChannelGains[1][std::size_t(c)] = 2.5f;
+        hardware.ChannelUnits[1][std::size_t(c)] = -1;
+        hardware.ChannelNames[2][std::size_t(c)].clear();
+        hardware.ChannelOffsets[2][std::size_t(c)] = 0;
+        hardware.ChannelGains[2][std::size_t(c)] = 1;
+        hardware.ChannelUnits[2][std::size_t(c)] = 0;
+    }
+    program->comm().serverInfo().InstalledUnits = 2;
 
     // Export: the dialog, the window, groups of two rows.
     const QString tab = folder.filePath(QStringLiteral("run7.tab"));
@@ -788,7 +865,7 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     EXPECT_EQ(data.comments[0].text, QStringLiteral("second"));
     EXPECT_EQ(data.scriptRows[1][1], QStringLiteral("Wait"));
     EXPECT_EQ(data.advancedRows[1][0], QStringLiteral("Fit I"));
-    EXPECT_EQ(data.units.size(), 1u);
+    EXPECT_EQ(data.units.size(), 2u);
 
     // Print report into a PDF file: one text page, two chart pages.
     logfiles::ReportPrinting& printing = program->logFiles().printing();
@@ -803,22 +880,39 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
               2);
     // Each chart prints its own page: the first chart's carries the LOG file
     // as its title, the report's dates and its pen's formula.
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!pdftotext.isEmpty()) {
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                               QStringLiteral("2"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        // The page's font sets "fi" and "fl" as ligatures, which the text
-        // comes back with (a temporary folder named "...fi..." would not match).
-        const QString page = QString::fromUtf8(text.readAllStandardOutput())
-                                 .normalized(QString::NormalizationForm_KC);
-        EXPECT_TRUE(page.contains(log)) << page.toStdString();
-        EXPECT_TRUE(
-            page.contains(QStringLiteral("Measurement started: ") + data.MeasurementStartDate))
-            << page.toStdString();
+    if (const std::optional<QString> page = pdfPageText(pdf, 2)) {
+        EXPECT_TRUE(page->contains(log)) << page->toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("Measurement started: ") +
+                                   data.MeasurementStartDate))
+            << page->toStdString();
         static const QRegularExpression formula(QStringLiteral("I\\s+=\\s+\\(#1\\S* Chn\\.1\\)"));
-        EXPECT_TRUE(page.contains(formula)) << page.toStdString();
+        EXPECT_TRUE(page->contains(formula)) << page->toStdString();
+        // One date form on every page: the LOG file's.
+        const QRegularExpression dates(QStringLiteral("Measurement started: ") + kLogDateTime +
+                                       QStringLiteral("\\s+LOG-file created: 2026-12-14/22:35:27"
+                                                      "\\s+Report: ") +
+                                       kLogDateTime);
+        EXPECT_TRUE(page->contains(dates)) << page->toStdString();
+    }
+    // The text page: the same date forms, and the channel table of unit 1 with
+    // each channel's number apart from its offset.
+    if (const std::optional<QString> page = pdfPageText(pdf, 1)) {
+        EXPECT_TRUE(page->contains(QStringLiteral("File created at: 2026-12-14/22:35:27")))
+            << page->toStdString();
+        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report created at: ") +
+                                                      kLogDateTime)))
+            << page->toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("Hardware settings: USB-device #1")));
+        EXPECT_FALSE(page->contains(QStringLiteral("USB-device #2"))) << "not installed";
+        static const QRegularExpression channelRow(
+            QStringLiteral("Channel: (\\d+)\\s+-0.0012345\\s+2.5\\s+nA\\s+I(\\d+)"));
+        int rows = 0;
+        for (auto it = channelRow.globalMatch(*page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            ++rows;
+            EXPECT_EQ(m.captured(1), m.captured(2)) << m.captured(0).toStdString();
+        }
+        EXPECT_EQ(rows, 16) << page->toStdString();
     }
 
     // Printer: the choice names the entry.
@@ -965,6 +1059,11 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     tables.setCurrentChart(1);
     t.Autosize[15]->trigger();
     EXPECT_TRUE(QFileInfo::exists(first));
+    // Its report date has the form of the LOG file's dates beside it.
+    if (const std::optional<QString> page = pdfPageText(first, 1)) {
+        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report: ") + kLogDateTime)))
+            << page->toStdString();
+    }
     EXPECT_EQ(t.mnuPrinter->isEnabled(), printerEntry);
     const QString fromToolbar = folder.filePath(QStringLiteral("toolbar.pdf"));
     dialogs.answerFile(fromToolbar);
