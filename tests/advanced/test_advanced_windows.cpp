@@ -557,7 +557,9 @@ TEST_F(FitWindow, AMaximizedWindowKeepsItsPlaceAndComesBackMaximized) {
 // Twips that are no whole pixels come back exactly while the window stays
 // where they put it, save after save; a moved window takes its new place.
 TEST_F(FitWindow, AnUnmovedWindowKeepsItsStoredTwipsExactly) {
-    const shell::TwipsGeometry stored{1000, 1507, 3004, 4501};  // top, left, height, width
+    // top, left, height, width; large enough for the text, so the window
+    // opens at the stored size.
+    const shell::TwipsGeometry stored{1000, 1507, 4004, 4501};
     tables.setWindowGeometry(1, ChartTables::kTop, stored[shell::kTop]);
     tables.setWindowGeometry(1, ChartTables::kLeft, stored[shell::kLeft]);
     tables.setWindowGeometry(1, ChartTables::kHeight, stored[shell::kHeight]);
