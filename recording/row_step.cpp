@@ -98,34 +98,36 @@ bool RowStep::dotherest(qint32 datcount) {
     return false;
 }
 
-const RowStep::ReadText& RowStep::numberOf(ReadText& slot, const QString& text) const {
-    if (!slot.read || slot.text != text) {
-        slot.text = text;
-        slot.value = shell::readNumber(text, m_dc, &slot.ok);
-        slot.read = true;
-    }
-    return slot;
-}
-
 void RowStep::computeAdvancedRows() {
     AdvancedData* advanced = m_services.advanced;
     const int count = advCount();
     for (int k = 1; k <= count; ++k) {
         if (advanced->AdvData(k, 5) != kEnabled) continue;
-        double points = 1.0;
-        if (const ReadText& n = numberOf(m_advNumbers[k][0], advanced->AdvData(k, 3)); n.ok) {
-            points = n.value;
-        } else {
-            advanced->setAdvData(k, 3, QStringLiteral("1"));
+        // A row's texts are read as numbers (and its source taken from its
+        // Type) only when they change: this runs for 64 rows every data row.
+        RowTexts& row = m_rowTexts[std::size_t(k)];
+        // Field 3 or 4 as a number; a text that is none becomes `fallback`.
+        auto number = [&](int field, QString& seen, double& value, const char* fallback) {
+            const QString text = advanced->AdvData(k, field);
+            if (row.read && text == seen) return;
+            bool ok = false;
+            value = shell::readNumber(text, m_dc, &ok);
+            if (!ok) {
+                advanced->setAdvData(k, field, QLatin1String(fallback));
+                value = shell::readNumber(QLatin1String(fallback), m_dc);
+            }
+            seen = advanced->AdvData(k, field);
+        };
+        number(3, row.points, row.nrPoints, "1");
+        number(4, row.offset, row.xOffset, "0");
+        const QString type = advanced->AdvData(k, 1);
+        if (!row.read || type != row.type) {
+            row.type = type;
+            row.source = type.mid(4);
         }
-        double offset = 0.0;
-        if (const ReadText& n = numberOf(m_advNumbers[k][1], advanced->AdvData(k, 4)); n.ok) {
-            offset = n.value;
-        } else {
-            advanced->setAdvData(k, 4, QStringLiteral("0"));
-        }
-        advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(points), 0, 0,
-                        static_cast<float>(offset), advanced->AdvData(k, 1).mid(4));
+        row.read = true;
+        advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(row.nrPoints), 0, 0,
+                        static_cast<float>(row.xOffset), row.source);
     }
 }
 
@@ -157,7 +159,7 @@ void RowStep::halveAdvancedRow(int k) {
 
 void RowStep::restartAutosaveInterval() {
     m_acquisition.AutosaveMinute = autosaveMinuteOf(m_clock.now().time());
-    m_autosave.readAtMinute = -1;
+    m_autosaveCheckedSecond = std::numeric_limits<qint64>::min();
 }
 
 QString RowStep::defaultAutosaveFolder() {
@@ -172,27 +174,22 @@ QString RowStep::autosaveFilePath() const {
         QStringLiteral("autosave%1.txt").arg(QCoreApplication::applicationPid()));
 }
 
-void RowStep::readAutosaveOptions() {
-    using namespace shell::keys;
-    m_autosave.enabled = autosaveEnabled(
-        m_settings.read(kOptions, options::kAutosave.key(), options::kAutosave.def()), m_dc);
-    m_autosave.intervalMinutes = autosaveInterval(
-        m_settings.read(kOptions, options::kAutosaveTime.key(), options::kAutosaveTime.def()),
-        m_dc);
-}
-
 void RowStep::autosaveIfDue() {
+    using namespace shell::keys;
     if (!m_acquisition.active) return;
-    const QTime now = m_clock.now().time();
-    // The options are read at the recording's start and then once a minute,
-    // the step of the autosave's own clock, rather than with every row.
-    const int minute = now.hour() * 60 + now.minute();
-    if (minute != m_autosave.readAtMinute) {
-        readAutosaveOptions();
-        m_autosave.readAtMinute = minute;
-    }
-    if (!m_autosave.enabled) return;
-    if (!autosaveDue(m_acquisition.AutosaveMinute, now, m_autosave.intervalMinutes)) return;
+    // The autosave counts whole minutes: one look a second is enough, and
+    // spares every other row two reads of the settings file and the local time.
+    const qint64 second = m_clock.nowUtc().toSecsSinceEpoch();
+    if (second == m_autosaveCheckedSecond) return;
+    m_autosaveCheckedSecond = second;
+    const QString enabled =
+        m_settings.read(kOptions, options::kAutosave.key(), options::kAutosave.def());
+    if (!autosaveEnabled(enabled, m_dc)) return;
+    const QString interval =
+        m_settings.read(kOptions, options::kAutosaveTime.key(), options::kAutosaveTime.def());
+    if (!autosaveDue(m_acquisition.AutosaveMinute, m_clock.now().time(),
+                     autosaveInterval(interval, m_dc)))
+        return;
     makeAutosaveCopy();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QTime>
+
 #include <array>
+#include <limits>
 
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
@@ -82,26 +84,8 @@ public:
     const shell::DecimalChars& decimalChars() const { return m_dc; }
 
 private:
-    // A number the per-row step reads from a text of a table: read again only
-    // when the text differs from the one it was read from.
-    struct ReadText {
-        QString text;
-        double value = 0.0;
-        bool ok = false;
-        bool read = false;
-    };
-    // The autosave options as last read from the settings store.
-    struct AutosaveOptions {
-        bool enabled = true;
-        int intervalMinutes = 60;
-        int readAtMinute = -1;  // minute of the day of that read; -1: read at the next row
-    };
-
     void computeAdvancedRows();
     void autosaveIfDue();
-    // The number of `text` (`slot` caches it).
-    const ReadText& numberOf(ReadText& slot, const QString& text) const;
-    void readAutosaveOptions();
 
     DataBuffer& m_buffer;
     AcquisitionState& m_acquisition;
@@ -111,9 +95,16 @@ private:
     shell::DecimalChars m_dc;
     RowStepServices m_services;
     QString m_autosaveFolder;
-    // Fields 3 (points) and 4 (X offset) of the advanced-data rows.
-    mutable std::array<std::array<ReadText, 2>, kMaxAdvRows + 1> m_advNumbers;
-    AutosaveOptions m_autosave;
+    // Each advanced row's texts as last read, with what was taken from them.
+    struct RowTexts {
+        bool read = false;
+        QString points, offset, type;
+        double nrPoints = 0.0;
+        double xOffset = 0.0;
+        QString source;
+    };
+    std::array<RowTexts, kMaxAdvRows + 1> m_rowTexts;
+    qint64 m_autosaveCheckedSecond = std::numeric_limits<qint64>::min();
 };
 
 }  // namespace recording
