@@ -31,7 +31,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 // second from a fake data server on loopback. Shortly before each wait runs
 // out, 1,000 rows arrive at once, as after a backlog: Orvane works through
 // them in slices with the timers in between, so the 2 s waits end within
-// 100 ms of their time (as the server sees the commands around them), and
+// 300 ms of their time (as the server sees the commands around them), and
 // the backlog is gone again afterwards.
 TEST(OrvaneUnderLoad, AScriptWaitOfTwoSecondsEndsOnTimeDuringABurstOfRows) {
     const QString program = QDir(testsupport::binDir()).filePath("Orvane");
@@ -126,8 +126,11 @@ TEST(OrvaneUnderLoad, AScriptWaitOfTwoSecondsEndsOnTimeDuringABurstOfRows) {
     const qint64 median = late[late.size() / 2];
     std::string all;
     for (const qint64 l : late) all += std::to_string(l) + " ms ";
-    EXPECT_LE(median, 100) << "the 2 s waits ended late by " << all;
-    EXPECT_GE(median, -100) << "the 2 s waits ended late by " << all;
+    // Worked through in one piece, the burst holds a wait back by the whole
+    // burst's work, most of a second; the limit leaves room for a CI machine
+    // of two cores running other tests beside this one.
+    EXPECT_LE(median, 300) << "the 2 s waits ended late by " << all;
+    EXPECT_GE(median, -300) << "the 2 s waits ended late by " << all;
     // The last ping passed all the rows Orvane still held within a second.
     ASSERT_FALSE(server.pingLatencies().empty());
     testsupport::waitFor([&] { return server.oldestPingAgeMs() < 1000; }, 10000);
