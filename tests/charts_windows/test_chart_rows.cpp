@@ -160,7 +160,12 @@ TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
     const int newest = recording::kHalvingLimit + 1;
     for (int r = 0; r <= newest; ++r) storeRow(r);
     chart->drawIt(newest + 1, 0);
-    const std::vector<float> before3 = chart->PenY(3);
+    auto entries = [](const charts::PenArray& pen) {
+        std::vector<float> all;
+        for (int i = 0; i < pen.size(); ++i) all.push_back(pen[i]);
+        return all;
+    };
+    const std::vector<float> before3 = entries(chart->PenY(3));
 
     step.dotherest(newest);  // past 95 %: the buffer is halved, the charts follow
 
@@ -171,7 +176,7 @@ TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
         EXPECT_EQ(chart->PenY(0)[r], buffer->RawData(1, 1, r));
         EXPECT_EQ(chart->PenY(0)[r], 10.0f * (2 * r + 0.5f) + 1);
     }
-    EXPECT_EQ(chart->PenY(3), before3);
+    EXPECT_EQ(entries(chart->PenY(3)), before3);
     // The redraw sent the halved rows again.
     const charts::RtChartBuffer* pen0 = chart->rtChart()->channelBuffer(1);
     ASSERT_EQ(pen0->size(), rows + 1);
