@@ -97,10 +97,7 @@ void frmChart::clean_up() {
     }
     m_extremes.invalidateAll();
     for (int i = 0; i <= recording::kMaxRow; ++i) buffer.setRowTime(i, 0.0f);
-    for (int j = 0; j <= recording::kMaxAdvRows; ++j) {
-        if (float* times = buffer.advancedTimes(j))
-            std::fill(times, times + recording::kRowCapacity, 0.0f);
-    }
+    for (int j = 0; j <= recording::kMaxAdvRows; ++j) buffer.zeroAdvancedTimes(j);
     while (commentMarkCount() > 1) unloadCommentMark();
     m_commentMarks[0]->hide();
 }
