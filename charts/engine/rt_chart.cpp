@@ -1,5 +1,7 @@
 #include "charts/engine/rt_chart.h"
 
+#include <qwt_color_map.h>
+#include <qwt_interval.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_directpainter.h>
@@ -107,6 +109,14 @@ double pointToSegment(const QPointF& q, const QPointF& a, const QPointF& b) {
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// The scales show no colour bar, but Qwt gives each a colour map that keeps
+// room for 256 colour stops (some 26 kB, four per chart): this one keeps none.
+class NoColorBar : public QwtColorMap {
+public:
+    QRgb rgb(const QwtInterval&, double) const override { return 0; }
+    unsigned char colorIndex(const QwtInterval&, double) const override { return 0; }
+};
+
 }  // namespace
 
 RtChart::RtChart(QWidget* parent) : QWidget(parent) {
@@ -135,6 +145,9 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     m_plot->setCanvas(canvas);
     alignCanvasToScales(m_plot);
     m_plot->enableAxis(QwtPlot::xTop, false);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        m_plot->axisWidget(axis)->setColorMap(QwtInterval(), new NoColorBar());
+    }
 
     m_grid = new QwtPlotGrid();
     m_grid->enableXMin(false);
