@@ -20,6 +20,7 @@ void RtChartBuffer::reset(int capacity) {
         for (auto& ring : m_levels) {
             ring = std::vector<Block>();
         }
+        m_summaryPoints = 0;
     }
 }
 
@@ -119,6 +120,10 @@ void RtChartBuffer::reserveStorage(int points) {
 }
 
 void RtChartBuffer::reserveSummary(int points) {
+    if (points <= m_summaryPoints) {
+        return;
+    }
+    m_summaryPoints = points;
     for (int l = 0; l < kLevels; ++l) {
         // Every block that the points held can touch, and the one being
         // filled: points / size + 2, rounded up to a power of two.

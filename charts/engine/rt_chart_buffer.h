@@ -197,6 +197,7 @@ private:
     // Per level, a ring of the blocks that the points held can cover: a block
     // is read only while all its points are held, so its entry is still there.
     std::array<std::vector<Block>, kLevels> m_levels;
+    int m_summaryPoints = 0;  // the points the rings have room for
     int m_head = 0;  // physical index of logical point 0
     int m_size = 0;
     qint64 m_firstSerial = 0;
