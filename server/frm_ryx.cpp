@@ -1,5 +1,7 @@
 #include "server/frm_ryx.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -241,19 +243,7 @@ frmRyx::frmRyx(RyxServer& server, ChannelTables& tables, shell::SettingsStore& s
     });
     connect(m_tray, &TrayArea::DblClick, this, &frmRyx::showNormalWindow);
 
-    m_tmrActive.setSingleShot(true);
-    m_tmrActive.setInterval(kActiveMs);
-    m_tmrIcon.setInterval(kIconMs);
-    connect(&m_tmrIcon, &QTimer::timeout, this, [this] {
-        if (m_tmrActive.isActive()) {
-            MakeTrayToolTipText();
-        } else {
-            m_tmrIcon.stop();
-        }
-    });
-
     m_displayTimer.setSingleShot(true);
-    m_displayTimer.setInterval(kDisplayMs);
     connect(&m_displayTimer, &QTimer::timeout, this, &frmRyx::refreshDevices);
     connect(&m_engine, &AcquisitionEngine::deviceChanged, this, &frmRyx::onDeviceChanged);
     connect(&m_engine, &AcquisitionEngine::deviceLog, this, [this](int n, const QString& line) {
@@ -620,8 +610,16 @@ void frmRyx::onClientsChanged(int connected) {
 }
 
 void frmRyx::onActivity() {
-    if (!m_tmrActive.isActive()) m_tmrActive.start();
-    if (!m_tmrIcon.isActive()) m_tmrIcon.start();
+    // Every acquisition tick: the tooltip follows the serving now and then,
+    // and the devices that changed in the tick are shown when it is time.
+    if (!m_sinceIcon.isValid() || m_sinceIcon.elapsed() >= kIconMs) {
+        m_sinceIcon.restart();
+        MakeTrayToolTipText();
+    }
+    if (m_displayTimer.isActive() &&
+        (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kDisplayMs)) {
+        refreshDevices();
+    }
 }
 
 // ---- Menus ----------------------------------------------------------------------
@@ -716,12 +714,19 @@ void frmRyx::onDeviceChanged(int n) {
     if (n < 1 || n > kDevices) return;
     m_displayDirty[static_cast<size_t>(n)] = true;
     // A device reads about ten frames a second; the window follows at its own
-    // pace, and not at all while nobody can see it.
-    if (!m_displayTimer.isActive() && isVisible() && !isMinimized()) m_displayTimer.start();
+    // pace, and not at all while nobody can see it. The timer only stands in
+    // for ticks that do not come: a tick that finds it due stops it.
+    if (!m_displayTimer.isActive() && isVisible() && !isMinimized()) {
+        const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kDisplayMs;
+        m_displayTimer.start(
+            static_cast<int>(std::max<qint64>(0, kDisplayMs - since)) + kDisplayGraceMs);
+    }
 }
 
 void frmRyx::refreshDevices() {
+    m_displayTimer.stop();
     if (!isVisible() || isMinimized()) return;  // shown again when restored
+    m_sinceRefresh.restart();
     for (int n = 1; n <= kDevices; ++n) {
         if (!m_displayDirty[static_cast<size_t>(n)]) continue;
         m_displayDirty[static_cast<size_t>(n)] = false;
@@ -841,8 +846,6 @@ void frmRyx::unload() {
     m_settings.write(keys::kSettings, keys::kMinimizeOnConnect.key(),
                      boolText(minimizeOnConnect()));
     m_settings.write(keys::kSettings, keys::kAutoUnload.key(), boolText(m_server.autoUnload()));
-    m_tmrActive.stop();
-    m_tmrIcon.stop();
     m_tray->setVisible(false);
     // The settings dialog writes the hardware settings file as it closes.
     if (m_propertyPage) m_propertyPage->close();
