@@ -1,6 +1,10 @@
 #include "server/frm_ryx.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QActionGroup>
@@ -126,6 +130,25 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    // Shows `t`, asking to repaint only the part of the label where its
+    // glyphs differ from those shown: a new value mostly changes a digit or
+    // two, and the glyphs are what the label's painting spends its time on.
+    void showText(const QString& t) {
+        if (t == text()) return;
+        const std::optional<QRect> changed = changedRect(text(), t);
+        if (!changed || !updatesEnabled()) {
+            setText(t);
+            return;
+        }
+        // QLabel asks for its whole contents to be repainted: the flag (which
+        // setUpdatesEnabled(true) would follow with a repaint of all of it)
+        // keeps that request back.
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        setText(t);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        if (!changed->isEmpty()) update(*changed);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
@@ -138,26 +161,29 @@ protected:
             }
         }
         p.drawPixmap(0, 0, m_behind);
-        const QString t = text();
-        QVector<quint32> indexes(t.size());
-        QVector<QPointF> positions(t.size());
-        qreal x = 0;
-        for (int i = 0; i < t.size(); ++i) {
-            const Glyph g = glyph(t[i]);
-            if (g.index == 0 && !t[i].isSpace()) {
-                p.end();
-                QLabel::paintEvent(event);
-                return;
-            }
-            indexes[i] = g.index;
-            positions[i] = QPointF(x, 0);
-            x += g.advance;
+        const std::optional<Layout> shown = layout(text());
+        if (!shown) {
+            p.end();
+            QLabel::paintEvent(event);
+            return;
         }
+        // Only the glyphs that reach into the part to repaint: the others
+        // would be clipped away whole.
+        const QRect dirty = event->rect();
+        QVector<quint32> indexes;
+        QVector<QPointF> positions;
+        for (const Placed& g : shown->glyphs) {
+            const Glyph gl = glyph(g.c);
+            const qreal at = shown->left + g.x;
+            if (at + gl.inkRight < dirty.left() - 1 || at + gl.inkLeft > dirty.right() + 2) continue;
+            indexes.push_back(gl.index);
+            positions.push_back(QPointF(g.x, 0));
+        }
+        if (indexes.isEmpty()) return;
         // Right-aligned and centred as QLabel places it.
         const QRect r = contentsRect();
         const qreal ascent = m_raw.ascent(), descent = m_raw.descent();
-        const QPointF origin(r.right() + 1 - x,
-                             r.top() + (r.height() - ascent - descent) / 2 + ascent);
+        const QPointF origin(shown->left, r.top() + (r.height() - ascent - descent) / 2 + ascent);
         QGlyphRun run;
         run.setRawFont(m_raw);
         run.setGlyphIndexes(indexes);
@@ -182,7 +208,57 @@ private:
     struct Glyph {
         quint32 index = 0;
         qreal advance = 0;
+        qreal inkLeft = 0, inkRight = 0;  // the glyph's pixels, from its pen position
     };
+    struct Placed {
+        QChar c;
+        qreal x = 0;  // from the left end of the text
+    };
+    struct Layout {
+        std::vector<Placed> glyphs;
+        qreal left = 0;  // where the text starts, right-aligned in the label
+    };
+    // Where the glyphs of `t` stand as paintEvent places them; nothing when a
+    // character goes through QLabel's own painting.
+    std::optional<Layout> layout(const QString& t) {
+        Layout out;
+        out.glyphs.reserve(static_cast<size_t>(t.size()));
+        qreal x = 0;
+        for (const QChar c : t) {
+            const Glyph g = glyph(c);
+            if (g.index == 0 && !c.isSpace()) return std::nullopt;
+            out.glyphs.push_back({c, x});
+            x += g.advance;
+        }
+        out.left = contentsRect().right() + 1 - x;
+        return out;
+    }
+    // The columns whose pixels differ between `from` and `to` shown, a pixel
+    // wider on either side for the antialiasing; empty when none do, nothing
+    // when it cannot be told.
+    std::optional<QRect> changedRect(const QString& from, const QString& to) {
+        const auto a = layout(from), b = layout(to);
+        if (!a || !b) return std::nullopt;
+        qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
+        const auto mark = [&](const Layout& these, const Layout& others) {
+            for (const Placed& p : these.glyphs) {
+                const qreal at = these.left + p.x;
+                const bool kept = std::any_of(
+                    others.glyphs.begin(), others.glyphs.end(),
+                    [&](const Placed& o) { return o.c == p.c && others.left + o.x == at; });
+                if (kept) continue;
+                const Glyph g = glyph(p.c);
+                left = std::min(left, at + g.inkLeft);
+                right = std::max(right, at + g.inkRight);
+            }
+        };
+        mark(*a, *b);
+        mark(*b, *a);
+        if (left > right) return QRect();
+        const int l = static_cast<int>(std::floor(left)) - 1;
+        const int r = static_cast<int>(std::ceil(right)) + 1;
+        return QRect(l, 0, r - l, height()).intersected(rect());
+    }
     Glyph glyph(QChar c) {
         const auto it = m_glyphs.constFind(c);
         if (it != m_glyphs.constEnd()) return *it;
@@ -192,6 +268,9 @@ private:
         if (index.size() == 1) {
             g.index = index[0];
             g.advance = m_raw.advancesForGlyphIndexes(index).value(0).x();
+            const QRectF ink = m_raw.boundingRect(g.index);
+            g.inkLeft = std::min<qreal>(0, ink.left());
+            g.inkRight = std::max(g.advance, ink.right());
         }
         m_glyphs.insert(c, g);
         return g;
@@ -738,7 +817,9 @@ void frmRyx::paintDevice(int n) {
     if (n < 1 || n > kDevices) return;
     const int k = n - 1;
     const DeviceState& d = m_engine.device(n);
-    for (int c = 1; c <= 8; ++c) m_chn[8 * k + c - 1]->setText(d.labels[c]);
+    for (int c = 1; c <= 8; ++c) {
+        static_cast<ValueLabel*>(m_chn[8 * k + c - 1])->showText(d.labels[c]);
+    }
     m_shpCOMState[k]->setMark(d.mark, d.markBorderSolid);
     m_progress[k]->setValue(qBound(0, d.bar, 100));
     if (m_progress[k]->toolTip() != d.barToolTip) m_progress[k]->setToolTip(d.barToolTip);
