@@ -457,7 +457,11 @@ TEST(RtChartKeptColumns, RedrawsMatchAChartGivenAllPointsAtOnce) {
         fresh.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
         fresh.replotNow();
-        ASSERT_TRUE(kept.grab().toImage() == fresh.grab().toImage());
+        // The plot area: the numbers of a moved X scale are the scales' own
+        // matter.
+        const QRect area = kept.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        ASSERT_EQ(area, fresh.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+        ASSERT_TRUE(kept.grab(area).toImage() == fresh.grab(area).toImage());
     }
 }
 
