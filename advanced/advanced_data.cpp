@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "advanced/adf_file.h"
 #include "advanced/fit_catalogue.h"
@@ -184,13 +185,30 @@ void AdvancedData::writeSection(QStringList& lines) const {
 
 // ---- per-row fits and data actions ---------------------------------------------
 
+QStringList AdvancedData::noResultLines() const {
+    QStringList lines;
+    for (const auto& [row, entry] : m_noResult) {
+        // A row since disabled or given another method has nothing to explain.
+        if (m_table.AdvData(row, AdvancedTable::kEnabled) != QLatin1String("1") ||
+            m_table.AdvData(row, AdvancedTable::kAction) != entry.method)
+            continue;
+        lines << QStringLiteral("no result for row %1 (%2): %3").arg(row).arg(entry.method, entry.reason);
+    }
+    return lines;
+}
+
 void AdvancedData::reportFailure(int row, const QString& method, const QString& reason) {
+    const QString named = method.isEmpty() ? QStringLiteral("no method") : method;
+    // The fit window says it while it holds; the log once per row and method.
+    if (AdvancedTable::validRow(row)) {
+        m_noResult[row] = {method, reason};
+        if (m_fitView) m_fitView->fitFailed();
+    }
     const QString key = QString::number(row) + QLatin1Char('|') + method;
     if (m_reported.contains(key)) return;
     m_reported.insert(key);
-    const QString text = QStringLiteral("advanced data row %1 (%2): %3; no point added")
-                             .arg(row)
-                             .arg(method.isEmpty() ? QStringLiteral("no method") : method, reason);
+    const QString text =
+        QStringLiteral("advanced data row %1 (%2): %3; no point added").arg(row).arg(named, reason);
     if (m_failureLog) {
         m_failureLog(text);
     } else {
@@ -209,6 +227,8 @@ double AdvancedData::fitIt(int nrEvent, int nrFit, const QString& Method, float 
         return 1.0;
     }
 
+    // A script's step is no part of the per-row step's pass over the rows.
+    if (nrEvent != 0) m_passRow = std::numeric_limits<int>::max();
     if (nrEvent != 0 && m_script) {
         const QString cls = m_script->eventClass(nrEvent);
         const QString act = m_script->eventAction(nrEvent);
@@ -246,45 +266,67 @@ double AdvancedData::fitIt(int nrEvent, int nrFit, const QString& Method, float 
     return 1.0;
 }
 
-void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float NrPoints,
-                            float XOffset, const QString& PenName) {
+const AdvancedData::ParsedSource& AdvancedData::parseSource(int nrFit, const QString& PenName) {
     const QString& primary = m_app.servers.PrimaryServer;
     const QString& additional = m_app.servers.AdditionalServer;
+    const bool hasAdditional = m_host.HasAdditional();
+    SourceText& cached = m_sourceTexts[std::size_t(nrFit)];
+    if (cached.parsed && cached.penName == PenName && cached.primary == primary &&
+        cached.additional == additional && cached.hasAdditional == hasAdditional)
+        return cached.source;
+    cached.penName = PenName;
+    cached.primary = primary;
+    cached.additional = additional;
+    cached.hasAdditional = hasAdditional;
+    cached.parsed = true;
+    ParsedSource& s = cached.source;
+    s = ParsedSource{};
+    if (!primary.isEmpty() && PenName.contains(primary)) {
+        // Unit (one digit) right after the server's name, channel after " chn".
+        const int at = PenName.indexOf(primary) + primary.size();
+        s.kind = ParsedSource::Kind::Primary;
+        s.unit = at < PenName.size() ? PenName[at].digitValue() : -1;
+        s.channel = channelAfter(PenName, at);
+    } else if (hasAdditional && !additional.isEmpty() && PenName.contains(additional)) {
+        s.kind = ParsedSource::Kind::Additional;
+        s.channel = channelAfter(PenName, PenName.indexOf(additional) + additional.size());
+    }
+    return s;
+}
+
+void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float NrPoints,
+                            float XOffset, const QString& PenName) {
+    const ParsedSource& parsed = parseSource(nrFit, PenName);
     FitSource source;
     int lastIndex = 0;
     QString missing;
 
-    if (!primary.isEmpty() && PenName.contains(primary)) {
-        // Unit (one digit) right after the server's name, channel after " chn".
-        const int at = PenName.indexOf(primary) + primary.size();
-        const int unit = at < PenName.size() ? PenName[at].digitValue() : -1;
-        const int channel = channelAfter(PenName, at);
-        if (unit < 1 || unit > installedUnits()) {
+    if (parsed.kind == ParsedSource::Kind::Primary) {
+        if (parsed.unit < 1 || parsed.unit > installedUnits()) {
             missing = QStringLiteral("the primary data server has no unit for \"%1\"").arg(PenName);
-        } else if (channel < 1 || channel > recording::kChannelsPerUnit) {
+        } else if (parsed.channel < 1 || parsed.channel > recording::kChannelsPerUnit) {
             missing = QStringLiteral("\"%1\" names no channel 1..16").arg(PenName);
         } else {
-            source.Graph = recording::channelColumn(unit, channel);
-            source.chn = recording::channelSubIndex(channel);
+            source.Graph = recording::channelColumn(parsed.unit, parsed.channel);
+            source.chn = recording::channelSubIndex(parsed.channel);
             lastIndex = m_buffer.Rows();
         }
-    } else if (m_host.HasAdditional() && !additional.isEmpty() && PenName.contains(additional)) {
+    } else if (parsed.kind == ParsedSource::Kind::Additional) {
         const int row = additionalRow();
-        const int channel = channelAfter(PenName, PenName.indexOf(additional) + additional.size());
         if (row == 0) {
             missing = QStringLiteral("the additional data server has no row");
-        } else if (channel < 1 || channel > recording::kMaxSubIndex) {
+        } else if (parsed.channel < 1 || parsed.channel > recording::kMaxSubIndex) {
             missing = QStringLiteral("\"%1\" names no channel 1..4").arg(PenName);
         } else {
             source.Graph = columnOf(row);
-            source.chn = channel;
+            source.chn = parsed.channel;
             source.timeRow = row;
             lastIndex = m_buffer.AdvPoints(row);
         }
     } else {
-        missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(PenName);
+        bool found = false;
         const int charts = m_charts && !PenName.isEmpty() ? m_charts->NrChilds() : 0;
-        for (int c = 1; c <= charts && !missing.isEmpty(); ++c) {
+        for (int c = 1; c <= charts && !found; ++c) {
             for (int p = 0; p < charts::ChartTables::kPens; ++p) {
                 if (m_tables.ChartNames(c, p) != PenName) continue;
                 const float fed = m_tables.PenSettings(c, p, charts::pen_slot::kAdvRow);
@@ -300,22 +342,25 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
                 } else {
                     break;  // a pen fed by no row that exists
                 }
-                missing.clear();
+                found = true;
                 break;
             }
         }
+        if (!found) missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(PenName);
     }
     if (!missing.isEmpty()) {
-        reportFailure(nrFit, Method, missing);
+        reportFailure(nrFit, Method, QStringLiteral("source missing: ") + missing);
         return;
     }
 
-    const FitOutcome fit = m_engine.computeFit(Method, NrPoints, lastIndex, source, XOffset);
+    const FitOutcome fit =
+        m_engine.computeFit(nrFit, Method, NrPoints, lastIndex, source, XOffset);
     if (!fit.ok) {
-        reportFailure(nrFit, Method, fit.failure);
+        reportFailure(nrFit, Method, fitFailureText(fit, m_app.state.decimalChars));
         return;
     }
     addPoint(nrFit, column, fit.results);
+    m_noResult.erase(nrFit);
     if (m_fitView) m_fitView->fitCounted(m_buffer.AdvPoints(nrFit));
 }
 
@@ -339,9 +384,33 @@ void AdvancedData::addPoint(int nrFit, int column, const std::array<float, 5>& v
     m_buffer.setAdvPoints(nrFit, p);
     m_buffer.setAdvPending(nrFit, true);
     if (m_charts) {
-        const int charts = m_charts->NrChilds();
-        for (int n = 1; n <= charts; ++n) m_charts->drawFit(n, nrFit, p);
+        // Only a chart with a pen fed by the row has anything to draw; asking
+        // the others (64 rows x 24 charts a data row) would cost more than the fits.
+        const quint32 fed = chartsShowing(nrFit);
+        for (int n = 1; n <= charts::ChartTables::kMaxCharts; ++n) {
+            if (fed & (1u << (n - 1))) m_charts->drawFit(n, nrFit, p);
+        }
     }
+}
+
+quint32 AdvancedData::chartsShowing(int nrFit) {
+    // The pens are looked at once for a pass of the per-row step over rows
+    // 1, 2, ...: a row that does not follow the last one starts a new pass.
+    const int charts = m_charts ? std::min(m_charts->NrChilds(), charts::ChartTables::kMaxCharts) : 0;
+    if (nrFit <= m_passRow || charts != m_passCharts) {
+        m_chartsOfRow.fill(0);
+        for (int n = 1; n <= charts; ++n) {
+            for (int pen = 0; pen < charts::ChartTables::kPens; ++pen) {
+                const float row = m_tables.PenSettings(n, pen, charts::pen_slot::kAdvRow);
+                const int k = static_cast<int>(row);
+                if (float(k) == row && AdvancedTable::validRow(k))
+                    m_chartsOfRow[std::size_t(k)] |= 1u << (n - 1);
+            }
+        }
+        m_passCharts = charts;
+    }
+    m_passRow = nrFit;
+    return AdvancedTable::validRow(nrFit) ? m_chartsOfRow[std::size_t(nrFit)] : 0u;
 }
 
 // ---- file and history ---------------------------------------------------------
@@ -398,16 +467,32 @@ int AdvancedData::SaveAdvancedFileAs() {
     return written;
 }
 
+void AdvancedData::reportReadError(const QString& name, const QString& reason) {
+    // The box names the file and says why; the log keeps it when nobody is there.
+    const QString text = kReadError + QStringLiteral("\n") + name + QStringLiteral(": ") + reason;
+    qCWarning(lcAdvanced).noquote() << text;
+    if (m_prompts) m_prompts->message(text, name, AdvancedPrompts::Icon::Critical);
+}
+
 int AdvancedData::OpenAdvancedFile(const QString& EFN) {
     std::optional<std::vector<AdvancedRecord>> records;
+    QString reason;
     if (!EFN.isEmpty()) {
         QFile file(EFN);
-        if (file.open(QIODevice::ReadOnly))
-            records = readAdvancedRecords(file.readAll(), m_app.state.decimalChars);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reason = file.errorString();
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                reason = file.errorString();
+            } else {
+                records = readAdvancedRecords(bytes, m_app.state.decimalChars);
+                if (!records) reason = QStringLiteral("the file is empty");
+            }
+        }
     }
     if (!records) {
-        if (!EFN.isEmpty() && m_prompts)
-            m_prompts->message(kReadError, EFN, AdvancedPrompts::Icon::Critical);
+        if (!EFN.isEmpty()) reportReadError(EFN, reason);
         clearTable();
         finishRead(QString());
         return 1;
@@ -421,7 +506,7 @@ bool AdvancedData::loadAdvancedBytes(const QByteArray& bytes, const QString& sou
     const std::optional<std::vector<AdvancedRecord>> records =
         readAdvancedRecords(bytes, m_app.state.decimalChars);
     if (!records) {
-        if (m_prompts) m_prompts->message(kReadError, source, AdvancedPrompts::Icon::Critical);
+        reportReadError(source, QStringLiteral("its advanced data section is empty"));
         return false;
     }
     fillTable(*records);
@@ -446,6 +531,8 @@ void AdvancedData::finishRead(const QString& name, bool remember) {
         m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(), name);
     }
     m_reported.clear();
+    m_noResult.clear();
+    m_engine.resetWindows();
     notify([](AdvancedViews& v) { v.tableLoaded(); });
     calcFitNrs();
     showAdvancedIcons();
@@ -489,6 +576,7 @@ void AdvancedData::clearTable() { m_table.clear(); }
 
 void AdvancedData::newAdvancedFile() {
     m_table.clear();
+    m_noResult.clear();
     m_app.state.AdvFileName.clear();
     m_app.store.write(shell::keys::kSettings, shell::keys::settings::kAdvancedFile.key(),
                       QString());
@@ -545,6 +633,11 @@ AdvancedData::ActionChoice AdvancedData::setEventActions(const QString& type,
     ActionChoice choice;
     QString limit;
     choice.actions = actionListFor(type, AdvCount(), installedUnits(), &limit);
+    // A fit function the list does not offer but the fits know ("Mean50%",
+    // read from a file) stays the row's: looking at a row changes nothing.
+    if (!choice.actions.isEmpty() && choice.actions != QStringList{kAddDatafield} &&
+        !choice.actions.contains(notedAction) && findFitMethod(notedAction))
+        choice.actions << notedAction;
     if (!limit.isEmpty()) {
         if (m_prompts) m_prompts->message(limit, QString(), AdvancedPrompts::Icon::Information);
         choice.typeRefused = true;

@@ -3,7 +3,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include "advanced/adf_file.h"
@@ -75,6 +78,10 @@ public:
     double fitIt(int nrEvent, int nrFit, const QString& Method, float NrPoints, int Graph, int chn,
                  float XOffset, const QString& PenName) override;
     int additionalRow() const override;
+
+    // Why enabled fit rows gave no point at their last fit, one line a row:
+    // "no result for row 1 (Linear): 2 points needed, 1 in the window 0 .. 0.5 s".
+    QStringList noResultLines() const;
 
     // ---- recording::SectionWriter: `WriteAdvancedDataString` ----
     void writeSection(QStringList& lines) const override;
@@ -165,9 +172,23 @@ private:
     // Appends one point with values 1..4 to row nrFit, halving the row first
     // when it is full, and has the charts draw it.
     void addPoint(int nrFit, int column, const std::array<float, 5>& values);
+    // Bit n - 1: chart n has a pen fed by row nrFit.
+    quint32 chartsShowing(int nrFit);
     void fitPoint(int nrFit, int column, const QString& Method, float NrPoints, float XOffset,
                   const QString& PenName);
+    // What a fit's source text names: a channel of the primary or the
+    // additional server (by the servers' names), or else a pen. Parsed once
+    // per row for its text.
+    struct ParsedSource {
+        enum class Kind { Primary, Additional, Pen };
+        Kind kind = Kind::Pen;
+        int unit = -1;
+        int channel = 0;
+    };
+    const ParsedSource& parseSource(int nrFit, const QString& PenName);
     void fillTable(const std::vector<AdvancedRecord>& records);
+    // "Loading Advanced Data File read error !", the file and why.
+    void reportReadError(const QString& name, const QString& reason);
     // `remember`: the name is stored as the user's advanced data file.
     void finishRead(const QString& name, bool remember = true);
     // The rows' points and the pens follow `move` (whose definitions have
@@ -198,6 +219,21 @@ private:
     int m_additionalRowSeen = 0;  // the additional server's row at the last count
     bool m_changed = false;
     QSet<QString> m_reported;  // "row|method" of failures already reported
+    struct NoResult {
+        QString method;
+        QString reason;
+    };
+    std::map<int, NoResult> m_noResult;  // by row: why its last fit gave no point
+    struct SourceText {
+        QString penName, primary, additional;
+        bool hasAdditional = false;
+        bool parsed = false;
+        ParsedSource source;
+    };
+    std::array<SourceText, AdvancedTable::kRows + 1> m_sourceTexts;
+    std::array<quint32, AdvancedTable::kRows + 1> m_chartsOfRow{};
+    int m_passRow = std::numeric_limits<int>::max();
+    int m_passCharts = -1;
 };
 
 }  // namespace advanced

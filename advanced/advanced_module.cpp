@@ -43,6 +43,7 @@ void AdvancedModule::attachMainWindow(shell::frmTerminal& terminal) {
     historyChanged(m_data.advancedHistory());
     if (!m_fit) {
         m_fit = new frmFit(m_data.solver(), m_tables, m_app.state, m_charts);
+        m_fit->setNoResultLines([this] { return m_data.noResultLines(); });
         m_data.setFitView(m_fit);
     }
     m_fit->attach(terminal.mdiArea, terminal.mnuShowFit);

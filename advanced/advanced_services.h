@@ -21,7 +21,8 @@ public:
     // `CutDownFit`: chart n halves its pens fed by row FNr (asked before the
     // row's own points are halved).
     virtual void CutDownFit(int chart, int FNr) = 0;
-    // `drawFit`: chart n shows point i of row FitNr on the pens it feeds.
+    // `drawFit`: chart n shows point i of row FitNr on the pens it feeds
+    // (asked only of charts that have such a pen).
     virtual void drawFit(int chart, int FitNr, int i) = 0;
     // `CreateLegend`: chart n rebuilds its pen legend.
     virtual void CreateLegend(int chart) = 0;
@@ -39,6 +40,9 @@ public:
     virtual void fitStarted() = 0;
     // A fit gave point `point` of its row (the "counter=" line while shown).
     virtual void fitCounted(int point) = 0;
+    // A fit row gave no point; the window shows why (`noResultLines`) at its
+    // next redraw.
+    virtual void fitFailed() = 0;
 };
 
 // The script steps that add data to a row (the script runner's `EventTable`

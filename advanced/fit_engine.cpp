@@ -11,72 +11,177 @@
 namespace advanced {
 
 namespace {
+
 const QString kMaxSlope = QStringLiteral("Max slope");
+
+// Minutes of a time table in seconds; 0 outside the buffer.
+double secondsOf(const recording::DataBuffer& buffer, int timeRow, int index) {
+    if (!recording::DataBuffer::validRow(index)) return 0.0;
+    const float minutes =
+        timeRow > 0 ? buffer.AdvancedTime(timeRow, index) : buffer.rowTimes()[index];
+    return double(minutes) * 60.0;
+}
+
+// A column of the data buffer over the row times (or an advanced row's times).
+class BufferSeries : public FitSeries {
+public:
+    BufferSeries(const recording::DataBuffer& buffer, const FitSource& source)
+        : m_buffer(buffer), m_values(buffer.series(source.Graph, source.chn)),
+          m_timeRow(source.timeRow) {}
+    void point(int index, double& t, double& y) const override {
+        const bool valid = m_values && recording::DataBuffer::validRow(index);
+        y = valid ? double(m_values[index]) : 0.0;
+        t = secondsOf(m_buffer, m_timeRow, index);
+    }
+    double time(int index) const override { return secondsOf(m_buffer, m_timeRow, index); }
+    bool xy() const override { return false; }
+
+private:
+    const recording::DataBuffer& m_buffer;
+    const float* m_values;
+    int m_timeRow;
+};
+
+// A pen of a chart window, as the chart holds it; in an X-Y chart X is pen 0.
+class PenSeries : public FitSeries {
+public:
+    PenSeries(const recording::DataBuffer& buffer, const FitCharts* charts,
+              const FitSource& source, bool xy)
+        : m_buffer(buffer), m_charts(charts), m_source(source), m_xy(xy) {}
+    void point(int index, double& t, double& y) const override {
+        y = value(m_source.chn, index);
+        t = m_xy ? value(0, index) : time(index);
+    }
+    double time(int index) const override { return secondsOf(m_buffer, m_source.timeRow, index); }
+    bool xy() const override { return m_xy; }
+
+private:
+    double value(int chn, int index) const {
+        if (!m_charts) return 0.0;
+        return m_charts->ChartValue(m_source.Graph, chn, index).value_or(0.0f);
+    }
+    const recording::DataBuffer& m_buffer;
+    const FitCharts* m_charts;
+    FitSource m_source;
+    bool m_xy;
+};
+
+// A change of the source (its kind, column or pen, time base, X-Y mode)
+// starts a row's window afresh.
+quint64 keyOf(const FitSource& s, bool xy) {
+    return (quint64(s.kind == FitSource::Kind::Pen) << 40) | (quint64(xy) << 39) |
+           (quint64(quint16(s.Graph)) << 20) | (quint64(quint8(s.chn)) << 12) |
+           quint64(quint16(s.timeRow));
+}
+
+QString pointsText(int n) {
+    return n == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(n);
+}
+
+QString termText(const FitMethod* method, int term, const shell::DecimalChars& dc) {
+    if (!method || term < 1 || term > int(method->fx.size())) return QStringLiteral("a term");
+    const double p = method->fx[std::size_t(term - 1)];
+    return QStringLiteral("x^") + shell::generalNumberText(p, 6, dc.decimal);
+}
+
 }  // namespace
+
+QString fitFailureText(const FitOutcome& out, const shell::DecimalChars& dc) {
+    if (!out.failure.isEmpty()) return out.failure;
+    const FitFailure& f = out.why;
+    auto number = [&](double v) { return shell::generalNumberText(v, 6, dc.decimal); };
+    auto window = [&]() {
+        if (out.span.points == 0) return QStringLiteral("none in the window");
+        QString text = QStringLiteral("%1 in the window %2 .. %3")
+                           .arg(out.span.points)
+                           .arg(number(out.span.from), number(out.span.to));
+        if (out.span.time) text += QStringLiteral(" s");
+        return text;
+    };
+    switch (f.kind) {
+        case FitFailure::Kind::None:
+            break;
+        case FitFailure::Kind::NoPoints:
+        case FitFailure::Kind::FewerPoints:
+            return pointsText(std::max(f.terms, 1)) + QStringLiteral(" needed, ") + window();
+        case FitFailure::Kind::AllXEqual:
+            return QStringLiteral("all X equal");
+        case FitFailure::Kind::FewerDistinctX:
+            return QStringLiteral("%1 different X needed, %2 in the window")
+                .arg(f.terms)
+                .arg(f.distinct);
+        case FitFailure::Kind::ZeroTerm:
+            return QStringLiteral("the term %1 is 0 at every X in the window")
+                .arg(termText(out.method, f.term, dc));
+        case FitFailure::Kind::DependentTerms:
+            return QStringLiteral("the terms are not independent over the X in the window");
+        case FitFailure::Kind::NotFinite:
+            return QStringLiteral("the fit is too large for numbers");
+        case FitFailure::Kind::Busy:
+            return QStringLiteral("the solver was busy");
+        case FitFailure::Kind::LengthsDiffer:
+            return QStringLiteral("X and Y differ in number");
+        case FitFailure::Kind::TooManyTerms:
+        case FitFailure::Kind::NoTerms:
+            return QStringLiteral("%1 terms cannot be fitted").arg(f.terms);
+    }
+    return QString();
+}
 
 FitEngine::FitEngine(FitSolver& solver, const recording::DataBuffer& buffer,
                      const charts::ChartTables& tables)
-    : m_solver(solver), m_buffer(buffer), m_tables(tables) {}
-
-void FitEngine::fillWindow(float NrPoints, int LastIndex, const FitSource& source, float XOffset) {
-    const int wanted =
-        std::isfinite(NrPoints) && NrPoints > 0.0f
-            ? static_cast<int>(std::min(std::floor(NrPoints), float(recording::kMaxRow + 1)))
-            : 0;
-    const int start = std::max(0, LastIndex - wanted);
-    const int m = std::max(0, LastIndex - start);
-    m_x.assign(std::size_t(std::max(1, m)), 0.0);
-    m_y.assign(std::size_t(std::max(1, m)), 0.0);
-
-    const bool pen = source.kind == FitSource::Kind::Pen;
-    const bool xy =
-        pen && m_tables.ChartSettings(source.Graph, charts::chart_slot::kXYMode) != 0.0f;
-    auto time = [&](int index) {
-        return source.timeRow > 0 ? m_buffer.AdvancedTime(source.timeRow, index)
-                                  : m_buffer.RowTime(index);
-    };
-    auto penValue = [&](int chn, int index) -> double {
-        if (!m_charts) return 0.0;
-        return m_charts->ChartValue(source.Graph, chn, index).value_or(0.0f);
-    };
-    const double t0 = time(start);
-    for (int i = 1; i <= m; ++i) {
-        const int index = start + i;
-        const std::size_t k = std::size_t(i - 1);
-        m_y[k] = pen ? penValue(source.chn, index)
-                     : double(m_buffer.RawData(source.Graph, source.chn, index));
-        m_x[k] = xy ? penValue(0, index) : (double(time(index)) - t0) * 60.0 + XOffset;
-    }
+    : m_solver(solver), m_buffer(buffer), m_tables(tables) {
+    m_windows.reserve(kWindows);
+    for (int k = 0; k < kWindows; ++k) m_windows.push_back(std::make_unique<SlidingFit>(solver));
 }
 
-FitOutcome FitEngine::computeFit(const QString& Method, float NrPoints, int LastIndex,
+void FitEngine::resetWindows() {
+    for (auto& w : m_windows) w->reset();
+}
+
+FitOutcome FitEngine::computeFit(int row, const QString& Method, float NrPoints, int LastIndex,
                                  const FitSource& source, float XOffset) {
     FitOutcome out;
     const FitMethod* method = findFitMethod(Method);
+    out.method = method;
     if (!method) {
         out.failure = QStringLiteral("unknown fit method \"%1\"").arg(Method);
         return out;
     }
-    fillWindow(NrPoints, LastIndex, source, XOffset);
-    m_fx.clear();
-    for (double p : method->fx) m_fx.push_back(TermFunction::number(p));
-    const auto solved = m_solver.Solve(m_x, m_y, method->order, method->functionY, m_fx);
-    if (!solved || !m_solver.Success()) {
-        out.failure = QStringLiteral("the fit over %1 points could not be solved").arg(m_x.size());
+    const int wanted =
+        std::isfinite(NrPoints) && NrPoints > 0.0f
+            ? static_cast<int>(std::min(std::floor(NrPoints), float(recording::kMaxRow + 1)))
+            : 0;
+    const bool pen = source.kind == FitSource::Kind::Pen;
+    const bool xy =
+        pen && m_tables.ChartSettings(source.Graph, charts::chart_slot::kXYMode) != 0.0f;
+    SlidingFit& fit = *m_windows[std::size_t(std::clamp(row, 0, kWindows - 1))];
+    if (pen) {
+        fit.fit(*method, wanted, LastIndex, PenSeries(m_buffer, m_charts, source, xy),
+                keyOf(source, xy), XOffset);
+    } else {
+        fit.fit(*method, wanted, LastIndex, BufferSeries(m_buffer, source), keyOf(source, false),
+                XOffset);
+    }
+    out.span = fit.span();
+    if (!m_solver.Success()) {
+        out.why = m_solver.failure();
         return out;
     }
     auto a = [&](int k) { return m_solver.a(k).value_or(0.0); };
 
     if (Method == kMaxSlope) {
-        // The inflection point of the cubic, where its slope is extreme.
-        if (a(4) == 0.0) {
+        // The inflection point of the cubic, where its slope is extreme,
+        // taken in the centred form the fit was solved in.
+        const lsq::CentredPoly& poly = fit.polynomial();
+        if (poly.degree != 3 || poly.b[3] == 0.0) {
             out.failure = QStringLiteral("the fitted cubic has no inflection point (d = 0)");
             return out;
         }
-        const double xm = -a(3) / (3.0 * a(4));
-        const double slope = a(2) + a(3) * xm;
-        const double value = a(1) + a(2) * xm + a(3) * xm * xm + a(4) * xm * xm * xm;
-        if (!std::isfinite(slope) || !std::isfinite(value)) {
+        const double xm = poly.centre - poly.scale * poly.b[2] / (3.0 * poly.b[3]);
+        const double slope = poly.slopeAt(xm);
+        const double value = poly.at(xm);
+        if (!std::isfinite(xm) || !std::isfinite(slope) || !std::isfinite(value)) {
             out.failure = QStringLiteral("the slope of the fitted cubic is not finite");
             return out;
         }

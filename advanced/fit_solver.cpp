@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace advanced {
 
@@ -54,16 +53,6 @@ double applyKind(const TermFunction& f, double v) {
     return 0.0;
 }
 
-// Adds b to a unless the sum overflows; the sum so far is kept then.
-void addKeepingFinite(double& a, double b) {
-    const double s = a + b;
-    if (std::isfinite(s)) a = s;
-}
-
-// A relative pivot below this counts as zero: what elimination leaves of a
-// singular column is rounding noise of this order.
-constexpr double kPivotTolerance = 64.0 * std::numeric_limits<double>::epsilon();
-
 }  // namespace
 
 double basisValue(const TermFunction& f, double x) { return applyKind(f, x); }
@@ -85,11 +74,8 @@ double inverseTransformY(const TermFunction& f, double v) {
     return 0.0;
 }
 
-std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double>& x,
-                                                        const std::vector<double>& y,
-                                                        const FitOrder& order,
-                                                        const TermFunction& functionY,
-                                                        const std::vector<TermFunction>& fx) {
+void FitSolver::storeSetUp(const FitOrder& order, const TermFunction& functionY,
+                           const std::vector<TermFunction>& fx) {
     // The set-up is kept before any check, as the fit window shows it.
     if (order.numeric) m_termCount = order.terms;
     m_fitFunctionY = functionY;
@@ -98,29 +84,54 @@ std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double
         m_termFunctions[k] =
             k <= static_cast<int>(fx.size()) ? fx[std::size_t(k - 1)] : TermFunction::missing();
     }
+}
 
-    if (x.empty() || m_busy || x.size() != y.size()) {
-        m_success = false;
-        return std::nullopt;
-    }
+void FitSolver::refuse(FitFailure::Kind kind, int terms, int points) {
+    m_success = false;
+    m_failure = FitFailure{};
+    m_failure.kind = kind;
+    m_failure.terms = terms;
+    m_failure.points = points;
+}
 
+void FitSolver::accept(const FitOrder& order) {
     m_busy = true;
     m_success = false;
     if (order.numeric) m_resultTerms = order.terms;
+    if (m_acceptedHook) m_acceptedHook();
+}
+
+std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double>& x,
+                                                        const std::vector<double>& y,
+                                                        const FitOrder& order,
+                                                        const TermFunction& functionY,
+                                                        const std::vector<TermFunction>& fx) {
+    storeSetUp(order, functionY, fx);
+    const int terms = order.numeric ? order.terms : 1;
+    if (x.empty() || m_busy || x.size() != y.size()) {
+        refuse(x.empty()   ? FitFailure::Kind::NoPoints
+               : m_busy    ? FitFailure::Kind::Busy
+                           : FitFailure::Kind::LengthsDiffer,
+               terms, static_cast<int>(x.size()));
+        return std::nullopt;
+    }
+
     const std::size_t n = x.size();
-    m_xData.assign(n, 0.0f);
-    m_yData.assign(n, 0.0f);
+    m_points = nullptr;
+    m_xData.resize(n);
+    m_yData.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         m_xData[k] = static_cast<float>(x[k]);
         m_yData[k] = static_cast<float>(y[k]);
     }
     m_yCalc.assign(n, 0.0f);
-    if (m_acceptedHook) m_acceptedHook();
+    accept(order);
 
     if (!order.numeric) {
-        solveSummary(order.word);
-        m_success = true;
-        m_busy = false;
+        double values[2] = {0.0, 0.0};
+        summaryStatistic(order.word, m_yData.data(), int(n), values, m_yCalc);
+        finishSummary(order.word, values);
+        m_yCalc.assign(n, float(m_coefficients[1]));
         return m_coefficients;
     }
 
@@ -129,152 +140,300 @@ std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double
         // No slot left for the standard deviation.
         std::fill(m_coefficients.begin() + 1, m_coefficients.end(), 0.0);
         m_busy = false;
+        refuse(FitFailure::Kind::TooManyTerms, m, int(n));
         return std::nullopt;
     }
-    if (m < 1 || !solveNumeric(x, y, m)) {
-        failNumeric(m);
+    if (m < 1) {
+        FitFailure why;
+        why.kind = FitFailure::Kind::NoTerms;
+        why.points = int(n);
+        failNumeric(m, why);
         return m_coefficients;
     }
-    m_success = true;
-    m_busy = false;
+    solveNumeric(x, y, m);
     return m_coefficients;
 }
 
-void FitSolver::failNumeric(int m) {
+bool polynomialTerms(const TermFunction* terms, int m, int* slotOfPower) {
+    if (m < 1 || m > FitSolver::kTermSlots) return false;
+    for (int p = 0; p < m; ++p) slotOfPower[p] = 0;
+    for (int i = 1; i <= m; ++i) {
+        const TermFunction& f = terms[i];
+        if (f.kind != TermFunction::Kind::Number) return false;
+        const double p = f.power;
+        if (p < 0.0 || p >= m || p != std::floor(p) || slotOfPower[int(p)] != 0) return false;
+        slotOfPower[int(p)] = i;
+    }
+    return true;
+}
+
+void basisValues(const TermFunction& f, const double* x, int n, double* out) {
+    // The powers the fit methods use in loops of their own: every point of
+    // every fit row goes through here.
+    const bool number = f.kind == TermFunction::Kind::Number || f.kind == TermFunction::Kind::Unset;
+    const double p = f.kind == TermFunction::Kind::Number ? f.power : 0.0;
+    if (!number) {
+        for (int k = 0; k < n; ++k) out[k] = basisValue(f, x[k]);
+        return;
+    }
+    if (p == 0.0) {
+        std::fill(out, out + n, 1.0);
+    } else if (p == 1.0) {
+        for (int k = 0; k < n; ++k) out[k] = x[k];
+    } else if (p == 2.0) {
+        for (int k = 0; k < n; ++k) out[k] = x[k] * x[k];
+    } else if (p == 0.5) {
+        for (int k = 0; k < n; ++k) out[k] = std::sqrt(x[k]);
+    } else if (p == -1.0) {
+        for (int k = 0; k < n; ++k) out[k] = 1.0 / x[k];
+    } else if (p == -0.5) {
+        for (int k = 0; k < n; ++k) out[k] = 1.0 / std::sqrt(x[k]);
+    } else {
+        for (int k = 0; k < n; ++k) out[k] = powerOf(x[k], p);
+        return;
+    }
+    for (int k = 0; k < n; ++k) out[k] = finiteOrZero(out[k]);
+}
+
+FitFailure failureOf(lsq::Singular singular, int m, const double* x, int n, int term) {
+    FitFailure why;
+    why.terms = m;
+    why.points = n;
+    why.term = term + 1;
+    switch (singular) {
+        case lsq::Singular::FewerPoints:
+            why.kind = FitFailure::Kind::FewerPoints;
+            break;
+        case lsq::Singular::AllXEqual:
+            why.kind = FitFailure::Kind::AllXEqual;
+            break;
+        case lsq::Singular::FewerDistinctX:
+            why.kind = FitFailure::Kind::FewerDistinctX;
+            why.distinct = lsq::distinctValues(x, n, m);
+            break;
+        case lsq::Singular::ZeroTerm:
+            why.kind = FitFailure::Kind::ZeroTerm;
+            break;
+        case lsq::Singular::DependentTerms:
+        case lsq::Singular::None:
+            why.kind = FitFailure::Kind::DependentTerms;
+            break;
+    }
+    return why;
+}
+
+bool fitTerms(const TermFunction* terms, int m, const TermFunction& functionY, const double* x,
+              const double* y, int n, double* c, double& sigma, FitFailure& why,
+              FitWorkspace& w) {
+    w.ty.resize(std::size_t(n));
+    basisValues(functionY, y, n, w.ty.data());
+    w.fitted.resize(std::size_t(n));
+    auto fail = [&](lsq::Singular singular, int term) {
+        why = failureOf(singular, m, x, n, term);
+        return false;
+    };
+
+    int slotOfPower[FitSolver::kTermSlots];
+    if (polynomialTerms(terms, m, slotOfPower)) {
+        lsq::CentredPoly poly;
+        lsq::Singular singular = lsq::Singular::None;
+        if (!lsq::fitCentredPoly(x, w.ty.data(), n, m - 1, poly, w.qr, w.design, w.rhs,
+                                 &singular))
+            return fail(singular, 0);
+        double raw[FitSolver::kTermSlots];
+        poly.rawCoefficients(raw);
+        for (int p = 0; p < m; ++p) c[slotOfPower[p] - 1] = raw[p];
+        for (int k = 0; k < n; ++k) w.fitted[std::size_t(k)] = poly.at(x[k]);
+    } else {
+        // The checks that need no arithmetic: the points, and the different X.
+        if (n < m) return fail(lsq::Singular::FewerPoints, 0);
+        if (m >= 2) {
+            const int distinct = lsq::distinctValues(x, n, m);
+            if (distinct == 1) return fail(lsq::Singular::AllXEqual, 0);
+            if (distinct < m) return fail(lsq::Singular::FewerDistinctX, 0);
+        }
+        w.basis.resize(std::size_t(n) * std::size_t(m));
+        for (int i = 0; i < m; ++i)
+            basisValues(terms[i + 1], x, n, &w.basis[std::size_t(i) * std::size_t(n)]);
+        lsq::Singular singular = lsq::Singular::None;
+        int term = 0;
+        if (!lsq::solveLeastSquares(w.basis.data(), n, m, w.ty.data(), c, w.qr, &singular, &term))
+            return fail(singular, term);
+        const double* basis = w.basis.data();
+        for (int k = 0; k < n; ++k) {
+            double v = 0.0;
+            for (int i = 0; i < m; ++i) v += basis[std::size_t(i) * std::size_t(n) + k] * c[i];
+            w.fitted[std::size_t(k)] = v;
+        }
+    }
+
+    // Fitted values back through the Y transform; the deviation from the Y
+    // values as given, in double precision (single precision loses the
+    // deviation of values far from 0).
+    double sum = 0.0;
+    bool finite = true;
+    const bool identity = functionY.kind == TermFunction::Kind::Number && functionY.power == 1.0;
+    for (int k = 0; k < n; ++k) {
+        const double fitted = w.fitted[std::size_t(k)];
+        finite = finite && std::isfinite(fitted);
+        const double v = identity ? fitted : inverseTransformY(functionY, fitted);
+        w.fitted[std::size_t(k)] = v;
+        const double d = y[k] - v;
+        sum += d * d;
+    }
+    sigma = std::sqrt(std::fabs(sum) / n);
+    for (int i = 0; i < m; ++i) finite = finite && std::isfinite(c[i]);
+    if (!finite || !std::isfinite(sigma)) {
+        why = FitFailure{};
+        why.kind = FitFailure::Kind::NotFinite;
+        why.terms = m;
+        why.points = n;
+        return false;
+    }
+    why = FitFailure{};
+    return true;
+}
+
+bool FitSolver::solveNumeric(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    const int n = static_cast<int>(x.size());
+    double c[kSlots] = {};
+    double sigma = 0.0;
+    FitFailure why;
+    if (!fitTerms(m_termFunctions.data(), m, m_fitFunctionY, x.data(), y.data(), n, c, sigma, why,
+                  m_work)) {
+        failNumeric(m, why);
+        return false;
+    }
+    for (int k = 0; k < n; ++k) m_yCalc[std::size_t(k)] = static_cast<float>(m_work.fitted[std::size_t(k)]);
+    finishNumeric(m, c, sigma);
+    return true;
+}
+
+void FitSolver::finishNumeric(int m, const double* c, double sigma) {
+    for (int i = 1; i <= m; ++i) m_coefficients[std::size_t(i)] = c[i - 1];
+    m_sigma = static_cast<float>(sigma);
+    m_coefficients[std::size_t(m + 1)] = sigma;
+    m_failure = FitFailure{};
+    m_success = true;
+    m_busy = false;
+}
+
+void FitSolver::failNumeric(int m, const FitFailure& why) {
     for (int i = 1; i <= std::min(m + 1, kSlots); ++i) m_coefficients[std::size_t(i)] = 0.0;
+    m_failure = why;
     m_success = false;
     m_busy = false;
 }
 
-bool FitSolver::solveNumeric(const std::vector<double>& x, const std::vector<double>& y, int m) {
-    const std::size_t n = x.size();
-    // Normal equations, row-major m x m, and the right-hand side.
-    std::vector<double> A(std::size_t(m) * m, 0.0);
-    std::vector<double> b(static_cast<std::size_t>(m), 0.0);
-    // The term values of every point, kept for the fitted values below.
-    std::vector<double>& B = m_basis;
-    B.assign(n * std::size_t(m), 0.0);
-    std::vector<double> ty(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        double* basis = &B[k * std::size_t(m)];
-        for (int i = 0; i < m; ++i)
-            basis[i] = basisValue(m_termFunctions[std::size_t(i + 1)], x[k]);
-        ty[k] = transformY(m_fitFunctionY, y[k]);
-    }
-    // The normal equations (a symmetric matrix). A sum that overflows is
-    // summed again, skipping each addition that would overflow it.
-    auto sumOver = [&](auto term) {
-        double s = 0.0;
-        for (std::size_t k = 0; k < n; ++k) s += term(k);
-        if (std::isfinite(s)) return s;
-        s = 0.0;
-        for (std::size_t k = 0; k < n; ++k) addKeepingFinite(s, term(k));
-        return s;
-    };
-    for (int i = 0; i < m; ++i) {
-        for (int j = i; j < m; ++j) {
-            A[i * m + j] = sumOver([&](std::size_t k) { return B[k * m + i] * B[k * m + j]; });
-            A[j * m + i] = A[i * m + j];
-        }
-        b[i] = sumOver([&](std::size_t k) { return B[k * m + i] * ty[k]; });
-    }
-
-    // Gaussian elimination with partial pivoting: a zero that a row exchange
-    // removes (a line through x = -1, 0, 1) no longer fails the fit.
-    std::vector<double> columnScale(static_cast<std::size_t>(m), 0.0);
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j)
-            columnScale[j] = std::max(columnScale[j], std::fabs(A[i * m + j]));
-    for (int k = 0; k < m; ++k) {
-        int pivot = k;
-        for (int i = k + 1; i < m; ++i)
-            if (std::fabs(A[i * m + k]) > std::fabs(A[pivot * m + k])) pivot = i;
-        const double p = A[pivot * m + k];
-        if (!std::isfinite(p) || std::fabs(p) <= kPivotTolerance * columnScale[k]) return false;
-        if (pivot != k) {
-            for (int j = 0; j < m; ++j) std::swap(A[k * m + j], A[pivot * m + j]);
-            std::swap(b[k], b[pivot]);
-        }
-        for (int i = k + 1; i < m; ++i) {
-            const double f = A[i * m + k] / p;
-            if (f == 0.0) continue;
-            for (int j = k; j < m; ++j) A[i * m + j] -= f * A[k * m + j];
-            b[i] -= f * b[k];
-        }
-    }
-    for (int k = m - 1; k >= 0; --k) {
-        double s = b[k];
-        for (int j = k + 1; j < m; ++j) s -= A[k * m + j] * m_coefficients[std::size_t(j + 1)];
-        const double c = s / A[k * m + k];
-        if (!std::isfinite(c)) return false;
-        m_coefficients[std::size_t(k + 1)] = c;
-    }
-
-    // Fitted values in single precision, then back through the Y transform.
-    for (std::size_t k = 0; k < n; ++k) {
-        float v = 0.0f;
-        for (int i = 1; i <= m; ++i) {
-            v = static_cast<float>(
-                B[k * std::size_t(m) + std::size_t(i - 1)] * m_coefficients[std::size_t(i)] + v);
-        }
-        if (!std::isfinite(v)) return false;
-        m_yCalc[k] = static_cast<float>(inverseTransformY(m_fitFunctionY, v));
-    }
-    float sum = 0.0f;
-    for (std::size_t k = 0; k < n; ++k) {
-        const double d = double(m_yData[k]) - double(m_yCalc[k]);
-        sum = static_cast<float>(d * d + sum);
-    }
-    const float sigma = static_cast<float>(std::sqrt(std::fabs(double(sum)) / double(n)));
-    if (!std::isfinite(sigma)) return false;
-    m_sigma = sigma;
-    m_coefficients[std::size_t(m + 1)] = m_sigma;
-    return true;
-}
-
-void FitSolver::solveSummary(const QString& word) {
+void FitSolver::finishSummary(const QString& word, const double* values) {
     m_resultTerms = 1;
-    const std::size_t n = m_yData.size();
-    float v = 0.0f;
     QString kind;
     if (word == QLatin1String("Abs")) {
-        double s = 0.0;
-        for (float y : m_yData) s += std::fabs(double(y));
-        v = static_cast<float>(s / double(n));
         kind = QStringLiteral("abs");
     } else if (word == QLatin1String("Sum")) {
-        double s = 0.0;
-        for (float y : m_yData) s += double(y);
-        v = static_cast<float>(s);
         kind = QStringLiteral("sum");
     } else if (word == QLatin1String("Min")) {
-        v = *std::min_element(m_yData.begin(), m_yData.end());
         kind = QStringLiteral("min");
     } else if (word == QLatin1String("Max")) {
-        v = *std::max_element(m_yData.begin(), m_yData.end());
         kind = QStringLiteral("max");
     } else if (word == QLatin1String("Mean50%")) {
-        // The mean of the middle half: the lowest and the highest n div 4
-        // values are left out. Its standard deviation (divisor: the values
-        // kept) is the second result.
-        std::vector<float> sorted = m_yData;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t cut = n / 4;
-        const std::size_t kept = n - 2 * cut;
-        double s = 0.0;
-        for (std::size_t k = cut; k < n - cut; ++k) s += double(sorted[k]);
-        const double mean = s / double(kept);
-        double q = 0.0;
-        for (std::size_t k = cut; k < n - cut; ++k) q += (sorted[k] - mean) * (sorted[k] - mean);
-        v = static_cast<float>(mean);
-        m_sigma = static_cast<float>(std::sqrt(q / double(kept)));
+        // Its standard deviation (divisor: the values kept) is the second result.
+        m_sigma = static_cast<float>(values[1]);
         m_coefficients[2] = m_sigma;
         m_resultTerms = 2;
         kind = QStringLiteral("mean50%");
     }
     if (!kind.isEmpty()) m_termFunctions[1] = TermFunction::named(kind);
-    m_coefficients[1] = v;
-    std::fill(m_yCalc.begin(), m_yCalc.end(), v);
+    m_coefficients[1] = static_cast<float>(values[0]);
+    m_failure = FitFailure{};
+    m_success = true;
+    m_busy = false;
+}
+
+void FitSolver::takeFit(const FitOrder& order, const TermFunction& functionY,
+                        const std::vector<TermFunction>& fx, const FitFailure& failure,
+                        const double* values, double sigma, const FitPoints* points) {
+    storeSetUp(order, functionY, fx);
+    const int terms = order.numeric ? order.terms : 1;
+    if (failure.kind == FitFailure::Kind::NoPoints || m_busy) {
+        refuse(m_busy ? FitFailure::Kind::Busy : failure.kind, terms, failure.points);
+        return;
+    }
+    m_points = points;
+    accept(order);
+    if (!order.numeric) {
+        finishSummary(order.word, values);
+    } else if (failure.kind != FitFailure::Kind::None) {
+        failNumeric(order.terms, failure);
+    } else {
+        finishNumeric(order.terms, values, sigma);
+    }
+}
+
+void FitSolver::releasePoints(const FitPoints* points) const {
+    if (!m_points || m_points != points) return;
+    m_points->fillFitPoints(m_xData, m_yData, m_yCalc);
+    m_points = nullptr;
+}
+
+int FitSolver::pointCount() const {
+    return m_points ? m_points->fitPointCount() : static_cast<int>(m_xData.size());
+}
+
+const std::vector<float>& FitSolver::xData() const {
+    releasePoints(m_points);
+    return m_xData;
+}
+
+const std::vector<float>& FitSolver::yData() const {
+    releasePoints(m_points);
+    return m_yData;
+}
+
+const std::vector<float>& FitSolver::yCalc() const {
+    releasePoints(m_points);
+    return m_yCalc;
+}
+
+void middleHalf(const float* sorted, int n, double* values) {
+    // The mean of the middle half: the lowest and the highest n div 4 values
+    // are left out.
+    const int cut = n / 4;
+    const int kept = n - 2 * cut;
+    double s = 0.0;
+    for (int k = cut; k < n - cut; ++k) s += double(sorted[k]);
+    const double mean = s / double(kept);
+    double q = 0.0;
+    for (int k = cut; k < n - cut; ++k) q += (sorted[k] - mean) * (sorted[k] - mean);
+    values[0] = mean;
+    values[1] = std::sqrt(q / double(kept));
+}
+
+bool summaryStatistic(const QString& word, const float* ys, int n, double* values,
+                      std::vector<float>& scratch) {
+    values[0] = 0.0;
+    values[1] = 0.0;
+    if (n < 1) return false;
+    if (word == QLatin1String("Abs")) {
+        double s = 0.0;
+        for (int k = 0; k < n; ++k) s += std::fabs(double(ys[k]));
+        values[0] = s / double(n);
+    } else if (word == QLatin1String("Sum")) {
+        double s = 0.0;
+        for (int k = 0; k < n; ++k) s += double(ys[k]);
+        values[0] = s;
+    } else if (word == QLatin1String("Min")) {
+        values[0] = *std::min_element(ys, ys + n);
+    } else if (word == QLatin1String("Max")) {
+        values[0] = *std::max_element(ys, ys + n);
+    } else if (word == QLatin1String("Mean50%")) {
+        scratch.assign(ys, ys + n);
+        std::sort(scratch.begin(), scratch.end());
+        middleHalf(scratch.data(), n, values);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::optional<double> FitSolver::a(int Index) const {

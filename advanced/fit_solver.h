@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "advanced/least_squares.h"
+
 namespace advanced {
 
 // How a term of a fit (or the Y values) enters the least-squares fit: a power
@@ -45,17 +47,79 @@ struct FitOrder {
     static FitOrder summary(const QString& w) { return {false, 0, w}; }
 };
 
+// Why the last fit gave no result; `kind` None after a fit that completed.
+struct FitFailure {
+    enum class Kind {
+        None,
+        NoPoints,         // the call brought no point
+        LengthsDiffer,    // X and Y of different lengths
+        Busy,             // a fit was running
+        TooManyTerms,     // no slot left for the standard deviation
+        NoTerms,          // an order below 1
+        FewerPoints,      // fewer points than terms
+        AllXEqual,        // two or more terms over one X
+        FewerDistinctX,   // fewer different X than terms
+        ZeroTerm,         // a term is 0 at every X
+        DependentTerms,   // the terms are not independent over these X
+        NotFinite,        // a result overflows
+    };
+    Kind kind = Kind::None;
+    int terms = 0;     // terms of the fit
+    int points = 0;    // points it had
+    int distinct = 0;  // different X among them (FewerDistinctX)
+    int term = 0;      // the term concerned (1-based; ZeroTerm)
+};
+
+// The points of a fit that was computed elsewhere (the running sums of a fit
+// row): the solver takes them only when someone looks at them, so that a fit
+// costs nothing for a plot nobody sees.
+class FitPoints {
+public:
+    virtual ~FitPoints() = default;
+    virtual int fitPointCount() const = 0;
+    // X, Y and the fitted value of every point, in the order of the window.
+    virtual void fillFitPoints(std::vector<float>& x, std::vector<float>& y,
+                               std::vector<float>& yCalc) const = 0;
+};
+
+// Workspace of `fitTerms`, kept by its caller so that a fit allocates nothing.
+struct FitWorkspace {
+    std::vector<double> ty;
+    std::vector<double> basis;
+    std::vector<double> design;
+    std::vector<double> rhs;
+    std::vector<double> fitted;  // the fitted values after the last fit
+    lsq::QRWork qr;
+};
+
+// The numeric fit of terms 1..m (`terms` indexed 1..m) to transformY(y) over
+// the n points: coefficients c[0..m), the standard deviation of y about the
+// back-transformed fitted values (in w.fitted), or why there is no unique
+// solution. A polynomial is solved in x centred on and scaled to its range.
+bool fitTerms(const TermFunction* terms, int m, const TermFunction& functionY, const double* x,
+              const double* y, int n, double* c, double& sigma, FitFailure& why,
+              FitWorkspace& w);
+// The reason of a system without a unique solution, over the n points x.
+FitFailure failureOf(lsq::Singular singular, int m, const double* x, int n, int term);
+// basisValue of every x[0..n) into out.
+void basisValues(const TermFunction& f, const double* x, int n, double* out);
+
 // The least-squares solver and the state of the last fit, one for the whole
 // program: the fit window draws the last fit from it, the fit methods read the
 // coefficients and the per-row data actions evaluate the last fitted function.
 //
-// A numeric fit of m terms solves the normal equations of
-//   transformY(FunctionY, y) = c1 f1(x) + ... + cm fm(x)
-// by Gaussian elimination with partial pivoting; slots 1..m of the coefficient
-// table then hold c1..cm and slot m + 1 the standard deviation of the points
-// about the back-transformed fitted curve (divisor n). A summary fit writes
-// slot 1 (and "Mean50%" also slot 2); the other slots keep what earlier fits
-// left there.
+// A numeric fit of m terms finds c1..cm that minimise the squares of
+//   transformY(FunctionY, y) - (c1 f1(x) + ... + cm fm(x))
+// with the terms scaled to a common size, from their normal equations while
+// those keep their digits and by orthogonal reflections otherwise; a
+// polynomial (the powers 0..m-1) is solved in x centred on and scaled to its
+// range, where its normal equations are well-conditioned on any range. It
+// refuses only systems without a unique solution (fewer points or different
+// X than terms, a term 0 throughout), with the reason in `failure`. Slots
+// 1..m of the coefficient table then hold c1..cm and slot m + 1 the standard
+// deviation of the points about the back-transformed fitted curve (divisor
+// n). A summary fit writes slot 1 (and "Mean50%" also slot 2); the other
+// slots keep what earlier fits left there.
 class FitSolver {
 public:
     static constexpr int kSlots = 25;      // coefficient slots 1..25
@@ -68,11 +132,23 @@ public:
     // differ, the solver is busy, or the order leaves no slot for the standard
     // deviation (over 24 terms; its slots are cleared). Otherwise returns a copy
     // of the coefficient table; `Success` tells whether the fit completed. A
-    // singular system or a value that is not finite fails the fit: slots
-    // 1..m + 1 become 0.
+    // system without a unique solution fails the fit: slots 1..m + 1 become 0.
     std::optional<Coefficients> Solve(const std::vector<double>& x, const std::vector<double>& y,
                                       const FitOrder& order, const TermFunction& functionY,
                                       const std::vector<TermFunction>& fx);
+
+    // A fit that a fit row computed from its running sums becomes the last
+    // fit, exactly as `Solve` would have left it: `values` holds the
+    // coefficients c1..cm of a numeric fit (m = order.terms) or the statistic
+    // (and for "Mean50%" its standard deviation) of a summary; `sigma` the
+    // standard deviation of a numeric fit. A failed fit gives its reason. The
+    // points are read from `points` when first asked for; the row calls
+    // `releasePoints` before it changes them.
+    void takeFit(const FitOrder& order, const TermFunction& functionY,
+                 const std::vector<TermFunction>& fx, const FitFailure& failure,
+                 const double* values, double sigma, const FitPoints* points);
+    // `points` is about to change: a last fit that reads them takes its copy now.
+    void releasePoints(const FitPoints* points) const;
 
     // Called once the solver has accepted a call and taken its points, before
     // it computes (the fit window clears its picture and starts its timer).
@@ -87,36 +163,61 @@ public:
     float Sigma() const { return m_sigma; }
     bool Success() const { return m_success; }
     bool busyFitting() const { return m_busy; }
+    // Why the last call gave no result.
+    const FitFailure& failure() const { return m_failure; }
     int termCount() const { return m_termCount; }
     int resultTerms() const { return m_resultTerms; }
-    int pointCount() const { return static_cast<int>(m_xData.size()); }
+    int pointCount() const;
     const TermFunction& fitFunctionY() const { return m_fitFunctionY; }
     // Slot 1..25; an unset slot outside.
     const TermFunction& termFunction(int slot) const;
     const Coefficients& coefficients() const { return m_coefficients; }
     // Points and fitted values of the last accepted call, 0-based.
-    const std::vector<float>& xData() const { return m_xData; }
-    const std::vector<float>& yData() const { return m_yData; }
-    const std::vector<float>& yCalc() const { return m_yCalc; }
+    const std::vector<float>& xData() const;
+    const std::vector<float>& yData() const;
+    const std::vector<float>& yCalc() const;
 
 private:
+    void storeSetUp(const FitOrder& order, const TermFunction& functionY,
+                    const std::vector<TermFunction>& fx);
+    // Steps of an accepted call: busy, the result count, the window's hook.
+    void accept(const FitOrder& order);
     bool solveNumeric(const std::vector<double>& x, const std::vector<double>& y, int m);
-    void solveSummary(const QString& word);
-    void failNumeric(int m);
+    void finishNumeric(int m, const double* c, double sigma);
+    void failNumeric(int m, const FitFailure& why);
+    void finishSummary(const QString& word, const double* values);
+    void refuse(FitFailure::Kind kind, int terms, int points);
 
     float m_sigma = 0.0f;
     bool m_success = false;
     bool m_busy = false;
+    FitFailure m_failure;
     std::array<TermFunction, kSlots + 1> m_termFunctions{};
     TermFunction m_fitFunctionY;
     int m_termCount = 0;
     Coefficients m_coefficients{};
-    std::vector<float> m_xData;
-    std::vector<float> m_yData;
-    std::vector<float> m_yCalc;
+    mutable std::vector<float> m_xData;
+    mutable std::vector<float> m_yData;
+    mutable std::vector<float> m_yCalc;
+    // The points of a fit taken from a fit row, until they are copied.
+    mutable const FitPoints* m_points = nullptr;
     int m_resultTerms = 0;
-    std::vector<double> m_basis;  // term values by point, reused from call to call
+    FitWorkspace m_work;  // kept from call to call
     std::function<void()> m_acceptedHook;
 };
+
+// The statistic of a summary fit over ys[0..n): "Abs", "Sum", "Min", "Max" in
+// values[0]; "Mean50%" the mean of the middle half in values[0] and its
+// standard deviation in values[1]. False for another word (values[0] = 0).
+// `scratch` holds the sorted values of "Mean50%".
+bool summaryStatistic(const QString& word, const float* ys, int n, double* values,
+                      std::vector<float>& scratch);
+// "Mean50%" over values already sorted.
+void middleHalf(const float* sorted, int n, double* values);
+
+// The powers of a polynomial fit, 0..m-1 each once: slot[p] is the term that
+// has power p. False for any other set of terms.
+// `terms` are the slots 1..m (index 0 unused).
+bool polynomialTerms(const TermFunction* terms, int m, int* slotOfPower);
 
 }  // namespace advanced

@@ -172,7 +172,10 @@ void frmEditAdvanced::buildList() {
     setCentralWidget(central);
 
     connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (m_updating || !current) return;
+        // A row the user picks (click, keys) is selected before it becomes
+        // current; the list that merely gains the focus makes its first row
+        // current without selecting it, and that must change nothing.
+        if (m_updating || !current || !current->isSelected()) return;
         m_justSelected = current;
         ItemClick(current);
     });
@@ -491,6 +494,9 @@ void frmEditAdvanced::showvalues(int NrEntries, const QString& Label1, const QSt
     txtContent[1]->show();
     txtContent[0]->setToolTip(Label1);
     txtContent[1]->setToolTip(Label2);
+    // The prompt, with its unit, also stands in an empty box, where it is seen.
+    txtContent[0]->setPlaceholderText(Label1);
+    txtContent[1]->setPlaceholderText(Label2);
     if (NrEntries == 2) return;
     auto clearBox = [&](int box) {
         txtContent[std::size_t(box)]->hide();

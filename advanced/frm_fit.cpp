@@ -21,6 +21,8 @@ constexpr int kStateSlot = 7;  // `ChartSettings` slot of the window state
 constexpr int kMinHeight = 1000;
 constexpr int kMinWidth = 1500;
 constexpr double kTwips = shell::kTwipsPerPixel;
+// Lines of reasons the opening size makes room for; more wrap below them.
+constexpr int kReasonLines = 3;
 
 QColor colourOf(FitLine::Colour c) {
     switch (c) {
@@ -66,6 +68,17 @@ void FitPicture::drawText(double x, double y, const QString& text) {
     const QFontMetrics fm(font());
     p.drawText(QPointF(x / kTwips, y / kTwips + fm.ascent()), text);
     update();
+}
+
+double FitPicture::drawWrappedText(double x, double y, const QString& text) {
+    QPainter p(&m_image);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::Active, QPalette::Text));
+    const QRectF room(x / kTwips, y / kTwips, std::max(1.0, width() - x / kTwips), 1e6);
+    QRectF used;
+    p.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, &used);
+    update();
+    return used.height() * kTwips;
 }
 
 void FitPicture::drawLine(const QLineF& twips, const QColor& colour) {
@@ -149,6 +162,13 @@ void frmFit::ShowFitWindow() {
     g[shell::kWidth] = std::max(m_tables.WindowGeometry(r, Geometry::kWidth), kMinWidth);
     setGeometry(shell::pixelRect(g));
     show();
+    // Whatever place was stored, the window opens large enough for its text.
+    const QSize need = textBlockSize();
+    const QSize have = Picture1->size();
+    if (have.width() < need.width() || have.height() < need.height()) {
+        resize(size() + QSize(std::max(0, need.width() - have.width()),
+                              std::max(0, need.height() - have.height())));
+    }
     drawGraph = true;
     showResult = true;
     if (Geometry::validChart(r)) {
@@ -246,6 +266,29 @@ void frmFit::fitStarted() {
     if (!Timer1.isActive()) Timer1.start();
 }
 
+void frmFit::fitFailed() {
+    // The plot and the text are drawn again, with the reason, at the tick.
+    if (shownNow()) Picture1->Cls();
+    if (!Timer1.isActive()) Timer1.start();
+}
+
+QSize frmFit::textBlockSize() const {
+    const QFontMetrics fm(Picture1->font());
+    // The widest lines of a fit of the catalogue: four terms, coefficients
+    // with 15 digits and an exponent.
+    const QString widest[] = {QStringLiteral("y = a1*x^0 + a2*x^1 + a3*x^2 + a4*x^3"),
+                              QStringLiteral("a4=-1.23456789012345E-100"),
+                              QStringLiteral("sigma=-1.234568E-38")};
+    int width = 0;
+    for (const QString& line : widest) width = std::max(width, fm.horizontalAdvance(line));
+    // The sigma line of four terms, then the reasons; the picture is 300
+    // twips shorter than the window.
+    const double sigmaTop = 200.0 * (4 + 1) + 700;
+    const int height =
+        int(std::ceil(sigmaTop / kTwips)) + fm.height() * (1 + kReasonLines) + int(300 / kTwips);
+    return QSize(width + fm.averageCharWidth() * 2, height);
+}
+
 void frmFit::fitCounted(int point) {
     if (shownNow()) Picture1->Print(QStringLiteral("counter=") + QString::number(point));
 }
@@ -269,8 +312,12 @@ void frmFit::drawCoordinates() {
 void frmFit::displayResult() {
     if (!showFitChecked() || !showResult) return;
     str = fitFormula(m_solver, m_state.decimalChars);
-    for (const FitTextLine& line : fitResultLines(m_solver, m_state.decimalChars))
-        Picture1->drawText(0.0, line.y, line.text);
+    const std::vector<FitTextLine> lines = fitResultLines(m_solver, m_state.decimalChars);
+    for (const FitTextLine& line : lines) Picture1->drawText(0.0, line.y, line.text);
+    // Below sigma, why rows gave no point.
+    if (!m_noResultLines) return;
+    double y = lines.back().y + QFontMetrics(Picture1->font()).height() * kTwips;
+    for (const QString& reason : m_noResultLines()) y += Picture1->drawWrappedText(0.0, y, reason);
 }
 
 }  // namespace advanced

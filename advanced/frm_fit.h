@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "advanced/advanced_services.h"
 #include "advanced/fit_display.h"
@@ -38,6 +39,8 @@ public:
     // `Print`: one line at the print position.
     void Print(const QString& text);
     void drawText(double x, double y, const QString& text);
+    // Text wrapped at the picture's right edge; returns the height it took, twips.
+    double drawWrappedText(double x, double y, const QString& text);
     void drawLine(const QLineF& twips, const QColor& colour);
 
     // Size in twips.
@@ -79,6 +82,12 @@ public:
 
     // The main window's MDI area and its "Show Fit Window" item.
     void attach(QMdiArea* area, QAction* mnuShowFit);
+    // Where the window reads why fit rows gave no point (one line a row),
+    // shown below the result.
+    void setNoResultLines(std::function<QStringList()> lines) { m_noResultLines = std::move(lines); }
+    // The size of the picture that shows the text of any fit whole (four
+    // terms, coefficients in full, a few lines of reasons), pixels.
+    QSize textBlockSize() const;
 
     // `ShowFitWindow`: the stored place and state, shown, plot and text on.
     void ShowFitWindow();
@@ -103,6 +112,7 @@ public:
     // --- FitView ---
     void fitStarted() override;
     void fitCounted(int point) override;
+    void fitFailed() override;
 
     bool drawGraph = false;
     bool showResult = false;
@@ -135,6 +145,7 @@ private:
     QPointer<QMdiArea> m_area;
     QPointer<QAction> m_mnuShowFit;
     bool m_resizing = false;
+    std::function<QStringList()> m_noResultLines;
 };
 
 }  // namespace advanced

@@ -103,19 +103,31 @@ void RowStep::computeAdvancedRows() {
     const int count = advCount();
     for (int k = 1; k <= count; ++k) {
         if (advanced->AdvData(k, 5) != kEnabled) continue;
-        bool ok = false;
-        double points = shell::readNumber(advanced->AdvData(k, 3), m_dc, &ok);
-        if (!ok) {
-            advanced->setAdvData(k, 3, QStringLiteral("1"));
-            points = 1.0;
+        // A row's texts are read as numbers (and its source taken from its
+        // Type) only when they change: this runs for 64 rows every data row.
+        RowTexts& row = m_rowTexts[std::size_t(k)];
+        // Field 3 or 4 as a number; a text that is none becomes `fallback`.
+        auto number = [&](int field, QString& seen, double& value, const char* fallback) {
+            const QString text = advanced->AdvData(k, field);
+            if (row.read && text == seen) return;
+            bool ok = false;
+            value = shell::readNumber(text, m_dc, &ok);
+            if (!ok) {
+                advanced->setAdvData(k, field, QLatin1String(fallback));
+                value = shell::readNumber(QLatin1String(fallback), m_dc);
+            }
+            seen = advanced->AdvData(k, field);
+        };
+        number(3, row.points, row.nrPoints, "1");
+        number(4, row.offset, row.xOffset, "0");
+        const QString type = advanced->AdvData(k, 1);
+        if (!row.read || type != row.type) {
+            row.type = type;
+            row.source = type.mid(4);
         }
-        double offset = shell::readNumber(advanced->AdvData(k, 4), m_dc, &ok);
-        if (!ok) {
-            advanced->setAdvData(k, 4, QStringLiteral("0"));
-            offset = 0.0;
-        }
-        advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(points), 0, 0,
-                        static_cast<float>(offset), advanced->AdvData(k, 1).mid(4));
+        row.read = true;
+        advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(row.nrPoints), 0, 0,
+                        static_cast<float>(row.xOffset), row.source);
     }
 }
 
@@ -147,6 +159,7 @@ void RowStep::halveAdvancedRow(int k) {
 
 void RowStep::restartAutosaveInterval() {
     m_acquisition.AutosaveMinute = autosaveMinuteOf(m_clock.now().time());
+    m_autosaveCheckedSecond = std::numeric_limits<qint64>::min();
 }
 
 QString RowStep::defaultAutosaveFolder() {
@@ -164,6 +177,11 @@ QString RowStep::autosaveFilePath() const {
 void RowStep::autosaveIfDue() {
     using namespace shell::keys;
     if (!m_acquisition.active) return;
+    // The autosave counts whole minutes: one look a second is enough, and
+    // spares every other row two reads of the settings file and the local time.
+    const qint64 second = m_clock.nowUtc().toSecsSinceEpoch();
+    if (second == m_autosaveCheckedSecond) return;
+    m_autosaveCheckedSecond = second;
     const QString enabled =
         m_settings.read(kOptions, options::kAutosave.key(), options::kAutosave.def());
     if (!autosaveEnabled(enabled, m_dc)) return;

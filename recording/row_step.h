@@ -3,6 +3,9 @@
 #include <QString>
 #include <QTime>
 
+#include <array>
+#include <limits>
+
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
 #include "recording/log_writer.h"
@@ -92,6 +95,16 @@ private:
     shell::DecimalChars m_dc;
     RowStepServices m_services;
     QString m_autosaveFolder;
+    // Each advanced row's texts as last read, with what was taken from them.
+    struct RowTexts {
+        bool read = false;
+        QString points, offset, type;
+        double nrPoints = 0.0;
+        double xOffset = 0.0;
+        QString source;
+    };
+    std::array<RowTexts, kMaxAdvRows + 1> m_rowTexts;
+    qint64 m_autosaveCheckedSecond = std::numeric_limits<qint64>::min();
 };
 
 }  // namespace recording

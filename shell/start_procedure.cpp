@@ -69,14 +69,18 @@ std::optional<QString> takeFileArgument(QString& rest, QLatin1String ext) {
     const int at = findExtension(rest, ext);
     if (at < 0) return std::nullopt;
     const int end = at + ext.size();
-    const int slash = rest.indexOf(QLatin1Char('/'));
-    std::optional<QString> path;
-    if (slash < 0) {
-        path = rest.left(end);
-    } else if (slash < at) {
-        path = pathOfMarkedArgument(rest.mid(slash, end - slash));
+    // The "/" that marks the argument starts the text or follows a blank; a
+    // "/" inside a name (a relative path such as data/fits.adf) marks nothing,
+    // and one behind the extension belongs to a later argument ("/s").
+    int marker = -1;
+    for (int i = 0; i < at && marker < 0; ++i) {
+        if (rest.at(i) == QLatin1Char('/') && (i == 0 || rest.at(i - 1) == QLatin1Char(' ')))
+            marker = i;
     }
-    // A "/" behind the extension belongs to a later argument: this one gives no path.
+    // Without a marker the argument is a path of its own, relative or not,
+    // found as the other files named on the line are.
+    const QString path =
+        marker < 0 ? rest.left(end) : pathOfMarkedArgument(rest.mid(marker, end - marker));
     rest = rest.mid(end);
     return path;
 }

@@ -123,14 +123,17 @@ TEST_F(AdfFile, AtMostSixtyFourRowsAreRead) {
 
 TEST_F(AdfFile, UnreadableFilesLeaveAnEmptyTableAndNoCurrentFile) {
     ASSERT_TRUE(writeAll(file("empty.adf"), QByteArray()));
+    ASSERT_TRUE(QDir().mkpath(file("folder.adf")));
     struct Case {
         const char* name;
         QString path;
         bool message;
+        const char* reason;
     } cases[] = {
-        {"missing file", file("missing.adf"), true},
-        {"file of zero bytes", file("empty.adf"), true},
-        {"no name: nothing shown", QString(), false},
+        {"missing file", file("missing.adf"), true, "No such file or directory"},
+        {"file of zero bytes", file("empty.adf"), true, "the file is empty"},
+        {"a folder", file("folder.adf"), true, ""},
+        {"no name: nothing shown", QString(), false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +144,13 @@ TEST_F(AdfFile, UnreadableFilesLeaveAnEmptyTableAndNoCurrentFile) {
         EXPECT_EQ(data.OpenAdvancedFile(c.path), 1);
         ASSERT_EQ(prompts.messages.size(), c.message ? 1u : 0u);
         if (c.message) {
-            EXPECT_EQ(prompts.messages[0].text, "Loading Advanced Data File read error !");
+            // The message names the file and why it could not be read.
+            const QStringList lines = prompts.messages[0].text.split('\n');
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_EQ(lines[0], "Loading Advanced Data File read error !");
+            EXPECT_TRUE(lines[1].startsWith(c.path + ": ")) << lines[1].toStdString();
+            EXPECT_GT(lines[1].size(), c.path.size() + 2) << "a reason is given";
+            EXPECT_TRUE(lines[1].endsWith(QLatin1String(c.reason))) << lines[1].toStdString();
             EXPECT_EQ(prompts.messages[0].title, c.path);
             EXPECT_EQ(prompts.messages[0].icon, Icon::Critical);
         }

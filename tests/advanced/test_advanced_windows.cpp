@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 
 #include "advanced/advanced_settings_keys.h"
@@ -155,6 +157,40 @@ TEST_F(AdvancedWindows, LoadingFillsTheListAndNewEmptiesIt) {
     EXPECT_EQ(app->store.read("Settings", "Advanced File", "x"), "");
 }
 
+TEST_F(AdvancedWindows, OpeningTheEditorChangesNothing) {
+    struct Case {
+        const char* name;
+        std::array<const char*, 5> row1;
+    } cases[] = {
+        // Read from files: a method the Action list does not offer, and values
+        // that the Action takes none of.
+        {"a Mean50% row", {"Fit Ryx_Server1 chn1", "Mean50%", "50", "0", "1"}},
+        {"an Abs row with values", {"Fit Ryx_Server1 chn2", "Abs", "10", "5", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int f = 1; f <= 5; ++f) data.table().setAdvData(1, f, QLatin1String(c.row1[f - 1]));
+        setRow(2, "User data", "Add datafield", "temp", "", "0");
+        data.setChanged(false);
+        // As the main window opens it: loaded, shown, active, the list focused.
+        openEditor();
+        editor->activateWindow();
+        editor->ListView1->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(waitFor([&] { return editor->frb->isVisible(); }, 300))
+            << "no row is taken into the edit strip";
+        for (int f = 1; f <= 5; ++f) {
+            EXPECT_EQ(data.table().AdvData(1, f), QLatin1String(c.row1[f - 1])) << "field " << f;
+            if (f <= 4) {
+                EXPECT_EQ(cell(1, f), QLatin1String(c.row1[f - 1])) << "cell " << f;
+            }
+        }
+        EXPECT_FALSE(data.changed());
+        EXPECT_FALSE(saveEnabled());
+        editor.reset();
+    }
+}
+
 TEST_F(AdvancedWindows, TheStoredPlaceAndColumnsAreReadAtLoadAndWrittenAtClosing) {
     app->store.write("Settings", "AdvancedEditorTop", "-300");
     app->store.write("Settings", "AdvancedEditorLeft", "abc");
@@ -243,6 +279,7 @@ TEST_F(AdvancedWindows, TypesAndActionsSetTheValueBoxes) {
     EXPECT_EQ(editor->Combo[1]->count(), 18);
     EXPECT_EQ(v1->toolTip(), "Nr. of points");
     EXPECT_EQ(v2->toolTip(), "X-offset [s]");
+    EXPECT_EQ(v2->placeholderText(), "X-offset [s]") << "seen in the empty box";
     EXPECT_EQ(v2->text(), "5");
 
     // "Sum" keeps Value1 and clears Value2; "Abs" clears both.
@@ -267,10 +304,13 @@ TEST_F(AdvancedWindows, TypesAndActionsSetTheValueBoxes) {
     EXPECT_FALSE(v1->isHidden());
     EXPECT_EQ(v1->toolTip(), "name of new datafield");
 
-    // "Mean50%" is not offered: selecting its row settles on "Mean".
+    // "Mean50%" is not offered, but a row that has it keeps it: looking
+    // changes nothing.
     select(2);
-    EXPECT_EQ(data.table().AdvData(2, 2), "Mean");
+    EXPECT_EQ(data.table().AdvData(2, 2), "Mean50%");
     EXPECT_EQ(data.table().AdvData(2, 3), "8");
+    EXPECT_EQ(editor->Combo[1]->currentText(), "Mean50%");
+    EXPECT_EQ(editor->Combo[1]->count(), 19);
 
     // Text typed into a box without a choice is not stored.
     editor->Combo[0]->setEditText(QStringLiteral("Fit nothing"));
@@ -448,10 +488,14 @@ TEST_F(FitWindow, ShownAtItsStoredPlaceWithinLimits) {
         shell::TwipsGeometry stored;  // top, left, height, width
         QRect want;                   // pixels
     };
+    // A stored size too small for the text (the first use stores none) opens
+    // at the size that shows it whole.
+    const QSize text = fit.textBlockSize();
     const Case cases[] = {
-        {"first use: no stored place", {0, 0, 0, 0}, QRect(0, 0, 100, 67)},
-        {"above and left of the frame", {-450, -300, 3000, 4500}, QRect(0, 0, 300, 200)},
-        {"a stored place", {600, 1500, 3000, 6000}, QRect(100, 40, 400, 200)},
+        {"first use: no stored place", {0, 0, 0, 0}, QRect(0, 0, 0, 0)},
+        {"a stored size too small for the text", {150, 300, 1000, 1500}, QRect(20, 10, 0, 0)},
+        {"above and left of the frame", {-450, -300, 6000, 7500}, QRect(0, 0, 500, 400)},
+        {"a stored place", {600, 1500, 6000, 9000}, QRect(100, 40, 600, 400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,7 +506,14 @@ TEST_F(FitWindow, ShownAtItsStoredPlaceWithinLimits) {
         show();
         EXPECT_TRUE(fit.isVisible());
         EXPECT_EQ(fit.mdiArea(), &area);
-        EXPECT_EQ(fit.geometry(), c.want);
+        EXPECT_GE(fit.Picture1->width(), text.width());
+        EXPECT_GE(fit.Picture1->height(), text.height());
+        if (c.want.width() == 0) {
+            EXPECT_EQ(fit.pos(), c.want.topLeft());
+            EXPECT_LT(fit.Picture1->width(), text.width() + 10) << "no larger than the text";
+        } else {
+            EXPECT_EQ(fit.geometry(), c.want);
+        }
         EXPECT_TRUE(fit.drawGraph && fit.showResult);
         fit.close();
         EXPECT_FALSE(fit.isVisible());
@@ -475,24 +526,24 @@ TEST_F(FitWindow, ShownAtItsStoredPlaceWithinLimits) {
 TEST_F(FitWindow, AMaximizedWindowKeepsItsPlaceAndComesBackMaximized) {
     tables.setWindowGeometry(1, ChartTables::kTop, 300);
     tables.setWindowGeometry(1, ChartTables::kLeft, 450);
-    tables.setWindowGeometry(1, ChartTables::kHeight, 3000);
-    tables.setWindowGeometry(1, ChartTables::kWidth, 4500);
+    tables.setWindowGeometry(1, ChartTables::kHeight, 6000);
+    tables.setWindowGeometry(1, ChartTables::kWidth, 7500);
     show();
     fit.move(60, 40);
     fit.close();
-    EXPECT_EQ(place(), (shell::TwipsGeometry{600, 900, 3000, 4500}));
+    EXPECT_EQ(place(), (shell::TwipsGeometry{600, 900, 6000, 7500}));
     EXPECT_EQ(tables.ChartSettings(1, 7), 0.0f);
     EXPECT_TRUE(state.SettingsChanged);
 
     show();
     fit.showMaximized();
     fit.close();
-    EXPECT_EQ(place(), (shell::TwipsGeometry{600, 900, 3000, 4500})) << "the place stays";
+    EXPECT_EQ(place(), (shell::TwipsGeometry{600, 900, 6000, 7500})) << "the place stays";
     EXPECT_EQ(tables.ChartSettings(1, 7), 2.0f);
     show();
     EXPECT_TRUE(fit.isMaximized());
     fit.showNormal();
-    EXPECT_EQ(fit.geometry(), QRect(60, 40, 300, 200));
+    EXPECT_EQ(fit.geometry(), QRect(60, 40, 500, 400));
 
     // Before a settings file is written: the state and the normal place.
     fit.move(30, 30);
@@ -506,7 +557,9 @@ TEST_F(FitWindow, AMaximizedWindowKeepsItsPlaceAndComesBackMaximized) {
 // Twips that are no whole pixels come back exactly while the window stays
 // where they put it, save after save; a moved window takes its new place.
 TEST_F(FitWindow, AnUnmovedWindowKeepsItsStoredTwipsExactly) {
-    const shell::TwipsGeometry stored{1000, 1507, 3004, 4501};  // top, left, height, width
+    // top, left, height, width; large enough for the text, so the window
+    // opens at the stored size.
+    const shell::TwipsGeometry stored{1000, 1507, 4004, 4501};
     tables.setWindowGeometry(1, ChartTables::kTop, stored[shell::kTop]);
     tables.setWindowGeometry(1, ChartTables::kLeft, stored[shell::kLeft]);
     tables.setWindowGeometry(1, ChartTables::kHeight, stored[shell::kHeight]);
@@ -528,16 +581,46 @@ TEST_F(FitWindow, AnUnmovedWindowKeepsItsStoredTwipsExactly) {
 TEST_F(FitWindow, With24ChartsItsPlaceIsRow25AndItsStateIsNotKept) {
     charts.count = 24;
     tables.setWindowGeometry(25, ChartTables::kTop, 150);
-    tables.setWindowGeometry(25, ChartTables::kHeight, 1500);
-    tables.setWindowGeometry(25, ChartTables::kWidth, 3000);
+    tables.setWindowGeometry(25, ChartTables::kHeight, 6000);
+    tables.setWindowGeometry(25, ChartTables::kWidth, 7500);
     tables.setChartSettings(24, 7, 2.0f);
     show();
     EXPECT_FALSE(fit.isMaximized());
-    EXPECT_EQ(fit.geometry(), QRect(0, 10, 200, 100));
+    EXPECT_EQ(fit.geometry(), QRect(0, 10, 500, 400));
     fit.showMaximized();
     fit.close();
     EXPECT_EQ(tables.ChartSettings(24, 7), 2.0f) << "chart 24's own state";
     EXPECT_EQ(place()[shell::kTop], 150);
+}
+
+TEST_F(FitWindow, SaysBelowTheResultWhyRowsGaveNone) {
+    // The lowest row of the picture that holds text (not the background).
+    auto lowestText = [this] {
+        const QImage& image = fit.Picture1->image();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+        for (int y = image.height() - 1; y >= 0; --y) {
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != background) return y;
+        }
+        return -1;
+    };
+    QStringList reasons;
+    fit.setNoResultLines([&reasons] { return reasons; });
+    show();
+    const int sigmaOnly = lowestText();
+    ASSERT_GT(sigmaOnly, 0);
+
+    reasons << QStringLiteral(
+        "no result for row 1 (Linear): 2 points needed, 1 in the window 0 .. 0.5 s");
+    fit.fitFailed();
+    ASSERT_TRUE(waitFor([&] { return !fit.Timer1.isActive(); }, 5000));
+    const int oneLine = lowestText();
+    EXPECT_GT(oneLine, sigmaOnly) << "the reason stands below sigma";
+    EXPECT_LT(oneLine, fit.Picture1->height() - 1) << "whole, inside the opening size";
+
+    // A narrow window wraps the reason rather than cutting it off.
+    fit.resize(fit.width() / 2, fit.height());
+    EXPECT_GT(lowestText(), oneLine);
 }
 
 TEST_F(FitWindow, DrawsTheLastFitOnceTheFitsOfARowAreDone) {

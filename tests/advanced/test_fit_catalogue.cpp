@@ -140,8 +140,15 @@ TEST_F(ActionList, ActionsForATypeAndTheLimitOnFits) {
     EXPECT_EQ(choice.actions, QStringList{"Add datafield"});
     EXPECT_EQ(choice.action, "Add datafield");
 
+    // "Mean50%" is not offered, but a row read with it keeps it.
     choice = data.setEventActions(QStringLiteral("Fit B"), QStringLiteral("Mean50%"));
-    EXPECT_EQ(choice.action, "Mean") << "Mean50% is not in the list";
+    EXPECT_EQ(choice.action, "Mean50%");
+    EXPECT_EQ(choice.actions.size(), 19);
+    EXPECT_EQ(choice.actions.last(), "Mean50%");
+    choice = data.setEventActions(QStringLiteral("Fit B"), QStringLiteral("Median"));
+    EXPECT_EQ(choice.action, "Mean") << "a text that is no fit function is not kept";
+    choice = data.setEventActions(QStringLiteral("User data"), QStringLiteral("Mean50%"));
+    EXPECT_EQ(choice.action, "Add datafield");
 
     choice = data.setEventActions(QStringLiteral("fit B"), QStringLiteral("Mean"));
     EXPECT_TRUE(choice.actions.isEmpty()) << "the letter case counts";

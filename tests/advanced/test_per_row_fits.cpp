@@ -58,14 +58,21 @@ TEST_F(PerRowFits, DataWindowOfAFit) {
          {10, 20, 30, 40}},
         {"one point", 1, 5, 0, {60}, {50}},
         {"a fraction of a point is dropped", 2.7f, 6, 0, {60, 120}, {50, 60}},
-        {"nothing recorded: one point (0, 0)", 5, 0, 0, {0}, {0}},
-        {"no points asked: one point (0, 0)", 0, 6, 3, {0}, {0}},
-        {"fewer than none: one point (0, 0)", -2, 6, 3, {0}, {0}},
+        // An empty window gives no result (no mean of nothing is 0).
+        {"nothing recorded", 5, 0, 0, {}, {}},
+        {"no points asked", 0, 6, 3, {}, {}},
+        {"fewer than none", -2, 6, 3, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto out =
             data.engine().computeFit("Mean", c.points, c.last, bufferSource(1, 1), c.offset);
+        if (c.x.empty()) {
+            EXPECT_FALSE(out.ok);
+            EXPECT_EQ(advanced::fitFailureText(out, shell::DecimalChars::point()),
+                      "1 point needed, none in the window");
+            continue;
+        }
         ASSERT_TRUE(out.ok);
         EXPECT_EQ(data.solver().xData(), c.x);
         EXPECT_EQ(data.solver().yData(), c.y);
@@ -136,14 +143,18 @@ TEST_F(PerRowFits, FailedFitsAddNoPointAndAreReportedOncePerRowAndMethod) {
         const char* reason;
     } cases[] = {
         {"unknown method", 1, "Median", 3, "Ryx_Server1 chn1", 1, "unknown fit method"},
-        {"singular system: a line through one point", 1, "Linear", 1, "Ryx_Server1 chn1", 1,
-         "could not be solved"},
+        {"a line through one point", 1, "Linear", 1, "Ryx_Server1 chn1", 1,
+         "2 points needed, 1 in the window 0 .. 60 s"},
+        {"a parabola through two points, X from the offset", 1, "2nd order", 2,
+         "Ryx_Server1 chn1", 1, "3 points needed, 2 in the window 0.2 .. 120.2 s"},
         {"no inflection point: constant values give d = 0", 1, "Max slope", 4, "Ryx_Server1 chn2",
          1, "no inflection point"},
-        {"unit beyond the installed units", 2, "Mean", 3, "Ryx_Server2 chn1", 1, "no unit"},
-        {"channel beyond 16", 2, "Sum", 3, "Ryx_Server1 chn17", 1, "no channel"},
+        {"unit beyond the installed units", 2, "Mean", 3, "Ryx_Server2 chn1", 1,
+         "source missing: the primary data server has no unit"},
+        {"channel beyond 16", 2, "Sum", 3, "Ryx_Server1 chn17", 1, "source missing"},
         {"no channel number", 2, "Min", 3, "Ryx_Server1 chnX", 1, "no channel"},
-        {"no pen of that name", 3, "Mean", 3, "pH", 1, "no chart window has a pen named"},
+        {"no pen of that name", 3, "Mean", 3, "pH", 1,
+         "source missing: no chart window has a pen named"},
         {"no column left for the row", 61, "Mean", 3, "Ryx_Server1 chn1", 5, "no column"},
     };
     for (const Case& c : cases) {
@@ -152,7 +163,8 @@ TEST_F(PerRowFits, FailedFitsAddNoPointAndAreReportedOncePerRowAndMethod) {
         failures.clear();
         buffer->setAdvPoints(c.row, 0);
         buffer->setAdvPending(c.row, false);
-        for (int twice = 0; twice < 2; ++twice) fit(c.row, c.method, c.points, c.source);
+        const float offset = QLatin1String(c.method) == QLatin1String("2nd order") ? 0.2f : 0.0f;
+        for (int twice = 0; twice < 2; ++twice) fit(c.row, c.method, c.points, c.source, offset);
         EXPECT_EQ(buffer->AdvPoints(c.row), 0);
         EXPECT_FALSE(buffer->AdvPending(c.row));
         ASSERT_EQ(failures.size(), 1) << failures.join("|").toStdString();
@@ -163,9 +175,43 @@ TEST_F(PerRowFits, FailedFitsAddNoPointAndAreReportedOncePerRowAndMethod) {
     EXPECT_TRUE(charts.journal.isEmpty());
 }
 
+TEST_F(PerRowFits, RowsWithoutAResultSayWhy) {
+    storeRows(4, 1, [](int r) { return 2.0 * r; });
+    setRow(1, "Fit Ryx_Server1 chn1", "Linear", "1", "0");
+    setRow(2, "Fit pH", "Mean", "3", "0");
+    setRow(3, "Fit Ryx_Server1 chn1", "3rd order", "3", "0.5");
+    setRow(4, "Fit Ryx_Server1 chn1", "Linear", "1", "0", "0");  // not enabled
+    fit(1, "Linear", 1, "Ryx_Server1 chn1");
+    fit(2, "Mean", 3, "pH");
+    fit(3, "3rd order", 3, "Ryx_Server1 chn1", 0.5f);
+    fit(4, "Linear", 1, "Ryx_Server1 chn1");
+    EXPECT_EQ(data.noResultLines(),
+              (QStringList{"no result for row 1 (Linear): 2 points needed, 1 in the window 0 .. 60 s",
+                           "no result for row 2 (Mean): source missing: no chart window has a pen "
+                           "named \"pH\"",
+                           "no result for row 3 (3rd order): 4 points needed, 3 in the window 0.5 .. "
+                           "180.5 s"}));
+
+    // A row that gives its point again says nothing more.
+    setRow(1, "Fit Ryx_Server1 chn1", "Linear", "3", "0");
+    fit(1, "Linear", 3, "Ryx_Server1 chn1");
+    ASSERT_EQ(buffer->AdvPoints(1), 1);
+    EXPECT_FALSE(data.noResultLines().join('|').contains("row 1 "));
+
+    // Rows at one moment: no line through them.
+    for (int r = 2; r <= 4; ++r) buffer->setRowTime(r, 3.0f);
+    setRow(3, "Fit Ryx_Server1 chn1", "Linear", "3", "0");
+    fit(3, "Linear", 3, "Ryx_Server1 chn1");
+    EXPECT_TRUE(data.noResultLines().contains("no result for row 3 (Linear): all X equal"));
+}
+
 TEST_F(PerRowFits, NewPointAtTheNextIndexTimedByItsComputation) {
     storeRows(4, 7, [](int r) { return 100.0 + r; });
-    charts.count = 2;
+    charts.count = 3;
+    // Charts 1 and 3 show row 2; chart 2 has no pen fed by it and is not asked.
+    tables.setPenSettings(1, 0, charts::pen_slot::kAdvRow, 2);
+    tables.setPenSettings(3, 3, charts::pen_slot::kAdvRow, 2);
+    tables.setPenSettings(2, 1, charts::pen_slot::kAdvRow, 5);
     // Channel 7 of unit 1 is column 2, sub-index 3.
     fit(2, "Mean", 2, "Ryx_Server1 chn7");
     EXPECT_EQ(buffer->AdvPoints(2), 1) << "the first point goes to index 1";
@@ -175,7 +221,7 @@ TEST_F(PerRowFits, NewPointAtTheNextIndexTimedByItsComputation) {
     EXPECT_FLOAT_EQ(buffer->AdvancedTime(2, 1), kTenMinutes);
     EXPECT_TRUE(buffer->AdvPending(2));
     EXPECT_EQ(value(2, 1, 0), 0.0f) << "point 0 is never written";
-    EXPECT_EQ(charts.journal, (QStringList{"1:drawFit(2,1)", "2:drawFit(2,1)"}));
+    EXPECT_EQ(charts.journal, (QStringList{"1:drawFit(2,1)", "3:drawFit(2,1)"}));
 
     clock.when = clock.when.addSecs(30);
     fit(2, "Max", 3, "Ryx_Server1 chn7");
@@ -356,6 +402,7 @@ TEST_F(PerRowFits, TheAdditionalServersPointsMoveWithItsRow) {
 TEST_F(PerRowFits, HalvingAFullRowKeepsTheNewestPointAsComputed) {
     storeRows(3, 1, [](int r) { return 1000.0 + r; });
     charts.count = 1;
+    tables.setPenSettings(1, 2, charts::pen_slot::kAdvRow, 1);
     const int limit = recording::kHalvingLimit;
     struct Case {
         const char* name;

@@ -99,8 +99,12 @@ TEST(StartProcedure, FileArgumentsAndFlags) {
         {"flags are lower case only", "/N /S", "", "", "", "", false, false},
         {"unrecognised argument holding /s", "/settings.xyz", "", "", "", "", false, true},
         {"bare path", R"(C:\data\run1.txt)", R"(C:\data\run1.txt)", "", "", "", false, false},
-        {"bare path followed by a / argument gives no path", R"(C:\data\run1.txt /n)", "", "", "",
-         "", true, false},
+        {"bare path followed by a / argument", R"(C:\data\run1.txt /n)", R"(C:\data\run1.txt)",
+         "", "", "", true, false},
+        // Relative paths, as a user types them: found from the working folder.
+        {"relative paths with folders and flags", "cfg/a.ini ../fits/b.adf data/run1.txt /n /s",
+         "data/run1.txt", "cfg/a.ini", "", "../fits/b.adf", true, true},
+        {"a relative name before a flag", "fits.adf /s", "", "", "", "fits.adf", false, true},
         {"upper-case bare extension is a name", "/.INI", "", ".INI", "", "", false, false},
         {"file argument behind the links", "/tcpRyx_Server.exe:6850 /C:\\data\\run1.txt /s",
          R"(C:\data\run1.txt)", "", "", "", false, true},
@@ -378,15 +382,15 @@ TEST(StartProcedure, CompletingTheFileNamesFromTheStore) {
          R"(C:\cfg\b.ini)",
          R"(C:\s\b.sct)",
          R"(C:\adv\b.adf)"},
-        // The argument gives no path, yet its remembered name is written (empty).
+        // A bare name before a flag is taken and remembered.
         {"bare settings file before a / argument",
          R"(C:\cfg\b.ini /s)",
          {},
-         "",
+         R"(C:\cfg\b.ini)",
          R"(C:\s\last.sct)",
          R"(C:\adv\last.adf)",
          "",
-         "",
+         R"(C:\cfg\b.ini)",
          R"(C:\s\last.sct)",
          R"(C:\adv\last.adf)"},
     };

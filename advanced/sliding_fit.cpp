@@ -1,0 +1,467 @@
+#include "advanced/sliding_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "advanced/fit_catalogue.h"
+
+namespace advanced {
+
+namespace {
+
+// Room behind the window before it is moved back to the start of its arrays.
+int slackFor(int wanted) { return std::clamp(wanted, 16, 4096); }
+
+// The deviation from the running sums is the difference of two large sums;
+// when it is this small a part of them, it is summed point by point.
+constexpr double kCancellation = 1e-6;
+// The sums are centred again when the newest point lies this many scales
+// from their centre.
+constexpr double kDrift = 2.5;
+
+// Neumaier's compensated addition.
+void addCompensated(double& sum, double& carry, double v) {
+    const double t = sum + v;
+    if (std::fabs(sum) >= std::fabs(v)) {
+        carry += (sum - t) + v;
+    } else {
+        carry += (v - t) + sum;
+    }
+    sum = t;
+}
+
+}  // namespace
+
+SlidingFit::SlidingFit(FitSolver& solver) : m_solver(solver) {}
+
+SlidingFit::~SlidingFit() { m_solver.releasePoints(this); }
+
+void SlidingFit::reset() {
+    m_solver.releasePoints(this);
+    m_method = nullptr;
+    m_last = -1;
+    m_count = 0;
+    m_head = 0;
+}
+
+void SlidingFit::configure(const FitMethod& method, int wanted, const FitSeries& series,
+                           quint64 key) {
+    m_solver.releasePoints(this);
+    m_method = &method;
+    m_wanted = wanted;
+    m_key = key;
+    m_xy = series.xy();
+    m_fx.clear();
+    for (double p : method.fx) m_fx.push_back(TermFunction::number(p));
+    // Slots 1..: the terms as the solver takes them.
+    m_terms.assign(std::size_t(FitSolver::kSlots + 1), TermFunction());
+    for (std::size_t i = 0; i < m_fx.size() && i + 1 < m_terms.size(); ++i) m_terms[i + 1] = m_fx[i];
+
+    m_degree = -1;
+    if (!method.order.numeric) {
+        m_mode = Mode::Summary;
+    } else {
+        int slotOfPower[FitSolver::kTermSlots];
+        const bool plain = method.functionY.kind == TermFunction::Kind::Number &&
+                           method.functionY.power == 1.0 && method.order.terms <= 4 &&
+                           int(m_fx.size()) >= method.order.terms;
+        if (plain && polynomialTerms(m_terms.data(), method.order.terms, slotOfPower)) {
+            m_mode = Mode::Polynomial;
+            m_degree = method.order.terms - 1;
+        } else {
+            m_mode = Mode::General;
+        }
+    }
+
+    const std::size_t capacity = std::size_t(std::max(wanted, 1) + slackFor(wanted));
+    m_t.assign(capacity, 0.0);
+    m_y.assign(capacity, 0.0);
+    if (m_mode == Mode::Summary) {
+        m_minQueue.assign(capacity, Candidate{0, 0.0f});
+        m_maxQueue.assign(capacity, Candidate{0, 0.0f});
+        m_sorted.clear();
+        m_sorted.reserve(capacity);
+    }
+    m_head = 0;
+    m_count = 0;
+    m_last = -1;
+}
+
+// ---- the window ----------------------------------------------------------------
+
+void SlidingFit::clearRunning() {
+    std::fill(std::begin(m_sumU), std::end(m_sumU), 0.0);
+    std::fill(std::begin(m_sumUY), std::end(m_sumUY), 0.0);
+    m_sumYY = 0.0;
+    std::fill(std::begin(m_sum), std::end(m_sum), 0.0);
+    std::fill(std::begin(m_sumCarry), std::end(m_sumCarry), 0.0);
+    m_minHead = m_maxHead = m_minSize = m_maxSize = 0;
+    m_sorted.clear();
+}
+
+void SlidingFit::rebuild(int first, int last, const FitSeries& series) {
+    m_solver.releasePoints(this);
+    m_head = 0;
+    m_count = 0;
+    m_first = first;
+    m_last = first - 1;
+    const int n = std::max(0, last - first + 1);
+    for (int i = 0; i < n; ++i) {
+        series.point(first + i, m_t[std::size_t(i)], m_y[std::size_t(i)]);
+    }
+    m_count = n;
+    m_last = last;
+    anchorSums();
+    m_sinceRebuild = 0;
+    ++m_rebuilds;
+}
+
+void SlidingFit::anchorSums() {
+    clearRunning();
+    if (m_mode == Mode::Polynomial) {
+        double lo = 0.0;
+        double hi = 0.0;
+        double ySum = 0.0;
+        for (int i = 0; i < m_count; ++i) {
+            const double t = windowT(i);
+            lo = i == 0 ? t : std::min(lo, t);
+            hi = i == 0 ? t : std::max(hi, t);
+            ySum += windowY(i);
+        }
+        m_centre = lo + (hi - lo) / 2.0;
+        m_scale = hi > lo ? (hi - lo) / 2.0 : 1.0;
+        m_yCentre = m_count > 0 ? ySum / m_count : 0.0;
+        for (int i = 0; i < m_count; ++i) addToSums(windowT(i), windowY(i), 1.0);
+    } else if (m_mode == Mode::Summary) {
+        const int count = m_count;
+        const int first = m_first;
+        for (int i = 0; i < count; ++i) {
+            const float v = static_cast<float>(windowY(i));
+            addCompensated(m_sum[0], m_sumCarry[0], v);
+            addCompensated(m_sum[1], m_sumCarry[1], std::fabs(v));
+        }
+        // Queues: rebuilt in one pass each.
+        int minSize = 0;
+        int maxSize = 0;
+        for (int i = 0; i < count; ++i) {
+            const float v = static_cast<float>(windowY(i));
+            while (minSize > 0 && m_minQueue[std::size_t(minSize - 1)].value >= v) --minSize;
+            m_minQueue[std::size_t(minSize++)] = {first + i, v};
+            while (maxSize > 0 && m_maxQueue[std::size_t(maxSize - 1)].value <= v) --maxSize;
+            m_maxQueue[std::size_t(maxSize++)] = {first + i, v};
+        }
+        m_minHead = 0;
+        m_maxHead = 0;
+        m_minSize = minSize;
+        m_maxSize = maxSize;
+        m_sorted.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i) m_sorted[std::size_t(i)] = static_cast<float>(windowY(i));
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+}
+
+void SlidingFit::addToSums(double t, double y, double sign) {
+    const double u = (t - m_centre) / m_scale;
+    const double dy = y - m_yCentre;
+    double p = sign;
+    for (int k = 0; k <= 2 * m_degree; ++k) {
+        m_sumU[k] += p;
+        if (k <= m_degree) m_sumUY[k] += p * dy;
+        p *= u;
+    }
+    m_sumYY += sign * dy * dy;
+}
+
+void SlidingFit::push(double t, double y, int index) {
+    m_solver.releasePoints(this);
+    if (m_head + m_count >= int(m_t.size())) {
+        // The window goes back to the start of its arrays.
+        std::memmove(m_t.data(), m_t.data() + m_head, sizeof(double) * std::size_t(m_count));
+        std::memmove(m_y.data(), m_y.data() + m_head, sizeof(double) * std::size_t(m_count));
+        m_head = 0;
+    }
+    m_t[std::size_t(m_head + m_count)] = t;
+    m_y[std::size_t(m_head + m_count)] = y;
+    ++m_count;
+    m_last = index;
+    if (m_count == 1) m_first = index;
+    ++m_sinceRebuild;
+    if (m_mode == Mode::Polynomial) {
+        addToSums(t, y, 1.0);
+    } else if (m_mode == Mode::Summary) {
+        const float v = static_cast<float>(y);
+        addCompensated(m_sum[0], m_sumCarry[0], v);
+        addCompensated(m_sum[1], m_sumCarry[1], std::fabs(v));
+        auto compact = [&](std::vector<Candidate>& q, int& head, int& size) {
+            if (size < int(q.size())) return;
+            std::memmove(q.data(), q.data() + head, sizeof(Candidate) * std::size_t(size - head));
+            size -= head;
+            head = 0;
+        };
+        compact(m_minQueue, m_minHead, m_minSize);
+        compact(m_maxQueue, m_maxHead, m_maxSize);
+        while (m_minSize > m_minHead && m_minQueue[std::size_t(m_minSize - 1)].value >= v) --m_minSize;
+        m_minQueue[std::size_t(m_minSize++)] = {index, v};
+        while (m_maxSize > m_maxHead && m_maxQueue[std::size_t(m_maxSize - 1)].value <= v) --m_maxSize;
+        m_maxQueue[std::size_t(m_maxSize++)] = {index, v};
+        m_sorted.insert(std::upper_bound(m_sorted.begin(), m_sorted.end(), v), v);
+    }
+}
+
+void SlidingFit::popOldest() {
+    if (m_count == 0) return;
+    m_solver.releasePoints(this);
+    const double t = windowT(0);
+    const double y = windowY(0);
+    ++m_head;
+    --m_count;
+    ++m_first;
+    if (m_mode == Mode::Polynomial) {
+        addToSums(t, y, -1.0);
+    } else if (m_mode == Mode::Summary) {
+        const float v = static_cast<float>(y);
+        addCompensated(m_sum[0], m_sumCarry[0], -double(v));
+        addCompensated(m_sum[1], m_sumCarry[1], -std::fabs(double(v)));
+        while (m_minHead < m_minSize && m_minQueue[std::size_t(m_minHead)].index < m_first) ++m_minHead;
+        while (m_maxHead < m_maxSize && m_maxQueue[std::size_t(m_maxHead)].index < m_first) ++m_maxHead;
+        const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), v);
+        if (at != m_sorted.end() && *at == v) m_sorted.erase(at);
+    }
+}
+
+// ---- the fit -------------------------------------------------------------------
+
+void SlidingFit::fit(const FitMethod& method, int wanted, int lastIndex, const FitSeries& series,
+                     quint64 sourceKey, double xOffset) {
+    wanted = std::max(wanted, 0);
+    lastIndex = std::max(lastIndex, 0);
+    if (&method != m_method || wanted != m_wanted || sourceKey != m_key ||
+        series.xy() != m_xy) {
+        configure(method, wanted, series, sourceKey);
+    }
+    const int first = std::max(0, lastIndex - wanted) + 1;
+
+    // The newest value still read as it was: otherwise the source changed
+    // under the window (a new recording, a LOG file read back).
+    bool followsOn = m_last >= 0 && m_count > 0 && (lastIndex == m_last || lastIndex == m_last + 1);
+    if (followsOn) {
+        double t = 0.0;
+        double y = 0.0;
+        series.point(m_last, t, y);
+        followsOn = t == windowT(m_count - 1) && y == windowY(m_count - 1);
+    }
+    if (followsOn && lastIndex == m_last + 1 && m_sinceRebuild < std::max(wanted, 16)) {
+        double t = 0.0;
+        double y = 0.0;
+        series.point(lastIndex, t, y);
+        push(t, y, lastIndex);
+        while (m_count > 0 && m_first < first) popOldest();
+        if (m_mode == Mode::Polynomial && m_count > 0 &&
+            std::fabs((t - m_centre) / m_scale) > kDrift) {
+            m_solver.releasePoints(this);
+            anchorSums();
+        }
+    } else if (!(followsOn && lastIndex == m_last && first == m_first)) {
+        rebuild(first, lastIndex, series);
+    }
+
+    const double shift = m_xy ? 0.0 : series.time(first - 1) - xOffset;
+    setSpan(series, shift, xOffset);
+    m_solver.releasePoints(this);
+    m_shownShift = shift;
+    m_shownPoly.degree = -1;
+    m_shownSummary = false;
+    m_shownGeneral = false;
+
+    if (m_count == 0) {
+        FitFailure none;
+        none.kind = FitFailure::Kind::NoPoints;
+        none.terms = method.order.numeric ? method.order.terms : 1;
+        m_solver.takeFit(method.order, method.functionY, m_fx, none, nullptr, 0.0, this);
+        return;
+    }
+    switch (m_mode) {
+        case Mode::Polynomial: {
+            FitFailure why;
+            fitPolynomial(shift, why);
+            break;
+        }
+        case Mode::Summary:
+            fitSummary();
+            break;
+        case Mode::General:
+            fitGeneral(shift);
+            break;
+    }
+}
+
+void SlidingFit::setSpan(const FitSeries& series, double shift, double xOffset) {
+    m_span.time = !series.xy();
+    m_span.points = m_count;
+    if (m_span.time) {
+        m_span.from = xOffset;
+        m_span.to = m_count > 0 ? windowT(m_count - 1) - shift : xOffset;
+        return;
+    }
+    m_span.from = m_span.to = 0.0;
+    for (int i = 0; i < m_count; ++i) {
+        m_span.from = i == 0 ? windowT(i) : std::min(m_span.from, windowT(i));
+        m_span.to = i == 0 ? windowT(i) : std::max(m_span.to, windowT(i));
+    }
+}
+
+bool SlidingFit::solvePolynomialFromSums(double shift) {
+    const int k = m_degree + 1;
+    double G[16] = {};
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) G[i * k + j] = m_sumU[i + j];
+    double b[4] = {};
+    if (lsq::solveSmall(G, m_sumUY, k, b) < lsq::kWellConditioned) return false;
+
+    // Sum of squares about the fit: Q - 2 b.h + b.G.b, unless that is mostly
+    // cancellation, then point by point.
+    double bh = 0.0;
+    double bGb = 0.0;
+    for (int i = 0; i < k; ++i) {
+        bh += b[i] * m_sumUY[i];
+        for (int j = 0; j < k; ++j) bGb += b[i] * G[i * k + j] * b[j];
+    }
+    double rss = m_sumYY - 2.0 * bh + bGb;
+    if (!(rss > kCancellation * m_sumYY)) {
+        rss = 0.0;
+        for (int i = 0; i < m_count; ++i) {
+            const double u = (windowT(i) - m_centre) / m_scale;
+            double f = 0.0;
+            for (int p = m_degree; p >= 0; --p) f = f * u + b[p];
+            const double d = (windowY(i) - m_yCentre) - f;
+            rss += d * d;
+        }
+    }
+    lsq::CentredPoly& poly = m_shownPoly;
+    poly.degree = m_degree;
+    poly.centre = m_centre - shift;
+    poly.scale = m_scale;
+    for (int i = 0; i < k; ++i) poly.b[i] = b[i];
+    poly.b[0] += m_yCentre;
+    m_shownSigma = std::sqrt(std::max(rss, 0.0) / m_count);
+    return true;
+}
+
+bool SlidingFit::fitPolynomial(double shift, FitFailure& why) {
+    const int terms = m_degree + 1;
+    why = FitFailure{};
+    why.terms = terms;
+    why.points = m_count;
+    bool solved = false;
+    if (m_count >= terms && solvePolynomialFromSums(shift)) {
+        solved = true;
+        ++m_runningFits;
+    } else if (m_count >= terms) {
+        // Nearly singular sums: the window afresh, in its own centre and scale.
+        m_x.resize(std::size_t(m_count));
+        m_yWork.resize(std::size_t(m_count));
+        for (int i = 0; i < m_count; ++i) {
+            m_x[std::size_t(i)] = windowT(i) - shift;
+            m_yWork[std::size_t(i)] = windowY(i);
+        }
+        lsq::Singular singular = lsq::Singular::None;
+        solved = lsq::fitCentredPoly(m_x.data(), m_yWork.data(), m_count, m_degree, m_shownPoly,
+                                     m_qr, m_design, m_rhs, &singular);
+        if (solved) {
+            double rss = 0.0;
+            for (int i = 0; i < m_count; ++i) {
+                const double d = m_yWork[std::size_t(i)] - m_shownPoly.at(m_x[std::size_t(i)]);
+                rss += d * d;
+            }
+            m_shownSigma = std::sqrt(rss / m_count);
+        } else {
+            why = failureOf(singular, terms, m_x.data(), m_count, 0);
+        }
+    } else {
+        why.kind = FitFailure::Kind::FewerPoints;
+    }
+
+    double values[4] = {};
+    if (solved) {
+        double raw[4] = {};
+        m_shownPoly.rawCoefficients(raw);
+        bool finite = std::isfinite(m_shownSigma);
+        // Term i of the method has the power fx[i].
+        for (int i = 0; i < terms; ++i) {
+            values[i] = raw[int(m_method->fx[std::size_t(i)])];
+            finite = finite && std::isfinite(values[i]);
+        }
+        if (!finite) {
+            solved = false;
+            why.kind = FitFailure::Kind::NotFinite;
+        }
+    }
+    if (!solved) m_shownPoly.degree = -1;
+    m_solver.takeFit(m_method->order, m_method->functionY, m_fx, why, values, m_shownSigma, this);
+    return solved;
+}
+
+void SlidingFit::fitSummary() {
+    double values[2] = {0.0, 0.0};
+    const QString& word = m_method->order.word;
+    if (word == QLatin1String("Abs")) {
+        values[0] = (m_sum[1] + m_sumCarry[1]) / m_count;
+    } else if (word == QLatin1String("Sum")) {
+        values[0] = m_sum[0] + m_sumCarry[0];
+    } else if (word == QLatin1String("Min")) {
+        values[0] = m_minQueue[std::size_t(m_minHead)].value;
+    } else if (word == QLatin1String("Max")) {
+        values[0] = m_maxQueue[std::size_t(m_maxHead)].value;
+    } else if (word == QLatin1String("Mean50%")) {
+        middleHalf(m_sorted.data(), int(m_sorted.size()), values);
+    }
+    m_shownSummary = true;
+    m_shownValue = static_cast<float>(values[0]);
+    FitFailure none;
+    m_solver.takeFit(m_method->order, m_method->functionY, m_fx, none, values, 0.0, this);
+}
+
+void SlidingFit::fitGeneral(double shift) {
+    m_x.resize(std::size_t(m_count));
+    m_yWork.resize(std::size_t(m_count));
+    for (int i = 0; i < m_count; ++i) {
+        m_x[std::size_t(i)] = windowT(i) - shift;
+        m_yWork[std::size_t(i)] = windowY(i);
+    }
+    const int m = m_method->order.terms;
+    double c[FitSolver::kSlots] = {};
+    double sigma = 0.0;
+    FitFailure why;
+    m_shownGeneral = fitTerms(m_terms.data(), m, m_method->functionY, m_x.data(), m_yWork.data(),
+                              m_count, c, sigma, why, m_work);
+    m_solver.takeFit(m_method->order, m_method->functionY, m_fx, why, c, sigma, this);
+}
+
+// ---- the points of the fit the solver shows ----------------------------------------------
+
+int SlidingFit::fitPointCount() const { return m_count; }
+
+void SlidingFit::fillFitPoints(std::vector<float>& x, std::vector<float>& y,
+                               std::vector<float>& yCalc) const {
+    const std::size_t n = std::size_t(m_count);
+    x.resize(n);
+    y.resize(n);
+    yCalc.resize(n);
+    for (int i = 0; i < m_count; ++i) {
+        const double X = windowT(i) - m_shownShift;
+        x[std::size_t(i)] = static_cast<float>(X);
+        y[std::size_t(i)] = static_cast<float>(windowY(i));
+        float fitted = 0.0f;
+        if (m_shownSummary) {
+            fitted = m_shownValue;
+        } else if (m_shownPoly.degree >= 0) {
+            fitted = static_cast<float>(m_shownPoly.at(X));
+        } else if (m_shownGeneral) {
+            fitted = static_cast<float>(m_work.fitted[std::size_t(i)]);
+        }
+        yCalc[std::size_t(i)] = fitted;
+    }
+}
+
+}  // namespace advanced

@@ -1,0 +1,156 @@
+// A fit row's window kept from row to row (running sums, queues, the sorted
+// window) against the solver run afresh over the same window, over long
+// random recordings: uneven and repeated times, a long pause, values that
+// change under the window, a halved buffer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "advanced/fit_catalogue.h"
+#include "advanced/sliding_fit.h"
+
+using advanced::FitMethod;
+using advanced::FitSolver;
+using advanced::SlidingFit;
+
+namespace {
+
+// A recording: times in seconds and values, index 0..n, held as the data
+// buffer holds them (single precision).
+class Recording : public advanced::FitSeries {
+public:
+    void point(int index, double& t, double& y) const override {
+        t = time(index);
+        y = index >= 0 && index < int(values.size()) ? double(values[std::size_t(index)]) : 0.0;
+    }
+    double time(int index) const override {
+        return index >= 0 && index < int(minutes.size())
+                   ? double(minutes[std::size_t(index)]) * 60.0
+                   : 0.0;
+    }
+    bool xy() const override { return false; }
+
+    std::vector<float> minutes;
+    std::vector<float> values;
+};
+
+Recording randomRecording(std::mt19937& random, int rows, float level) {
+    Recording r;
+    std::uniform_real_distribution<double> step(0.5, 1.5);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    double seconds = 0.0;
+    double walk = level;
+    for (int i = 0; i <= rows; ++i) {
+        if (i > 0) {
+            // Now and then two rows with one time, once a pause of an hour.
+            seconds += i % 97 == 0 ? 0.0 : i == rows / 3 ? 3600.0 : step(random);
+        }
+        walk += 0.2 * noise(random);
+        r.minutes.push_back(float(seconds / 60.0));
+        r.values.push_back(float(walk + 0.05 * std::sin(i * 0.3) + 0.01 * noise(random)));
+    }
+    return r;
+}
+
+// The running fit and a fresh one agree: success and reason alike, each
+// power's share of the curve and the standard deviation within 1e-9 of the
+// size of Y, statistics of the window exactly or to rounding.
+void expectSameFit(const FitSolver& running, const FitSolver& fresh, const FitMethod& method,
+                   double xMax, double yScale) {
+    ASSERT_EQ(running.Success(), fresh.Success());
+    ASSERT_EQ(int(running.failure().kind), int(fresh.failure().kind));
+    EXPECT_EQ(running.pointCount(), fresh.pointCount());
+    if (!fresh.Success()) return;
+    if (!method.order.numeric) {
+        const double tolerance = method.order.word == QLatin1String("Sum") ||
+                                         method.order.word == QLatin1String("Abs")
+                                     ? 1e-12 * yScale * fresh.pointCount()
+                                     : 0.0;
+        EXPECT_NEAR(running.a(1).value(), fresh.a(1).value(), tolerance);
+        EXPECT_NEAR(running.a(2).value(), fresh.a(2).value(), tolerance);
+        return;
+    }
+    const int m = method.order.terms;
+    for (int i = 1; i <= m; ++i) {
+        const double scale = std::pow(xMax, method.fx[std::size_t(i - 1)]);
+        const double want = fresh.a(i).value();
+        EXPECT_NEAR(running.a(i).value() * scale, want * scale,
+                    1e-9 * (std::fabs(want * scale) + yScale))
+            << "a" << i;
+    }
+    const double sigma = fresh.a(m + 1).value();
+    EXPECT_NEAR(running.a(m + 1).value(), sigma, 1e-9 * sigma + 1e-12 * yScale) << "sigma";
+}
+
+TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
+    std::mt19937 random(3737);
+    const int rows = 2400;
+    for (const FitMethod& method : advanced::fitMethods()) {
+        for (int window : {1, 4, 60, 300}) {
+            SCOPED_TRACE(testing::Message() << method.name.toStdString() << ", window " << window);
+            Recording rec = randomRecording(random, rows, 1000.0f);
+            FitSolver runningSolver;
+            SlidingFit fit(runningSolver);
+            FitSolver freshSolver;
+            std::vector<advanced::TermFunction> fx;
+            for (double p : method.fx) fx.push_back(advanced::TermFunction::number(p));
+            const double xOffset = window == 60 ? 30.0 : 0.0;
+            int last = 0;
+            for (int step = 0; step <= rows; ++step) {
+                last = std::min(last + 1, int(rec.values.size()) - 1);
+                if (step == rows / 2) {
+                    // Every value recomputed under the window (a pen's new gain).
+                    for (float& v : rec.values) v = 2.0f * v - 5.0f;
+                }
+                if (step == 3 * rows / 4) {
+                    // The buffer halved: the newest index falls to half.
+                    for (int i = 0; i <= last / 2; ++i) {
+                        rec.values[std::size_t(i)] = rec.values[std::size_t(2 * i)];
+                        rec.minutes[std::size_t(i)] = rec.minutes[std::size_t(2 * i)];
+                    }
+                    last /= 2;
+                }
+                fit.fit(method, window, last, rec, 1, xOffset);
+
+                const int first = std::max(0, last - window) + 1;
+                std::vector<double> x, y;
+                double yScale = 0.0;
+                const double origin = rec.time(first - 1) - xOffset;
+                for (int i = first; i <= last; ++i) {
+                    x.push_back(rec.time(i) - origin);
+                    y.push_back(rec.values[std::size_t(i)]);
+                    yScale = std::max(yScale, std::fabs(y.back()));
+                }
+                freshSolver.Solve(x, y, method.order, method.functionY, fx);
+                const double xMax = x.empty() ? 1.0 : std::max(std::fabs(x.front()), std::fabs(x.back()));
+                ASSERT_NO_FATAL_FAILURE(
+                    expectSameFit(runningSolver, freshSolver, method, xMax, yScale))
+                    << "step " << step;
+                if (HasFailure()) return;
+            }
+            // The points go to the solver only when they are looked at, and
+            // are then those of the window.
+            const int first = std::max(0, last - window) + 1;
+            ASSERT_EQ(int(runningSolver.xData().size()), last - first + 1);
+            EXPECT_FLOAT_EQ(runningSolver.yData().back(), rec.values[std::size_t(last)]);
+            ASSERT_EQ(runningSolver.yCalc().size(), freshSolver.yCalc().size());
+            for (std::size_t i = 0; i < freshSolver.yCalc().size(); ++i) {
+                EXPECT_NEAR(runningSolver.yCalc()[i], freshSolver.yCalc()[i],
+                            1e-6 * std::fabs(freshSolver.yCalc()[i]));
+            }
+            if (method.order.numeric && method.fx.size() <= 4 && method.functionY.power == 1 &&
+                window >= 60 && method.fx.back() == double(method.fx.size() - 1)) {
+                // The polynomials: nearly every row from the sums, the window
+                // read again about once per window length and at each change.
+                EXPECT_GT(fit.runningFits(), rows * 9 / 10);
+                EXPECT_LT(fit.rebuilds(), 2 * rows / window + 8);
+            }
+        }
+    }
+}
+
+}  // namespace
