@@ -1,6 +1,7 @@
 #include "app/orvane_program.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "app/main_window_host.h"
 #include "app/script_action_hosts.h"
@@ -8,6 +9,7 @@
 #include "charts/engine/frm_chart.h"
 #include "charts/interaction/frm_values.h"
 #include "platform/dialogs.h"
+#include "platform/memory_release.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/machine_registry.h"
@@ -279,6 +281,10 @@ shell::frmTerminal& OrvaneProgram::terminal() { return m_windows->terminal(); }
 void OrvaneProgram::start() {
     m_comm->load();
     m_windows->start();
+    // Loading the settings opens and drops a properties dialog for every chart;
+    // once the start has settled (its second stage runs 5 s in), what they
+    // held goes back to the system.
+    QTimer::singleShot(kStartSettledMs, this, [] { platform::releaseFreedMemory(); });
 }
 
 void OrvaneProgram::requestTermination() { m_windows->requestTermination(); }

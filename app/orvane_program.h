@@ -47,6 +47,9 @@ class OrvaneProgram : public QObject {
     Q_OBJECT
 
 public:
+    // When the start is over, freed memory is given back (see start()).
+    static constexpr int kStartSettledMs = 10000;
+
     struct Options {
         // Where the local data-server programs are and the program's own
         // folder; empty: the folder of the running program.

@@ -265,7 +265,11 @@ bool TCPControl::SendBytes(const QByteArray& Message, const QString& ExclusiveRe
 
 bool TCPControl::sendOn(QTcpSocket* socket, const QByteArray& message) {
     if (socket->state() != QAbstractSocket::ConnectedState) return false;
-    return socket->write(message) == message.size();
+    const bool taken = socket->write(message) == message.size();
+    // Handed to the system now, as far as it takes it without waiting, rather
+    // than in a turn of the event loop of its own.
+    socket->flush();
+    return taken;
 }
 
 // ---- Client mode ------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace recording {
 
@@ -35,52 +36,70 @@ int halvePoints(float* series, int count) {
 }
 
 DataBuffer::Block DataBuffer::allocateZeroed(std::size_t count) {
-    // calloc leaves the untouched pages to the system's zero pages; the spare
-    // 0 slots of the 1-based tables then cost no memory.
     auto* p = static_cast<float*>(std::calloc(count, sizeof(float)));
     if (!p) throw std::bad_alloc();
     return Block(p);
 }
 
-DataBuffer::DataBuffer()
-    : m_raw(allocateZeroed(static_cast<std::size_t>(kColumnSlots) * kSubSlots * kRowCapacity)),
-      m_rowTime(allocateZeroed(kRowCapacity)),
-      m_advTime(allocateZeroed(static_cast<std::size_t>(kAdvSlots) * kRowCapacity)) {}
-
-const float* DataBuffer::series(int column, int sub) const {
-    return validCell(column, sub, 0) ? &m_raw[index(column, sub, 0)] : nullptr;
-}
-
-float* DataBuffer::series(int column, int sub) {
-    if (!validCell(column, sub, 0)) return nullptr;
-    m_rawWritten[slot(column, sub)] = true;
-    return &m_raw[index(column, sub, 0)];
-}
-
-float* DataBuffer::advancedTimes(int k) {
-    if (!validAdvRow(k)) return nullptr;
-    m_advWritten[static_cast<std::size_t>(k)] = true;
-    return &m_advTime[advIndex(k, 0)];
+float* DataBuffer::take(Block& block) {
+    if (!block) block = allocateZeroed(kRowCapacity);
+    return block.get();
 }
 
 namespace {
+
+// What a series never written reads: one block of zeros for all of them.
+const float* zeros() {
+    static const std::vector<float> block(kRowCapacity, 0.0f);
+    return block.data();
+}
 
 void zero(float* p) { std::fill_n(p, kRowCapacity, 0.0f); }
 
 }  // namespace
 
+DataBuffer::DataBuffer() : m_rowTime(allocateZeroed(kRowCapacity)) {}
+
+const float* DataBuffer::series(int column, int sub) const {
+    if (!validCell(column, sub, 0)) return nullptr;
+    const float* s = m_raw[slot(column, sub)].get();
+    return s ? s : zeros();
+}
+
+float* DataBuffer::series(int column, int sub) {
+    if (!validCell(column, sub, 0)) return nullptr;
+    m_rawWritten[slot(column, sub)] = true;
+    return take(m_raw[slot(column, sub)]);
+}
+
+float* DataBuffer::advancedTimes(int k) {
+    if (!validAdvRow(k)) return nullptr;
+    m_advWritten[static_cast<std::size_t>(k)] = true;
+    return take(m_advTime[static_cast<std::size_t>(k)]);
+}
+
+void DataBuffer::zeroAdvancedTimes(int k) {
+    if (!validAdvRow(k)) return;
+    if (float* times = m_advTime[static_cast<std::size_t>(k)].get()) zero(times);
+}
+
+std::size_t DataBuffer::storageBytes() const {
+    std::size_t blocks = 1;  // the row times
+    for (const Block& b : m_raw) blocks += b ? 1 : 0;
+    for (const Block& b : m_advTime) blocks += b ? 1 : 0;
+    return blocks * kRowCapacity * sizeof(float);
+}
+
 void DataBuffer::cleanXY() {
     // A series nothing wrote to since the last clean is zero already.
     if (m_rowTimeWritten) zero(m_rowTime.get());
     m_rowTimeWritten = false;
-    for (int column = 1; column <= kMaxColumn; ++column) {
-        for (int sub = 1; sub <= kMaxSubIndex; ++sub) {
-            if (m_rawWritten[slot(column, sub)]) zero(&m_raw[index(column, sub, 0)]);
-        }
+    for (std::size_t s = 0; s < m_raw.size(); ++s) {
+        if (m_rawWritten[s] && m_raw[s]) zero(m_raw[s].get());
     }
     m_rawWritten.reset();
-    for (int k = 0; k <= kMaxAdvRows; ++k) {
-        if (m_advWritten[static_cast<std::size_t>(k)]) zero(&m_advTime[advIndex(k, 0)]);
+    for (std::size_t k = 0; k < m_advTime.size(); ++k) {
+        if (m_advWritten[k] && m_advTime[k]) zero(m_advTime[k].get());
     }
     m_advWritten.reset();
 }
@@ -90,7 +109,10 @@ void DataBuffer::halveRows(int installedUnits) {
     const int halved = halveSeries(m_rowTime.get(), newest);
     const int columns = kColumnsPerUnit * storableUnits(installedUnits);
     for (int column = 1; column <= columns; ++column) {
-        for (int sub = 1; sub <= kMaxSubIndex; ++sub) halveSeries(series(column, sub), newest);
+        for (int sub = 1; sub <= kMaxSubIndex; ++sub) {
+            // A series never written stays 0 when halved.
+            if (m_raw[slot(column, sub)]) halveSeries(series(column, sub), newest);
+        }
     }
     m_rows = halved;
 }
@@ -105,7 +127,9 @@ void DataBuffer::halveAdvancedRow(int k, int column) {
     };
     const int halved = halve(advancedTimes(k));
     if (column >= 1 && column <= kMaxColumn) {
-        for (int sub = 1; sub <= kMaxSubIndex; ++sub) halve(series(column, sub));
+        for (int sub = 1; sub <= kMaxSubIndex; ++sub) {
+            if (m_raw[slot(column, sub)]) halve(series(column, sub));
+        }
     }
     m_advPoints[k] = halved;
 }

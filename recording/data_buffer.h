@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <bitset>
 #include <cstdlib>
 #include <memory>
@@ -52,11 +53,14 @@ int halvePoints(float* series, int count);
 // rows that share the buffer's columns (`AdvancedTime`, `AdvPoints`,
 // `AdvPending`).
 //
-// Storage is one block, allocated once, with every (column, sub-index) series
-// contiguous over its rows: charts and the halving walk one series over many
-// rows, while a row touches at most 320 cells. Reads outside the tables give 0
-// and writes outside them are refused, so an index from the wire or a file can
-// never reach past the buffer.
+// Every (column, sub-index) series and every advanced-data row's point times
+// is one block over its rows, taken (zeroed) when something first writes to it
+// and kept from then on, so a pointer to it stays good: charts and the halving
+// walk one series over many rows, while a row touches at most 320 cells, and
+// a measurement of four devices holds 64 series, not 320. A series never
+// written reads 0. Reads outside the tables give 0 and writes outside them are
+// refused, so an index from the wire or a file can never reach past the
+// buffer.
 class DataBuffer {
 public:
     DataBuffer();
@@ -71,15 +75,17 @@ public:
     static bool validAdvRow(int k) { return k >= 0 && k <= kMaxAdvRows; }
 
     float RawData(int column, int sub, int row) const {
-        return validCell(column, sub, row) ? m_raw[index(column, sub, row)] : 0.0f;
+        if (!validCell(column, sub, row)) return 0.0f;
+        const float* s = m_raw[slot(column, sub)].get();
+        return s ? s[row] : 0.0f;
     }
     bool setRawData(int column, int sub, int row, float value) {
         if (!validCell(column, sub, row)) return false;
-        m_raw[index(column, sub, row)] = value;
-        m_rawWritten[slot(column, sub)] = true;
+        series(column, sub)[row] = value;
         return true;
     }
     // Rows 0..28800 of one series; nullptr outside columns 1..80 / sub-index 1..4.
+    // Read-only, a series never written is a block of zeros shared by all.
     const float* series(int column, int sub) const;
     float* series(int column, int sub);
 
@@ -99,15 +105,20 @@ public:
     // Advanced-data row k (0..64): its points' times, its newest point and
     // whether the newest point still waits for the LOG file.
     float AdvancedTime(int k, int point) const {
-        return validAdvRow(k) && validRow(point) ? m_advTime[advIndex(k, point)] : 0.0f;
+        if (!validAdvRow(k) || !validRow(point)) return 0.0f;
+        const float* times = m_advTime[static_cast<std::size_t>(k)].get();
+        return times ? times[point] : 0.0f;
     }
     bool setAdvancedTime(int k, int point, float minutes) {
         if (!validAdvRow(k) || !validRow(point)) return false;
-        m_advTime[advIndex(k, point)] = minutes;
-        m_advWritten[static_cast<std::size_t>(k)] = true;
+        advancedTimes(k)[point] = minutes;
         return true;
     }
     float* advancedTimes(int k);
+    // Every point time of row k set to 0 (without taking storage for it).
+    void zeroAdvancedTimes(int k);
+    // Bytes the blocks taken so far hold.
+    std::size_t storageBytes() const;
     int AdvPoints(int k) const { return validAdvRow(k) ? m_advPoints[k] : 0; }
     void setAdvPoints(int k, int points) {
         if (validAdvRow(k)) m_advPoints[k] = points < 0 ? 0 : (points > kMaxRow ? kMaxRow : points);
@@ -140,12 +151,6 @@ private:
     static constexpr int kSubSlots = kMaxSubIndex + 1;
     static constexpr int kAdvSlots = kMaxAdvRows + 1;
 
-    static std::size_t index(int column, int sub, int row) {
-        return (static_cast<std::size_t>(column) * kSubSlots + sub) * kRowCapacity + row;
-    }
-    static std::size_t advIndex(int k, int point) {
-        return static_cast<std::size_t>(k) * kRowCapacity + point;
-    }
     static std::size_t slot(int column, int sub) {
         return static_cast<std::size_t>(column) * kSubSlots + static_cast<std::size_t>(sub);
     }
@@ -155,10 +160,13 @@ private:
     };
     using Block = std::unique_ptr<float[], FreeDeleter>;
     static Block allocateZeroed(std::size_t count);
+    // The block of a series or point times, taken on first use.
+    static float* take(Block& block);
 
-    Block m_raw;
+    std::array<Block, static_cast<std::size_t>(kColumnSlots) * kSubSlots> m_raw;
+    // Taken at once: charts know the row times by this block's address.
     Block m_rowTime;
-    Block m_advTime;
+    std::array<Block, kAdvSlots> m_advTime;
     // The series that may hold something other than 0 (see cleanXY).
     std::bitset<static_cast<std::size_t>(kColumnSlots) * kSubSlots> m_rawWritten;
     bool m_rowTimeWritten = false;

@@ -1,5 +1,6 @@
 #include "server/acquisition_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,7 @@ AcquisitionEngine::AcquisitionEngine(ChannelTables& tables, shell::SettingsStore
       m_requests(tables, clock, dc) {
     for (int n = 1; n <= kDevices; ++n) {
         m_ports[n] = ports();
+        if (!m_ports[n]->notifyChanges([this] { portChanged(); })) m_pollPorts = true;
         auto* t = new QTimer(this);
         t->setInterval(kDeviceTimeoutMs);
         connect(t, &QTimer::timeout, this, [this, n]() { deviceTimeout(n); });
@@ -59,8 +61,7 @@ void AcquisitionEngine::setDecimalChars(const shell::DecimalChars& dc) {
 
 void AcquisitionEngine::start() {
     m_running = true;
-    m_acqTimer.setInterval(kFirstTickMs);
-    m_acqTimer.start();
+    m_acqTimer.start(kFirstTickMs);
 }
 
 void AcquisitionEngine::stop() {
@@ -71,7 +72,6 @@ void AcquisitionEngine::stop() {
 void AcquisitionEngine::tick() {
     // Ticks never overlap: the timer stays off until this one has ended.
     m_acqTimer.stop();
-    m_acqTimer.setInterval(kTickMs);
     for (int n = 1; n <= kDevices; ++n) portPass(n);
 
     emit activity();
@@ -80,7 +80,40 @@ void AcquisitionEngine::tick() {
         [this](const QString& client, const QString& message) { emit dataLine(client, message); });
     if (m_requests.activeCount() != before) emitRequestCount();
 
-    if (m_running) m_acqTimer.start();
+    m_sinceTick.restart();
+    scheduleTick();
+}
+
+void AcquisitionEngine::tickWithin(int ms) {
+    if (!m_running) return;
+    ms = std::max(ms, 0);
+    if (!m_acqTimer.isActive() || m_acqTimer.remainingTime() > ms) m_acqTimer.start(ms);
+}
+
+void AcquisitionEngine::scheduleTick() {
+    if (!m_running) return;
+    const qint64 since = m_sinceTick.isValid() ? m_sinceTick.elapsed() : kTickMs;
+    const int next = static_cast<int>(std::max<qint64>(0, kTickMs - since));
+    bool waiting = m_pollPorts;
+    for (int n = 1; n <= kDevices && !waiting; ++n) {
+        waiting = m_ports[n]->isOpen() && m_ports[n]->bytesWaiting() > 0;
+    }
+    if (waiting) {
+        tickWithin(next);
+        return;
+    }
+    if (const std::optional<double> due = m_requests.nextDue()) {
+        const double in = std::ceil((*due - m_clock.counterSeconds()) * 1000.0);
+        tickWithin(std::max(next, static_cast<int>(std::clamp(in, 0.0, 3600000.0))));
+    }
+}
+
+void AcquisitionEngine::portChanged() {
+    if (!m_running) return;
+    const qint64 since = m_sinceTick.isValid() ? m_sinceTick.elapsed() : kTickMs;
+    // A zero timer still lets the other ports whose bytes came in the same
+    // wake-up take them first.
+    tickWithin(since >= kTickMs - kTickSlackMs ? 0 : static_cast<int>(kTickMs - since));
 }
 
 void AcquisitionEngine::portPass(int n) {
@@ -161,6 +194,28 @@ void AcquisitionEngine::refreshDisplay(int n) {
     if (!m_displayActive) return;
     DeviceState& d = dev(n);
     d.markBorderSolid = !d.markBorderSolid;
+    d.labelsStale = true;
+}
+
+void AcquisitionEngine::setDisplayActive(bool active) {
+    // The labels stand still from here on with the values of the last frame
+    // seen while they were shown.
+    if (m_displayActive && !active) {
+        for (int n = 1; n <= kDevices; ++n) {
+            if (dev(n).labelsStale) writeLabels(dev(n), n);
+        }
+    }
+    m_displayActive = active;
+}
+
+const DeviceState& AcquisitionEngine::device(int n) const {
+    DeviceState& d = m_devices[static_cast<size_t>(n)];
+    if (d.labelsStale) writeLabels(d, n);
+    return d;
+}
+
+void AcquisitionEngine::writeLabels(DeviceState& d, int n) const {
+    d.labelsStale = false;
     const auto& raw = d.readings.chnRaw;
     int places = 0;  // a gain without logarithm keeps the count last computed
     for (int c = 1; c <= 7; ++c) {
@@ -210,6 +265,7 @@ void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
     d.portChoice = choice;
     d.hasReading = false;
     d.labels.fill(QStringLiteral("-"));
+    d.labelsStale = false;
     d.barToolTip.clear();
     port.close();
     d.mark = PortMark::Red;
@@ -302,11 +358,13 @@ RequestTable::AnalogInResult AcquisitionEngine::AnalogIn(const QString& client,
     const auto result = m_requests.AnalogIn(client, acquisition);
     if (result == RequestTable::AnalogInResult::Started) emit activity();
     emitRequestCount();
+    scheduleTick();
     return result;
 }
 
 void AcquisitionEngine::endSlotsOfDepartedClients(const QStringList& connectedClients) {
     m_requests.endSlotsOfDepartedClients(connectedClients);
+    scheduleTick();
 }
 
 void AcquisitionEngine::emitRequestCount() { emit requestCountChanged(m_requests.activeCount()); }

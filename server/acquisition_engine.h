@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -41,6 +42,9 @@ struct DeviceState {
     bool markBorderSolid = false;  // toggles with every display refresh
     // Labels of channels 1..7 and the status label 8 (index 0 unused).
     std::array<QString, 9> labels;
+    // Frames came since the labels were written: they are written again when
+    // read (AcquisitionEngine::device).
+    bool labelsStale = false;
     int bar = 0;  // characters waiting, 0..100
     QString barToolTip;
     DeviceReadings readings;  // chnRaw[1..7] and the status text
@@ -65,6 +69,10 @@ public:
     static constexpr int kDevices = ChannelTables::kDevices;
     static constexpr int kFirstTickMs = 50;
     static constexpr int kTickMs = 100;
+    // Bytes that arrive this much before the next tick is due are read at
+    // once, so that devices sending every 100 ms are read in the wake-up that
+    // their frames cause, not in one of their own.
+    static constexpr int kTickSlackMs = 20;
     static constexpr int kDeviceTimeoutMs = 5000;
 
     AcquisitionEngine(ChannelTables& tables, shell::SettingsStore& settings,
@@ -73,8 +81,11 @@ public:
                       QObject* parent = nullptr);
     ~AcquisitionEngine() override;
 
-    // The acquisition timer: first tick after 50 ms, then every 100 ms after
-    // the end of the previous tick.
+    // The acquisition timer: first tick after 50 ms, then at least 100 ms
+    // after the end of the previous tick, as soon as there is something to do:
+    // bytes arrived at a port, a request falls due, a port failed. Ports that
+    // cannot tell when bytes come in are looked at every 100 ms. A quiet
+    // server does not wake up.
     void start();
     void stop();
     bool isRunning() const { return m_running; }
@@ -92,7 +103,8 @@ public:
     void deviceTimeout(int device);
     void setDeviceTimeoutMs(int ms);
 
-    const DeviceState& device(int n) const { return m_devices[static_cast<size_t>(n)]; }
+    // Device n's state; its labels written anew first when frames came since.
+    const DeviceState& device(int n) const;
 
     // The calibrated value of channel c (1..7) of device n as the window shows
     // it (subtraction, offset, gain, temperature compensation), computed from
@@ -111,7 +123,7 @@ public:
 
     // While false (window minimized) the display values are not refreshed;
     // frames are still parsed and summed.
-    void setDisplayActive(bool active) { m_displayActive = active; }
+    void setDisplayActive(bool active);
 
     // Client requests (see RequestTable::AnalogIn).
     RequestTable::AnalogInResult AnalogIn(const QString& client, const QString& acquisition);
@@ -152,10 +164,17 @@ signals:
 
 private:
     DeviceState& dev(int n) { return m_devices[static_cast<size_t>(n)]; }
+    // The acquisition timer set to fire in `ms` at the latest.
+    void tickWithin(int ms);
+    // Sets the timer for what the next tick must serve (see start()).
+    void scheduleTick();
+    // Bytes came in at a port, or it failed: a tick soon.
+    void portChanged();
     void portPass(int n);
     void onFrame(int n, const QByteArray& buffer, int length);
     void frameStatistics(int n);
     void refreshDisplay(int n);
+    void writeLabels(DeviceState& d, int n) const;
     void scanStep();
     void finishScan();
     void emitRequestCount();
@@ -167,12 +186,16 @@ private:
     shell::DecimalChars m_dc;
     RequestTable m_requests;
 
-    std::array<DeviceState, kDevices + 1> m_devices;
+    // Mutable for the labels, which are written when read (device()): a device
+    // sends about ten frames a second, the window shows a few of them.
+    mutable std::array<DeviceState, kDevices + 1> m_devices;
     std::array<std::unique_ptr<DevicePort>, kDevices + 1> m_ports;
     std::array<QTimer*, kDevices + 1> m_timeouts{};
     std::unique_ptr<DevicePort> m_probe;
 
     QTimer m_acqTimer;
+    QElapsedTimer m_sinceTick;  // since the end of the last tick
+    bool m_pollPorts = false;   // a port cannot tell when bytes come in
     QTimer m_scanTimer;
     int m_scanNext = 0;  // next port to probe; 0 when no scan runs
     bool m_running = false;

@@ -76,7 +76,18 @@ bool SerialDevicePort::stateOk() const {
 qint64 SerialDevicePort::bytesWaiting() { return m_port->isOpen() ? m_port->bytesAvailable() : 0; }
 
 QByteArray SerialDevicePort::readAll() {
-    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+    // What has arrived, in one piece: QIODevice::readAll() reads in 16 kB
+    // steps and shrinks its buffer again, for some 25 bytes a frame.
+    return m_port->isOpen() ? m_port->read(m_port->bytesAvailable()) : QByteArray();
+}
+
+bool SerialDevicePort::notifyChanges(std::function<void()> changed) {
+    QObject::connect(m_port.get(), &QSerialPort::readyRead, m_port.get(), changed);
+    QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
+                     [changed](QSerialPort::SerialPortError error) {
+                         if (error != QSerialPort::NoError) changed();
+                     });
+    return true;
 }
 
 qint64 SerialDevicePort::write(const QByteArray& bytes) {

@@ -31,6 +31,13 @@ public:
     virtual qint64 bytesWaiting() = 0;
     virtual QByteArray readAll() = 0;
     virtual qint64 write(const QByteArray& bytes) = 0;
+    // Has `changed` called (from the event loop) whenever bytes have come in
+    // or the port has failed, so that the reader can leave a quiet port alone
+    // instead of looking at it at every tick; false when the port cannot tell.
+    virtual bool notifyChanges(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
 };
 
 using PortFactory = std::function<std::unique_ptr<DevicePort>()>;
@@ -65,6 +72,7 @@ public:
     qint64 bytesWaiting() override;
     QByteArray readAll() override;
     qint64 write(const QByteArray& bytes) override;
+    bool notifyChanges(std::function<void()> changed) override;
 
 private:
     const PortMap& m_map;

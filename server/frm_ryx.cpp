@@ -1,5 +1,11 @@
 #include "server/frm_ryx.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -123,6 +129,25 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    // Shows `t`, asking to repaint only the part of the label where its
+    // glyphs differ from those shown: a new value mostly changes a digit or
+    // two, and the glyphs are what the label's painting spends its time on.
+    void showText(const QString& t) {
+        if (t == text()) return;
+        const std::optional<QRect> changed = changedRect(text(), t);
+        if (!changed || !updatesEnabled()) {
+            setText(t);
+            return;
+        }
+        // QLabel asks for its whole contents to be repainted: the flag (which
+        // setUpdatesEnabled(true) would follow with a repaint of all of it)
+        // keeps that request back.
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        setText(t);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        if (!changed->isEmpty()) update(*changed);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
@@ -135,26 +160,29 @@ protected:
             }
         }
         p.drawPixmap(0, 0, m_behind);
-        const QString t = text();
-        QVector<quint32> indexes(t.size());
-        QVector<QPointF> positions(t.size());
-        qreal x = 0;
-        for (int i = 0; i < t.size(); ++i) {
-            const Glyph g = glyph(t[i]);
-            if (g.index == 0 && !t[i].isSpace()) {
-                p.end();
-                QLabel::paintEvent(event);
-                return;
-            }
-            indexes[i] = g.index;
-            positions[i] = QPointF(x, 0);
-            x += g.advance;
+        const std::optional<Layout> shown = layout(text());
+        if (!shown) {
+            p.end();
+            QLabel::paintEvent(event);
+            return;
         }
+        // Only the glyphs that reach into the part to repaint: the others
+        // would be clipped away whole.
+        const QRect dirty = event->rect();
+        QVector<quint32> indexes;
+        QVector<QPointF> positions;
+        for (const Placed& g : shown->glyphs) {
+            const Glyph gl = glyph(g.c);
+            const qreal at = shown->left + g.x;
+            if (at + gl.inkRight < dirty.left() - 1 || at + gl.inkLeft > dirty.right() + 2) continue;
+            indexes.push_back(gl.index);
+            positions.push_back(QPointF(g.x, 0));
+        }
+        if (indexes.isEmpty()) return;
         // Right-aligned and centred as QLabel places it.
         const QRect r = contentsRect();
         const qreal ascent = m_raw.ascent(), descent = m_raw.descent();
-        const QPointF origin(r.right() + 1 - x,
-                             r.top() + (r.height() - ascent - descent) / 2 + ascent);
+        const QPointF origin(shown->left, r.top() + (r.height() - ascent - descent) / 2 + ascent);
         QGlyphRun run;
         run.setRawFont(m_raw);
         run.setGlyphIndexes(indexes);
@@ -179,7 +207,57 @@ private:
     struct Glyph {
         quint32 index = 0;
         qreal advance = 0;
+        qreal inkLeft = 0, inkRight = 0;  // the glyph's pixels, from its pen position
     };
+    struct Placed {
+        QChar c;
+        qreal x = 0;  // from the left end of the text
+    };
+    struct Layout {
+        std::vector<Placed> glyphs;
+        qreal left = 0;  // where the text starts, right-aligned in the label
+    };
+    // Where the glyphs of `t` stand as paintEvent places them; nothing when a
+    // character goes through QLabel's own painting.
+    std::optional<Layout> layout(const QString& t) {
+        Layout out;
+        out.glyphs.reserve(static_cast<size_t>(t.size()));
+        qreal x = 0;
+        for (const QChar c : t) {
+            const Glyph g = glyph(c);
+            if (g.index == 0 && !c.isSpace()) return std::nullopt;
+            out.glyphs.push_back({c, x});
+            x += g.advance;
+        }
+        out.left = contentsRect().right() + 1 - x;
+        return out;
+    }
+    // The columns whose pixels differ between `from` and `to` shown, a pixel
+    // wider on either side for the antialiasing; empty when none do, nothing
+    // when it cannot be told.
+    std::optional<QRect> changedRect(const QString& from, const QString& to) {
+        const auto a = layout(from), b = layout(to);
+        if (!a || !b) return std::nullopt;
+        qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
+        const auto mark = [&](const Layout& these, const Layout& others) {
+            for (const Placed& p : these.glyphs) {
+                const qreal at = these.left + p.x;
+                const bool kept = std::any_of(
+                    others.glyphs.begin(), others.glyphs.end(),
+                    [&](const Placed& o) { return o.c == p.c && others.left + o.x == at; });
+                if (kept) continue;
+                const Glyph g = glyph(p.c);
+                left = std::min(left, at + g.inkLeft);
+                right = std::max(right, at + g.inkRight);
+            }
+        };
+        mark(*a, *b);
+        mark(*b, *a);
+        if (left > right) return QRect();
+        const int l = static_cast<int>(std::floor(left)) - 1;
+        const int r = static_cast<int>(std::ceil(right)) + 1;
+        return QRect(l, 0, r - l, height()).intersected(rect());
+    }
     Glyph glyph(QChar c) {
         const auto it = m_glyphs.constFind(c);
         if (it != m_glyphs.constEnd()) return *it;
@@ -189,6 +267,9 @@ private:
         if (index.size() == 1) {
             g.index = index[0];
             g.advance = m_raw.advancesForGlyphIndexes(index).value(0).x();
+            const QRectF ink = m_raw.boundingRect(g.index);
+            g.inkLeft = std::min<qreal>(0, ink.left());
+            g.inkRight = std::max(g.advance, ink.right());
         }
         m_glyphs.insert(c, g);
         return g;
@@ -242,19 +323,7 @@ frmRyx::frmRyx(RyxServer& server, ChannelTables& tables, shell::SettingsStore& s
     });
     connect(m_tray, &TrayArea::DblClick, this, &frmRyx::showNormalWindow);
 
-    m_tmrActive.setSingleShot(true);
-    m_tmrActive.setInterval(kActiveMs);
-    m_tmrIcon.setInterval(kIconMs);
-    connect(&m_tmrIcon, &QTimer::timeout, this, [this] {
-        if (m_tmrActive.isActive()) {
-            MakeTrayToolTipText();
-        } else {
-            m_tmrIcon.stop();
-        }
-    });
-
     m_displayTimer.setSingleShot(true);
-    m_displayTimer.setInterval(kDisplayMs);
     connect(&m_displayTimer, &QTimer::timeout, this, &frmRyx::refreshDevices);
     connect(&m_engine, &AcquisitionEngine::deviceChanged, this, &frmRyx::onDeviceChanged);
     connect(&m_engine, &AcquisitionEngine::deviceLog, this, [this](int n, const QString& line) {
@@ -657,8 +726,16 @@ void frmRyx::onClientsChanged(int connected) {
 }
 
 void frmRyx::onActivity() {
-    if (!m_tmrActive.isActive()) m_tmrActive.start();
-    if (!m_tmrIcon.isActive()) m_tmrIcon.start();
+    // Every acquisition tick: the tooltip follows the serving now and then,
+    // and the devices that changed in the tick are shown when it is time.
+    if (!m_sinceIcon.isValid() || m_sinceIcon.elapsed() >= kIconMs) {
+        m_sinceIcon.restart();
+        MakeTrayToolTipText();
+    }
+    if (m_displayTimer.isActive() &&
+        (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kDisplayMs)) {
+        refreshDevices();
+    }
 }
 
 // ---- Menus ----------------------------------------------------------------------
@@ -753,12 +830,19 @@ void frmRyx::onDeviceChanged(int n) {
     if (n < 1 || n > kDevices) return;
     m_displayDirty[static_cast<size_t>(n)] = true;
     // A device reads about ten frames a second; the window follows at its own
-    // pace, and not at all while nobody can see it.
-    if (!m_displayTimer.isActive() && isVisible() && !isMinimized()) m_displayTimer.start();
+    // pace, and not at all while nobody can see it. The timer only stands in
+    // for ticks that do not come: a tick that finds it due stops it.
+    if (!m_displayTimer.isActive() && isVisible() && !isMinimized()) {
+        const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kDisplayMs;
+        m_displayTimer.start(
+            static_cast<int>(std::max<qint64>(0, kDisplayMs - since)) + kDisplayGraceMs);
+    }
 }
 
 void frmRyx::refreshDevices() {
+    m_displayTimer.stop();
     if (!isVisible() || isMinimized()) return;  // shown again when restored
+    m_sinceRefresh.restart();
     for (int n = 1; n <= kDevices; ++n) {
         if (!m_displayDirty[static_cast<size_t>(n)]) continue;
         m_displayDirty[static_cast<size_t>(n)] = false;
@@ -770,7 +854,9 @@ void frmRyx::paintDevice(int n) {
     if (n < 1 || n > kDevices) return;
     const int k = n - 1;
     const DeviceState& d = m_engine.device(n);
-    for (int c = 1; c <= 8; ++c) m_chn[8 * k + c - 1]->setText(d.labels[c]);
+    for (int c = 1; c <= 8; ++c) {
+        static_cast<ValueLabel*>(m_chn[8 * k + c - 1])->showText(d.labels[c]);
+    }
     m_shpCOMState[k]->setMark(d.mark, d.markBorderSolid);
     m_progress[k]->setValue(qBound(0, d.bar, 100));
     if (m_progress[k]->toolTip() != d.barToolTip) m_progress[k]->setToolTip(d.barToolTip);
@@ -882,8 +968,6 @@ void frmRyx::unload() {
     m_settings.write(keys::kSettings, keys::kMinimizeOnConnect.key(),
                      boolText(minimizeOnConnect()));
     m_settings.write(keys::kSettings, keys::kAutoUnload.key(), boolText(m_server.autoUnload()));
-    m_tmrActive.stop();
-    m_tmrIcon.stop();
     m_tray->setVisible(false);
     // The settings dialog writes the hardware settings file as it closes.
     if (m_propertyPage) m_propertyPage->close();

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QMainWindow>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -45,10 +46,14 @@ public:
     static constexpr int kTwipsPerPixel = 15;
     static constexpr int kDesignWidthTwips = 11265;
     static constexpr int kLoadHeightTwips = 3630;
-    static constexpr int kActiveMs = 5000;
+    // While requests are served the tray tooltip is written again at most
+    // this often.
     static constexpr int kIconMs = 1500;
-    // The devices' values, marks and bars are shown at most this often.
+    // The devices' values, marks and bars are shown at most this often: in
+    // the wake-up of an acquisition tick, or, when ticks pause, this much
+    // later by a timer of their own.
     static constexpr int kDisplayMs = 250;
+    static constexpr int kDisplayGraceMs = 100;
 
     struct LoadOptions {
         // The window starts minimized (as the main program starts it).
@@ -103,7 +108,7 @@ public:
     QString clientsMenuCaption() const;
     QString requestsMenuCaption() const;
     QString tcpPortMenuCaption() const;
-    // Devices have changed and are shown at the next display tick.
+    // Devices have changed and are shown at the next display refresh.
     bool displayRefreshPending() const { return m_displayTimer.isActive(); }
 
 signals:
@@ -167,10 +172,10 @@ private:
     QMenu* m_mnuTop = nullptr;
     QAction* m_mnuShow = nullptr;
 
-    QTimer m_tmrActive;
-    QTimer m_tmrIcon;
+    QElapsedTimer m_sinceIcon;  // since the tray tooltip was written for activity
     // Device changes are merged: a device that changed is shown again at the
-    // next display tick, and only while the window can be seen.
+    // next display refresh, and only while the window can be seen.
+    QElapsedTimer m_sinceRefresh;
     QTimer m_displayTimer;
     std::array<bool, kDevices + 1> m_displayDirty{};
     bool m_unloaded = false;

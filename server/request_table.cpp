@@ -150,6 +150,17 @@ int RequestTable::replyPass(const Sender& send) {
     return sent;
 }
 
+std::optional<double> RequestTable::nextDue() const {
+    std::optional<double> due;
+    for (int k = 1; k <= m_slotCount; ++k) {
+        const RequestSlot& s = m_slots[k];
+        if (!s.slotActive || (s.slotPeriodic && s.slotInterval == 0 && !s.slotEnding)) continue;
+        const double at = s.slotEnding ? m_clock.counterSeconds() : s.slotDue / kUnitsPerSecond;
+        if (!due || at < *due) due = at;
+    }
+    return due;
+}
+
 void RequestTable::endSlotsOfDepartedClients(const QStringList& connectedClients) {
     for (int k = 1; k <= m_slotCount; ++k) {
         RequestSlot& s = m_slots[k];

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "server/acquisition_clock.h"
 #include "server/channel_tables.h"
@@ -67,6 +68,11 @@ public:
 
     // Answers every due slot, highest slot first; returns the lines sent.
     int replyPass(const Sender& send);
+    // The counter time (seconds) by which the next reply pass must run for
+    // the slots held: now for a slot whose client has gone, the due time of
+    // a slot that has one; nothing while the slots wait for frames alone
+    // (interval 0, periodic) or none is active.
+    std::optional<double> nextDue() const;
 
     // Slots of clients that are no longer connected end at the next pass,
     // without a reply.

@@ -6,78 +6,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QMdiArea>
-#include <cmath>
 #include <memory>
+#include <vector>
 
-#include "charts/engine/chart_tables.h"
-#include "charts/engine/chart_collection.h"
-#include "charts/engine/chart_context.h"
-#include "charts/engine/frm_chart.h"
-#include "charts/engine/pen_buffers.h"
-#include "charts/engine/rt_chart.h"
-#include "comm/server_info.h"
-#include "recording/data_buffer.h"
-#include "shell/program_state.h"
+#include "bench/support/chart_world.h"
+#include "charts/engine/pen_sources.h"
 
 namespace {
 
-namespace slot = charts::pen_slot;
-constexpr int kCharts = 24;
-constexpr int kUnits = 4;
+using benchsupport::ChartWorld;
+constexpr int kCharts = ChartWorld::kCharts;
+constexpr int kUnits = ChartWorld::kUnits;
 
-// 24 charts of four drawn pens over a buffer of `rows` + 1 rows, each pen on its
-// own channel of four device units; `tempCorrected` switches the temperature
-// stage on for every pen, the dearest path of the transform.
-struct Charts {
-    Charts(int rows, bool tempCorrected) {
-        serverInfo.InstalledUnits = kUnits;
-        ctx.serverInfo = &serverInfo;
-        for (int u = 1; u <= kUnits; ++u) tempColumn[u] = {static_cast<std::int16_t>(4 * u), 4};
-        ctx.transform.TempColumn = &tempColumn;
-        ctx.transform.PrimaryServer = &primaryServer;
-        for (int r = 0; r <= rows; ++r) {
-            for (int col = 1; col <= 4 * kUnits; ++col) {
-                for (int sub = 1; sub <= 4; ++sub) {
-                    buffer->setRawData(col, sub, r, 25.0f + std::sin(r / 300.0f + col + sub));
-                }
-            }
-            buffer->setRowTime(r, r / 60.0f);
-        }
-        buffer->setRows(rows);
-        area.resize(1600, 1200);
-        area.show();
-        for (int n = 1; n <= kCharts; ++n) {
-            charts::frmChart* chart = collection.newGraph();
-            for (int p = 0; p < 4; ++p) {
-                const int channel = (n * 4 + p) % 64;
-                tables.setPenSettings(n, p, slot::kDrawn, 1);
-                tables.setPenSettings(n, p, slot::kUnit, 1 + channel / 16);
-                tables.setPenSettings(n, p, slot::kChannel, 1 + channel % 16);
-                tables.setPenSettings(n, p, slot::kAxis, p % 2);
-                tables.setPenSettings(n, p, slot::kSecUnit, 1);
-                tables.setPenSettings(n, p, slot::kSecChannel, 1 + (channel + 5) % 16);
-                tables.setPenSettings(n, p, slot::kOperator, 0);
-                tables.setPenSettings(n, p, slot::kWeight, 0.5f);
-                tables.setPenSettings(n, p, slot::kConversion, 2);
-                tables.setPenSettings(n, p, slot::kGain, 3);
-                tables.setPenSettings(n, p, slot::kTempCorrection, tempCorrected ? 1 : 0);
-                tables.setPenSettings(n, p, slot::kTempCoeff, 2);
-            }
-            chart->SetChnPointers();
-            chart->drawIt(rows + 1, 0);  // the history, drawn once
-        }
-    }
-
-    charts::ChartTables tables;
-    std::unique_ptr<recording::DataBuffer> buffer = std::make_unique<recording::DataBuffer>();
-    shell::ProgramState state;
-    comm::ServerInfo serverInfo;
-    charts::TempColumnTable tempColumn{};
-    QString primaryServer = QStringLiteral("Ryx_Server");
-    charts::ChartContext ctx{tables, *buffer, state};
-    QMdiArea area;
-    charts::ChartCollection collection{ctx, &area};
+// 24 charts over a buffer of `rows` + 1 rows.
+struct Charts : ChartWorld {
+    Charts(int rows, bool tempCorrected) : ChartWorld(tempCorrected) { fill(rows); }
 };
 
 // What the per-row step does for the charts: drawIt(1, newest) on every chart.

@@ -76,7 +76,17 @@ void fill(RtChart& chart, int count) {
     }
 }
 
-// The per-row step: one new point for each of the 4 pens of each of 24 charts.
+void erase(RtChart& chart) {
+    for (int c = 1; c <= kPens; ++c) {
+        chart.setChn_Select(c);
+        chart.setChnDspAction(charts::RtChart_ChnErase);
+    }
+}
+
+// The per-row step: one new point for each of the 4 pens of each of 24 charts,
+// with `held` points in each channel. Steady state: the channels took their
+// storage before the timing (a full history sent and erased), so no iteration
+// pays for taking it; BM_FirstRowsTakeStorage times that.
 void BM_AppendOneRowToEveryChart(benchmark::State& state) {
     const int held = static_cast<int>(state.range(0));
     const Rows& r = rows();
@@ -84,6 +94,8 @@ void BM_AppendOneRowToEveryChart(benchmark::State& state) {
     for (int k = 0; k < kCharts; ++k) {
         charts.push_back(std::make_unique<RtChart>());
         setUpChart(*charts.back(), 1.0);
+        fill(*charts.back(), kRows);
+        erase(*charts.back());
         fill(*charts.back(), held);
     }
     int row = held;
@@ -103,6 +115,37 @@ void BM_AppendOneRowToEveryChart(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AppendOneRowToEveryChart)->Arg(0)->Arg(28000)->Unit(benchmark::kMicrosecond);
+
+// The first rows into empty channels of 24 charts, one at a time: the storage
+// is taken on the first point and grows as the rows come, so this is the
+// per-point cost with the growing included (range(0) rows a channel).
+void BM_FirstRowsTakeStorage(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const Rows& r = rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<RtChart>> charts;
+        for (int k = 0; k < kCharts; ++k) {
+            charts.push_back(std::make_unique<RtChart>());
+            setUpChart(*charts.back(), 1.0);
+        }
+        state.ResumeTiming();
+        for (int row = 0; row < count; ++row) {
+            for (auto& chart : charts) {
+                for (int c = 1; c <= kPens; ++c) {
+                    chart->ChartData(c, 1, r.pen[c - 1], row, r.time, row);
+                }
+            }
+        }
+        state.PauseTiming();
+        charts.clear();
+        state.ResumeTiming();
+    }
+    state.counters["s/point"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count * kCharts * kPens,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstRowsTakeStorage)->Arg(kRows)->Unit(benchmark::kMillisecond);
 
 // What a timer tick paints when one row has arrived: the new piece of each pen of a
 // shown chart with full buffers, through the direct painter.

@@ -57,11 +57,11 @@ AdvancedPoint appendAdvancedPoint(PenBuffers& pens, int ChartNr, int FitNr, int 
                 s = secondary[buffer.Rows()];
             }
         }
-        pens.PenY[p][i] = Xform(primary[i], ChartNr, p, s, i, tables, env);
+        pens.PenY[p].set(i, Xform(primary[i], ChartNr, p, s, i, tables, env));
         result.written |= 1u << p;
 
         if (!xyMode) {
-            pens.PenX[p][i] = buffer.AdvancedTime(FitNr, i);
+            pens.PenX[p].set(i, buffer.AdvancedTime(FitNr, i));
         } else if (p == 0) {
             continue;  // pen 0 only gives the X values: no X of its own, not drawn
         } else {
@@ -74,7 +74,7 @@ AdvancedPoint appendAdvancedPoint(PenBuffers& pens, int ChartNr, int FitNr, int 
                 known = k0 != 0;
                 if (known) newest = buffer.AdvPoints(k0);
             }
-            if (known) pens.PenX[p][i] = pens.PenY[0][newest];
+            if (known) pens.PenX[p].set(i, pens.PenY[0][newest]);
         }
         result.send |= 1u << p;
     }
@@ -92,8 +92,8 @@ unsigned halveAdvancedPens(PenBuffers& pens, int ChartNr, int FNr, const ChartTa
     for (int p = 0; p < PenBuffers::kPens; ++p) {
         if (tables.PenSettings(ChartNr, p, pen_slot::kDrawn) != 1.0f) continue;
         if (tables.PenSettings(ChartNr, p, pen_slot::kAdvRow) != row) continue;
-        recording::halvePoints(pens.PenY[p].data(), count);
-        recording::halvePoints(pens.PenX[p].data(), count);
+        recording::halvePoints(pens.PenY[p].writable(count), count);
+        recording::halvePoints(pens.PenX[p].writable(count), count);
         halved |= 1u << p;
     }
     return halved;

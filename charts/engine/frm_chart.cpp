@@ -40,11 +40,20 @@ frmChart::frmChart(ChartContext& context, ChartCollection& collection, QWidget* 
 
 frmChart::~frmChart() {
     if (m_collection) m_collection->forget(this);
+    // The chart control outlives the pen buffers by a moment (children go last).
+    m_rtChart->shareArrays({});
 }
 
 void frmChart::createControls() {
     m_rtChart = new RtChart(this);
     m_rtChart->setGeometry(twipsRect(0, 360, 4725, 3495));
+    // The chart draws the pen buffers where they are: each value held once.
+    std::vector<const PenArray*> pens;
+    for (int p = 0; p < kPens; ++p) {
+        pens.push_back(&m_pens.PenY[p]);
+        pens.push_back(&m_pens.PenX[p]);
+    }
+    m_rtChart->shareArrays(pens);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("tbrGraph"));

@@ -84,10 +84,10 @@ public:
 
     // ---- pen data ----
     const PenBuffers& pens() const { return m_pens; }
-    const std::vector<float>& PenY(int pen) const {
+    const PenArray& PenY(int pen) const {
         return m_pens.PenY[PenBuffers::validPen(pen) ? pen : 0];
     }
-    const std::vector<float>& PenX(int pen) const {
+    const PenArray& PenX(int pen) const {
         return m_pens.PenX[PenBuffers::validPen(pen) ? pen : 0];
     }
     const ChnPointerTable& ChnPointers() const { return m_pens.ChnPointers; }

@@ -99,14 +99,23 @@ void frmChart::copyWindowMeans() {
     if (!clipboard) return;
     clipboard->clear();
     const recording::DataBuffer& buffer = m_ctx.buffer;
-    int capacity = recording::kRowCapacity;
+    const int rows = std::clamp(buffer.Rows(), 0, recording::kMaxRow);
     std::array<const float*, kPens> pens{};
+    // A pen holds its entries up to the newest it was given; the rest, 0, are
+    // read from a copy rather than taken into the pen.
+    std::array<std::vector<float>, kPens> padded;
     for (int p = 0; p < kPens; ++p) {
-        pens[p] = m_pens.PenY[p].data();
-        capacity = std::min(capacity, static_cast<int>(m_pens.PenY[p].size()));
+        const PenArray& pen = m_pens.PenY[p];
+        if (pen.held() > rows) {
+            pens[p] = pen.data();
+            continue;
+        }
+        padded[p].assign(static_cast<size_t>(rows) + 1, 0.0f);
+        if (pen.held() > 0) std::copy(pen.data(), pen.data() + pen.held(), padded[p].begin());
+        pens[p] = padded[p].data();
     }
-    const auto means = windowMeans(buffer.rowTimes(), buffer.Rows(), capacity, pens,
-                                   m_rtChart->WndXmin(), m_rtChart->WndWidth());
+    const auto means = windowMeans(buffer.rowTimes(), rows, rows + 1, pens, m_rtChart->WndXmin(),
+                                   m_rtChart->WndWidth());
     if (means) clipboard->setText(meansText(*means, m_ctx.state.decimalChars));
 }
 

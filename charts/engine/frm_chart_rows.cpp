@@ -102,12 +102,14 @@ void frmChart::clean_up() {
     recording::DataBuffer& buffer = m_ctx.buffer;
     buffer.setRows(0);
     m_pens.clear();
+    // The chart reads the pen buffers in place: what it shows is gone with them.
+    for (int channel = 1; channel <= RtChart::kChannels; ++channel) {
+        m_rtChart->setChn_Select(channel);
+        m_rtChart->setChnDspAction(RtChart_ChnErase);
+    }
     m_extremes.invalidateAll();
     for (int i = 0; i <= recording::kMaxRow; ++i) buffer.setRowTime(i, 0.0f);
-    for (int j = 0; j <= recording::kMaxAdvRows; ++j) {
-        if (float* times = buffer.advancedTimes(j))
-            std::fill(times, times + recording::kRowCapacity, 0.0f);
-    }
+    for (int j = 0; j <= recording::kMaxAdvRows; ++j) buffer.zeroAdvancedTimes(j);
     while (commentMarkCount() > 1) unloadCommentMark();
     m_commentMarks[0]->hide();
 }

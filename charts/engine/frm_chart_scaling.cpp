@@ -87,8 +87,10 @@ SeriesExtremes::Range frmChart::penExtremes(int pen) {
     for (int entry : {pen, pen + 4, pen + 8, pen + 12}) {
         key.add(static_cast<quint64>(static_cast<quint16>(m_pens.ChnPointers[entry])));
     }
-    return m_extremes.pens[static_cast<std::size_t>(pen)].over(m_pens.PenY[pen].data(),
-                                                               scanCount(pen), key.value());
+    // The scan reads entries 1..n in place; entries not written yet are 0.
+    const int n = scanCount(pen);
+    return m_extremes.pens[static_cast<std::size_t>(pen)].over(m_pens.PenY[pen].writable(n), n,
+                                                               key.value());
 }
 
 // ---- Y -------------------------------------------------------------------------

@@ -195,7 +195,7 @@ void frmChart::redraw_all() {
             const auto r = advRow(p);
             if (!drawn(p) || !r || *r == 0) continue;
             const int points = buffer.AdvPoints(*r);
-            std::vector<float>& x = m_pens.PenX[p];
+            float* x = m_pens.PenX[p].writable(points);
             for (int k = 0; k <= points; ++k) x[k] = buffer.AdvancedTime(*r, k);
         }
         for (int p = 0; p < kPens; ++p) {

@@ -7,13 +7,6 @@
 
 namespace charts {
 
-PenBuffers::PenBuffers() {
-    for (int p = 0; p < kPens; ++p) {
-        PenY[p].assign(kPoints, 0.0f);
-        PenX[p].assign(kPoints, 0.0f);
-    }
-}
-
 bool PenBuffers::takesPartInRows(const ChartTables& tables, int ChartNr, int p, bool xyMode) {
     if (tables.PenSettings(ChartNr, p, pen_slot::kAdvRow) != 0.0f) return false;
     const bool drawn = tables.PenSettings(ChartNr, p, pen_slot::kDrawn) == 1.0f;
@@ -35,7 +28,7 @@ unsigned PenBuffers::transformRows(int ChartNr, int first, int last, bool xyMode
         if (!sourceInRange(tables, ChartNr, p, false, installedUnits)) continue;
         const float* primary = buffer.series(ChnPointers[p], ChnPointers[p + 4]);
         if (!primary) continue;
-        float* out = PenY[p].data();
+        float* out = PenY[p].writable(last);
 
         if (ChnPointers[p + 8] < 0) {
             for (int t = first; t <= last; ++t) {
@@ -69,16 +62,19 @@ unsigned PenBuffers::transformRows(int ChartNr, int first, int last, bool xyMode
 
 void PenBuffers::halve(int pen) {
     if (!validPen(pen)) return;
-    float* y = PenY[pen].data();
-    for (int a = 0; a < kHalf; ++a) {
-        y[a] = (y[2 * a + 1] + y[2 * a]) / 2.0f;
+    // Entries the buffer does not hold are 0, and so is the mean of two of them.
+    const int held = PenY[pen].held();
+    float* y = PenY[pen].writable(-1);
+    auto at = [&](int i) { return i < held ? y[i] : 0.0f; };
+    for (int a = 0; a < std::min(kHalf, held); ++a) {
+        y[a] = (at(2 * a + 1) + at(2 * a)) / 2.0f;
     }
 }
 
 void PenBuffers::clear() {
     for (int p = 0; p < kPens; ++p) {
-        std::fill(PenY[p].begin(), PenY[p].end(), 0.0f);
-        std::fill(PenX[p].begin(), PenX[p].end(), 0.0f);
+        PenY[p].zero();
+        PenX[p].zero();
     }
 }
 

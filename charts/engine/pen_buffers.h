@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "charts/engine/pen_array.h"
 #include "charts/engine/pen_sources.h"
 #include "recording/data_buffer.h"
 
@@ -15,17 +16,19 @@ struct PenTransformEnv;
 
 // The pen data of one chart window, without the window: the four pen buffers
 // `PenY` and `PenX` (entries 0..28800, an entry per data row or per point of
-// an advanced-data row) and the source addresses `ChnPointers`.
+// an advanced-data row) and the source addresses `ChnPointers`. The buffers
+// take storage as rows are written into them (PenArray); the window's chart
+// control reads them in place.
 class PenBuffers {
 public:
     static constexpr int kPens = 4;
     static constexpr int kPoints = recording::kRowCapacity;  // 0..28800
     static constexpr int kHalf = recording::kMaxRow / 2;     // entries 0..14399 are halved
 
-    PenBuffers();
-
-    std::array<std::vector<float>, kPens> PenY;
-    std::array<std::vector<float>, kPens> PenX;
+    std::array<PenArray, kPens> PenY{
+        {PenArray(kPoints), PenArray(kPoints), PenArray(kPoints), PenArray(kPoints)}};
+    std::array<PenArray, kPens> PenX{
+        {PenArray(kPoints), PenArray(kPoints), PenArray(kPoints), PenArray(kPoints)}};
     ChnPointerTable ChnPointers{};
 
     static bool validPen(int pen) { return pen >= 0 && pen < kPens; }
@@ -60,7 +63,7 @@ public:
     // (0, 1), (2, 3) ... (28798, 28799); the rest stays.
     void halve(int pen);
 
-    // Zeroes all eight buffers.
+    // Zeroes all eight buffers (their storage stays).
     void clear();
 };
 

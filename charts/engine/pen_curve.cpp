@@ -133,22 +133,61 @@ DirectTarget directTarget(QPainter* painter, const QPen& pen, const QRectF& canv
     return t;
 }
 
-// A line set into a DirectTarget column by column, as the painter's aliased
-// cosmetic line covers it: the kept vertices of one pixel column (the
-// decimator's first, lowest, highest and last) as one vertical run, the joins
-// between columns as lines that set both their ends. Vertices are aligned to
-// whole pixels.
+// Where a line stands between two columns: the last vertex set, and whether
+// the next column joins it.
+struct LineState {
+    QPointF last;
+    bool joined = false;
+};
+
+// The pixels of a DirectTarget, written directly: vertical runs and single
+// pixels, in the painter's coordinates, already clipped.
+class ImagePixels {
+public:
+    explicit ImagePixels(const DirectTarget& t)
+        : m_bits(t.image->bits()),
+          m_stride(t.image->bytesPerLine()),
+          m_dx(t.offset.x()),
+          m_dy(t.offset.y()),
+          m_color(t.color) {}
+
+    // Rows y0..y1 of column x.
+    void fill(int x, int y0, int y1) const {
+        const qsizetype stride = m_stride;
+        const QRgb color = m_color;
+        uchar* p = m_bits + (y0 + m_dy) * stride + (x + m_dx) * static_cast<int>(sizeof(QRgb));
+        for (int rows = y1 - y0; rows >= 0; --rows, p += stride) {
+            *reinterpret_cast<QRgb*>(p) = color;
+        }
+    }
+    void set(int x, int y) const {
+        reinterpret_cast<QRgb*>(m_bits + (y + m_dy) * m_stride)[x + m_dx] = m_color;
+    }
+    void beginColumn(int, const LineState&) const {}
+
+private:
+    uchar* m_bits;
+    qsizetype m_stride;
+    int m_dx, m_dy;
+    QRgb m_color;
+};
+
+// A line set column by column into pixels (ImagePixels, or a recording of
+// them), as the painter's aliased cosmetic line covers it: the kept vertices
+// of one pixel column (the decimator's first, lowest, highest and last) as one
+// vertical run, the joins between columns as lines that set both their ends.
+// Vertices are aligned to whole pixels. `clip` is in the painter's
+// coordinates.
+template <class Pixels>
 class DirectLine {
 public:
-    explicit DirectLine(const DirectTarget& t)
-        : m_t(t),
-          m_bits(t.image->bits()),
-          m_stride(t.image->bytesPerLine()),
-          m_left(t.clip.left()),
-          m_top(t.clip.top()),
-          m_width(static_cast<unsigned>(std::max(0, t.clip.width()))),
-          m_height(static_cast<unsigned>(std::max(0, t.clip.height()))),
-          m_bounds(t.clip.left(), t.clip.top(), t.clip.width() - 1, t.clip.height() - 1) {}
+    DirectLine(Pixels& pixels, const QRect& clip)
+        : m_pixels(pixels),
+          m_left(clip.left()),
+          m_top(clip.top()),
+          m_width(static_cast<unsigned>(std::max(0, clip.width()))),
+          m_height(static_cast<unsigned>(std::max(0, clip.height()))),
+          m_bounds(clip.left(), clip.top(), clip.width() - 1, clip.height() - 1) {}
 
     // The vertices of one column, in order; joined to the column before unless
     // the line was broken.
@@ -164,11 +203,11 @@ public:
             }
             run(v[0].x(), lo, hi);
         }
-        if (m_joined) {
-            segment(m_last, v[0]);
+        if (m_state.joined) {
+            segment(m_state.last, v[0]);
         }
-        m_last = v[n - 1];
-        m_joined = true;
+        m_state.last = v[n - 1];
+        m_state.joined = true;
     }
     // A column of the summary walk at x: its first and last vertex and the
     // lowest and highest y between them; `single` when it holds one point.
@@ -176,13 +215,19 @@ public:
         if (!single) {
             run(x, lo, hi);
         }
-        if (m_joined) {
-            segment(m_last, QPointF(x, first));
+        if (m_state.joined) {
+            segment(m_state.last, QPointF(x, first));
         }
-        m_last = QPointF(x, last);
-        m_joined = true;
+        m_state.last = QPointF(x, last);
+        m_state.joined = true;
     }
-    void breakLine() { m_joined = false; }
+    void breakLine() { m_state.joined = false; }
+    // The walk names the first point of each column it goes on with: a
+    // recording notes where that column's pixels begin.
+    void beginColumn(int start) { m_pixels.beginColumn(start, m_state); }
+
+    const LineState& state() const { return m_state; }
+    void setState(const LineState& state) { m_state = state; }
 
 private:
     void run(double x, double lo, double hi) {
@@ -191,13 +236,10 @@ private:
         }
         const double y0 = std::max(lo, static_cast<double>(m_top));
         const double y1 = std::min(hi, m_top + m_height - 1.0);
-        // Locals: the pixel stores could otherwise alias the members.
-        const qsizetype stride = m_stride;
-        const QRgb color = m_t.color;
-        uchar* p = m_bits + (static_cast<int>(y0) + m_t.offset.y()) * stride +
-                   (static_cast<int>(x) + m_t.offset.x()) * static_cast<int>(sizeof(QRgb));
-        for (int rows = static_cast<int>(y1 - y0); rows >= 0; --rows, p += stride) {
-            *reinterpret_cast<QRgb*>(p) = color;
+        const int rows = static_cast<int>(y1 - y0);
+        if (rows >= 0) {
+            const int top = static_cast<int>(y0);
+            m_pixels.fill(static_cast<int>(x), top, top + rows);
         }
     }
     bool inside(const QPointF& p) const {
@@ -216,15 +258,13 @@ private:
         const int ax = std::abs(x1 - x0), ay = -std::abs(y1 - y0);
         int err = ax + ay;
         // Locals: the pixel stores could otherwise alias the members.
-        uchar* const bits = m_bits;
-        const qsizetype stride = m_stride;
-        const int left = m_left, top = m_top, dx = m_t.offset.x(), dy = m_t.offset.y();
+        const int left = m_left, top = m_top;
         const unsigned width = m_width, height = m_height;
-        const QRgb color = m_t.color;
+        Pixels& pixels = m_pixels;
         while (true) {
             if (static_cast<unsigned>(x0 - left) < width &&
                 static_cast<unsigned>(y0 - top) < height) {
-                reinterpret_cast<QRgb*>(bits + (y0 + dy) * stride)[x0 + dx] = color;
+                pixels.set(x0, y0);
             }
             if (x0 == x1 && y0 == y1) {
                 break;
@@ -241,14 +281,11 @@ private:
         }
     }
 
-    const DirectTarget& m_t;
-    uchar* m_bits;
-    qsizetype m_stride;
+    Pixels& m_pixels;
     int m_left, m_top;
     unsigned m_width, m_height;
     QRectF m_bounds;
-    QPointF m_last;
-    bool m_joined = false;
+    LineState m_state;
 };
 
 // Linear scale maps as QwtScaleMap::transform computes them, with the
@@ -337,9 +374,11 @@ void forEachColumn(const RtChartBuffer& buf, const LinearMaps& m, int from, int 
     }
 }
 
-// The decimator's lines, column by column, into a direct line; the first of
-// them joined to what the line holds when `joinFirst`.
-void drawDecimated(DirectLine& line, const Decimator& d, bool joinFirst) {
+// The decimator's lines, column by column, into a direct line (or a
+// recording of one); the first of them joined to what the line holds when
+// `joinFirst`.
+template <class Line>
+void drawDecimated(Line& line, const Decimator& d, bool joinFirst) {
     const QPointF* pts = d.points().constData();
     int start = 0;
     for (int end : d.lineEnds()) {
@@ -359,6 +398,90 @@ void drawDecimated(DirectLine& line, const Decimator& d, bool joinFirst) {
 }
 
 }  // namespace
+
+// A vertical run of pixels, rows y0..y1 of column x in the painter's
+// coordinates.
+struct PenCurve::Span {
+    int x, y0, y1;
+};
+
+// The pixels of a pen's line as the last full redraw set them, and what they
+// were walked for: the scales, the channel's offset, the points (by their
+// serials), the range drawn and the clip. A redraw with all of it unchanged
+// only sets the pixels again; new points walk the newest column again and go
+// on from there; anything else walks the whole range once.
+struct PenCurve::LineCache {
+    bool valid = false;
+    QwtScaleMap xMap, yMap;
+    double offset = 0;
+    qint64 beginSerial = 0, endSerial = 0;
+    int from = 0, to = -1;
+    bool dense = false;
+    QRect clip;
+    std::vector<Span> spans;
+    // The newest column: its first point, where its pixels begin, and where
+    // the line stood before it.
+    bool hasColumn = false;
+    int lastStart = 0;
+    std::size_t lastSpan = 0;
+    LineState lastState;
+};
+
+namespace {
+
+// Records the pixels a line sets, as vertical runs. Pixels that touch a run of
+// the same column, set since the newest column began, extend it: a column's
+// run and the joins into it become one or two runs, and the newest column's
+// runs can be taken back as a whole.
+class SpanPixels {
+public:
+    explicit SpanPixels(PenCurve::LineCache& cache) : m_c(cache) {}
+
+    void fill(int x, int y0, int y1) { add(x, y0, y1); }
+    void set(int x, int y) { add(x, y, y); }
+    void beginColumn(int start, const LineState& state) {
+        m_c.hasColumn = true;
+        m_c.lastStart = start;
+        m_c.lastSpan = m_c.spans.size();
+        m_c.lastState = state;
+    }
+
+private:
+    void add(int x, int y0, int y1) {
+        std::vector<PenCurve::Span>& spans = m_c.spans;
+        for (std::size_t k = spans.size(); k > m_c.lastSpan && k + 2 > spans.size(); --k) {
+            PenCurve::Span& s = spans[k - 1];
+            if (s.x == x && y0 <= s.y1 + 1 && y1 >= s.y0 - 1) {
+                s.y0 = std::min(s.y0, y0);
+                s.y1 = std::max(s.y1, y1);
+                return;
+            }
+        }
+        spans.push_back({x, y0, y1});
+    }
+
+    PenCurve::LineCache& m_c;
+};
+
+// A copied map holds a copy of its transformation: only linear maps (the
+// chart's) compare equal.
+bool sameMap(const QwtScaleMap& a, const QwtScaleMap& b) {
+    return a.s1() == b.s1() && a.s2() == b.s2() && a.p1() == b.p1() && a.p2() == b.p2() &&
+           !a.transformation() && !b.transformation();
+}
+
+}  // namespace
+
+PenCurve::~PenCurve() = default;
+
+void PenCurve::setColumnCache(bool on) {
+    m_cacheOn = on;
+    m_cache.reset();
+}
+
+std::size_t PenCurve::cacheBytes() const {
+    return m_cache ? sizeof(LineCache) + m_cache->spans.capacity() * sizeof(Span) : 0;
+}
 
 void PenCurve::decimate(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to,
                         bool align, Decimator& out) const {
@@ -405,6 +528,9 @@ void PenCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtS
     if (!painter || n <= 0) {
         return;
     }
+    // The whole curve, as a full redraw asks; the direct painter asks for the
+    // newest points alone.
+    const bool whole = from <= 0 && (to < 0 || to >= n - 1);
     if (to < 0 || to >= n) {
         to = n - 1;
     }
@@ -428,36 +554,15 @@ void PenCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtS
         if (direct.clip.isEmpty()) {
             return;
         }
-        DirectLine line(direct);
-        const LinearMaps m(xMap, yMap, m_series->offsetX());
-        const double perColumn = xMap.transformation() || yMap.transformation()
-                                     ? 0.0
-                                     : pointsPerColumn(buf, m, from, to);
-        if (perColumn < kSummaryPoints) {
-            decimate(xMap, yMap, from, to, align, m_decimator);
-            drawDecimated(line, m_decimator, false);
-            return;
+        const ImagePixels pixels(direct);
+        if (whole && m_cacheOn) {
+            for (const Span& span : cachedLine(xMap, yMap, from, to, direct.clip).spans) {
+                pixels.fill(span.x, span.y0, span.y1);
+            }
+        } else {
+            DirectLine<const ImagePixels> line(pixels, direct.clip);
+            walk(line, xMap, yMap, from, to, perColumnOf(xMap, yMap, from, to));
         }
-        Decimator& gap = m_decimator;
-        gap.clear(true);
-        forEachColumn(
-            buf, m, from, to, perColumn, gap,
-            [&](double column, int first, int last, const RtChartBuffer::Extremes& e) {
-                // Aligned, every vertex of the column sits on the column itself,
-                // and only the extremes' y are wanted: their points are not read.
-                auto y = [&m](float v) { return Decimator::floorOf(m.py(v) + 0.5); };
-                const double lo = y(e.lo), hi = y(e.hi);
-                line.column(column, y(buf.y(first)), std::min(lo, hi), std::max(lo, hi),
-                            y(buf.y(last)), first == last);
-            },
-            [&](int first, int last) {
-                // A gap: the decimator breaks the line there.
-                decimate(xMap, yMap, first, last, true, gap);
-                drawDecimated(line, gap, std::isfinite(buf.y(first)));
-                if (!std::isfinite(buf.y(last))) {
-                    line.breakLine();
-                }
-            });
         return;
     }
 
@@ -478,6 +583,93 @@ void PenCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtS
         start = end;
     }
     painter->restore();
+}
+
+double PenCurve::perColumnOf(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from,
+                             int to) const {
+    if (xMap.transformation() || yMap.transformation()) {
+        return 0.0;
+    }
+    return pointsPerColumn(m_series->buffer(), LinearMaps(xMap, yMap, m_series->offsetX()), from,
+                           to);
+}
+
+template <class Line>
+void PenCurve::walk(Line& line, const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from,
+                    int to, double perColumn) const {
+    if (perColumn < kSummaryPoints) {
+        line.beginColumn(from);
+        decimate(xMap, yMap, from, to, true, m_decimator);
+        drawDecimated(line, m_decimator, false);
+        return;
+    }
+    const RtChartBuffer& buf = m_series->buffer();
+    const LinearMaps m(xMap, yMap, m_series->offsetX());
+    Decimator& gap = m_decimator;
+    gap.clear(true);
+    forEachColumn(
+        buf, m, from, to, perColumn, gap,
+        [&](double column, int first, int last, const RtChartBuffer::Extremes& e) {
+            // Aligned, every vertex of the column sits on the column itself,
+            // and only the extremes' y are wanted: their points are not read.
+            auto y = [&m](float v) { return Decimator::floorOf(m.py(v) + 0.5); };
+            const double lo = y(e.lo), hi = y(e.hi);
+            line.beginColumn(first);
+            line.column(column, y(buf.y(first)), std::min(lo, hi), std::max(lo, hi),
+                        y(buf.y(last)), first == last);
+        },
+        [&](int first, int last) {
+            // A gap: the decimator breaks the line there.
+            line.beginColumn(first);
+            decimate(xMap, yMap, first, last, true, gap);
+            drawDecimated(line, gap, std::isfinite(buf.y(first)));
+            if (!std::isfinite(buf.y(last))) {
+                line.breakLine();
+            }
+        });
+}
+
+const PenCurve::LineCache& PenCurve::cachedLine(const QwtScaleMap& xMap, const QwtScaleMap& yMap,
+                                                int from, int to, const QRect& clip) const {
+    if (!m_cache) {
+        m_cache = std::make_unique<LineCache>();
+    }
+    LineCache& c = *m_cache;
+    const RtChartBuffer& buf = m_series->buffer();
+    const double perColumn = perColumnOf(xMap, yMap, from, to);
+    const bool dense = perColumn >= kSummaryPoints;
+    const bool sameView =
+        c.valid && sameMap(xMap, c.xMap) && sameMap(yMap, c.yMap) &&
+        c.offset == m_series->offsetX() && c.beginSerial == buf.beginSerial() && c.from == from &&
+        c.dense == dense && c.clip == clip;
+    if (sameView && c.endSerial == buf.endSerial() && c.to == to) {
+        return c;
+    }
+    SpanPixels pixels(c);
+    DirectLine<SpanPixels> line(pixels, clip);
+    if (sameView && dense && c.hasColumn) {
+        // Points were appended: of the columns walked only the newest can have
+        // changed, since x never decreases. The walk goes on from its first
+        // point, where the line stood then, as a walk over all points would.
+        c.spans.resize(c.lastSpan);
+        line.setState(c.lastState);
+        walk(line, xMap, yMap, c.lastStart, to, perColumn);
+    } else {
+        c.spans.clear();
+        c.hasColumn = false;
+        walk(line, xMap, yMap, from, to, perColumn);
+    }
+    c.valid = true;
+    c.xMap = xMap;
+    c.yMap = yMap;
+    c.offset = m_series->offsetX();
+    c.beginSerial = buf.beginSerial();
+    c.endSerial = buf.endSerial();
+    c.from = from;
+    c.to = to;
+    c.dense = dense;
+    c.clip = clip;
+    return c;
 }
 
 }  // namespace charts

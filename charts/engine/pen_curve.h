@@ -3,6 +3,9 @@
 #include <qwt_plot_curve.h>
 #include <qwt_series_data.h>
 
+#include <cstddef>
+#include <memory>
+
 #include "charts/engine/decimator.h"
 #include "charts/engine/rt_chart_buffer.h"
 
@@ -34,9 +37,18 @@ private:
 // last point (Decimator), with the extremes of dense columns read from the buffer's
 // min/max summary. Printing and image export go through the same path; on the
 // control's own canvas the line is set into the backing store's pixels directly.
+//
+// On the canvas, each curve keeps the pixel columns of its line between full
+// redraws: a redraw that finds scales and points unchanged only sets the
+// pixels again, new points walk only the columns from the newest one on, and a
+// rescale or resize walks the whole range once.
 class PenCurve : public QwtPlotCurve {
 public:
+    struct Span;
+    struct LineCache;
+
     explicit PenCurve(const RtChartBuffer& buffer);
+    ~PenCurve() override;
 
     const PenSeries& penSeries() const { return *m_series; }
     void setOffsetX(double offset);
@@ -55,13 +67,32 @@ public:
     void decimate(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to, bool align,
                   Decimator& out) const;
 
+    // Keeping the columns between redraws (on by default); off, every full
+    // redraw walks the points as the direct painter does.
+    void setColumnCache(bool on);
+    // Bytes the kept columns take.
+    std::size_t cacheBytes() const;
+
 private:
     // From this many points per pixel column on, a redraw reads the columns'
     // extremes from the buffer's summary instead of every point.
     static constexpr double kSummaryPoints = 8.0;
 
+    // Points per pixel column of from..to when the summary walk applies, else 0.
+    double perColumnOf(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to) const;
+    // Sets the line of points from..to into `line` (a direct line, or a
+    // recording of one), column by column.
+    template <class Line>
+    void walk(Line& line, const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to,
+              double perColumn) const;
+    // The kept columns, brought up to date for these scales and points.
+    const LineCache& cachedLine(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from,
+                                int to, const QRect& clip) const;
+
     PenSeries* m_series;  // owned by QwtPlotCurve
     mutable Decimator m_decimator;
+    bool m_cacheOn = true;
+    mutable std::unique_ptr<LineCache> m_cache;
 };
 
 }  // namespace charts

@@ -59,7 +59,7 @@ int recalcPen(PenBuffers& pens, int ChartNr, int p, const ChartTables& tables,
 
     const bool advancedPrimary = plan.primaryRow != 0;
     const int last = advancedPrimary ? buffer.AdvPoints(plan.primaryRow) : buffer.Rows();
-    float* out = pens.PenY[p].data();
+    float* out = pens.PenY[p].writable(last);
 
     if (plan.kind == RecalcCase::Device || plan.kind == RecalcCase::Advanced) {
         for (int i = 0; i <= last; ++i)

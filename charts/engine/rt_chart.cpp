@@ -1,5 +1,7 @@
 #include "charts/engine/rt_chart.h"
 
+#include <qwt_color_map.h>
+#include <qwt_interval.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_directpainter.h>
@@ -22,6 +24,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "charts/engine/pen_curve.h"
@@ -116,6 +119,14 @@ double pointToSegment(const QPointF& q, const QPointF& a, const QPointF& b) {
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// The scales show no colour bar, but Qwt gives each a colour map that keeps
+// room for 256 colour stops (some 26 kB, four per chart): this one keeps none.
+class NoColorBar : public QwtColorMap {
+public:
+    QRgb rgb(const QwtInterval&, double) const override { return 0; }
+    unsigned char colorIndex(const QwtInterval&, double) const override { return 0; }
+};
+
 }  // namespace
 
 RtChart::RtChart(QWidget* parent) : QWidget(parent) {
@@ -144,6 +155,9 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     m_plot->setCanvas(canvas);
     alignCanvasToScales(m_plot);
     m_plot->enableAxis(QwtPlot::xTop, false);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        m_plot->axisWidget(axis)->setColorMap(QwtInterval(), new NoColorBar());
+    }
 
     m_grid = new QwtPlotGrid();
     m_grid->enableXMin(false);
@@ -279,18 +293,110 @@ int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpa
     if (nPts == 0) {
         return kChartDataOk;
     }
-    if (!yData.data() || !xData.data() || yOffset < 0 || xOffset < 0 ||
+    if (yData.isNull() || xData.isNull() || yOffset < 0 || xOffset < 0 ||
         yOffset > yData.size() - nPts || xOffset > xData.size() - nPts) {
         return kChartDataBadRange;
     }
     Channel& c = m_channels[Chn];
-    if (c.buffer.append(xData.data() + xOffset, yData.data() + yOffset, nPts) > 0) {
+    int dropped = 0;
+    const PenArray* y = isShared(yData.array()) ? yData.array() : nullptr;
+    const PenArray* x = isShared(xData.array()) ? xData.array() : nullptr;
+    if (y && !x && takeTimes(xData, xOffset, nPts)) {
+        x = &m_timeAxis;
+    }
+    if (x && y) {
+        dropped = c.buffer.appendInPlace(*x, xOffset, *y, yOffset, nPts);
+    } else {
+        std::vector<float> xs, ys;
+        auto values = [](const FloatSpan& span, int offset, int n, std::vector<float>& copy) {
+            if (!span.array() || offset + n <= span.array()->held()) {
+                return span.data() + offset;
+            }
+            // Entries a pen buffer does not hold yet read 0.
+            copy.resize(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                copy[static_cast<size_t>(k)] = span.at(offset + k);
+            }
+            return static_cast<const float*>(copy.data());
+        };
+        dropped = c.buffer.append(values(xData, xOffset, nPts, xs),
+                                  values(yData, yOffset, nPts, ys), nPts);
+    }
+    if (dropped > 0) {
         // The oldest points left the buffer but are still on the canvas.
         m_needFull = true;
     }
     m_dataPending = true;
     scheduleFlush();
     return kChartDataOk;
+}
+
+bool RtChart::isShared(const PenArray* array) const {
+    return array && std::find(m_shared.begin(), m_shared.end(), array) != m_shared.end();
+}
+
+void RtChart::shareArrays(const std::vector<const PenArray*>& arrays) {
+    m_shared = arrays;
+    for (int c = 1; c <= kChannels; ++c) {
+        RtChartBuffer& buffer = m_channels[c].buffer;
+        if (!buffer.readsInPlace()) {
+            continue;
+        }
+        // A channel reads its y from a shared array, its x from one or from
+        // the time axis; an array no longer shared is copied from first.
+        const PenArray* y = buffer.sharedY();
+        const PenArray* x = buffer.sharedX();
+        if (!isShared(y) || (x != &m_timeAxis && !isShared(x))) {
+            buffer.detach();
+        }
+    }
+}
+
+bool RtChart::takeTimes(const FloatSpan& xData, int xOffset, int n) {
+    if (xData.array() || !xData.data() || xOffset + n > m_timeAxis.size()) {
+        return false;
+    }
+    auto readsAxis = [this] {
+        for (int c = 1; c <= kChannels; ++c) {
+            if (m_channels[c].buffer.readsFrom(&m_timeAxis)) return true;
+        }
+        return false;
+    };
+    if (xData.data() != m_timeSource) {
+        if (readsAxis()) {
+            return false;
+        }
+        m_timeSource = xData.data();
+        m_timeHeld = 0;
+    }
+    float* axis = m_timeAxis.writable(xOffset + n - 1);
+    const float* times = xData.data() + xOffset;
+    bool changed = false;
+    for (int k = 0; k < n; ++k) {
+        const int e = xOffset + k;
+        // Bit for bit: a NaN time that stays NaN is no change.
+        changed = changed || (e < m_timeHeld && std::memcmp(&axis[e], &times[k], sizeof(float)) != 0);
+        axis[e] = times[k];
+    }
+    m_timeHeld = std::max(m_timeHeld, xOffset + n);
+    if (changed) {
+        // Times that channels already read have changed: they take them anew.
+        for (int c = 1; c <= kChannels; ++c) {
+            if (m_channels[c].buffer.readsFrom(&m_timeAxis)) {
+                m_channels[c].buffer.refresh();
+            }
+        }
+        m_needFull = true;
+    }
+    return true;
+}
+
+std::size_t RtChart::storageBytes() const {
+    std::size_t bytes = static_cast<std::size_t>(m_timeAxis.held()) * sizeof(float);
+    for (int c = 1; c <= kChannels; ++c) {
+        bytes += m_channels[c].buffer.storageBytes() + m_channels[c].curve->cacheBytes();
+    }
+    return bytes;
 }
 
 const RtChartBuffer* RtChart::channelBuffer(int channel) const {

@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "charts/engine/rt_chart_buffer.h"
 #include "charts/engine/rt_chart_color.h"
@@ -231,6 +233,13 @@ public:
     // xData[xOffset..]. O(nPts). Returns 0, or a negative code (kChartDataBad...) with
     // nothing appended.
     int ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpan xData, int xOffset);
+    // Pen buffers that ChartData reads in place instead of copying their points
+    // (see RtChartBuffer::appendInPlace): y from one of them, x from one of them
+    // or copied into the chart's one time axis, which all channels share. The
+    // arrays must outlive the chart or be withdrawn (a new list without them:
+    // channels reading them then copy their points), and whoever changes an
+    // entry already sent sends the points again or erases the channel.
+    void shareArrays(const std::vector<const PenArray*>& arrays);
 
     // Typed interface.
     void setPenColorAt(int pen, WinColor color);
@@ -262,6 +271,9 @@ public:
     // Redraws the whole chart now.
     void replotNow();
     bool paintEnabled() const { return m_paintEnabled; }
+    // Bytes held for the points besides the shared arrays: the channels' own
+    // storage and summaries, the time axis and the curves' kept columns.
+    std::size_t storageBytes() const;
     const RtChartStats& stats() const { return m_stats; }
     // For printing and export (QwtPlotRenderer); do not change its settings.
     QwtPlot* plot() const;
@@ -339,6 +351,11 @@ private:
     void paintNewPoints();
     void canvasDrawn();
     RtHit hitScale(const QPoint& pixel) const;
+    bool isShared(const PenArray* array) const;
+    // The x values of a channel whose y is read in place: copied into the time
+    // axis at their own entries, which the channel then reads in place; false
+    // when the axis holds the times of another array that a channel reads.
+    bool takeTimes(const FloatSpan& xData, int xOffset, int n);
     int hitChannel(const QPoint& pixel) const;
     void emitMouse(int which, QMouseEvent* event, int button);
 
@@ -353,6 +370,10 @@ private:
 
     std::array<WinColor, kPens + 1> m_penColors{};
     std::array<Channel, kChannels + 1> m_channels;
+    std::vector<const PenArray*> m_shared;
+    PenArray m_timeAxis{kMaxBufLen + 1};
+    const float* m_timeSource = nullptr;  // the array whose times the axis holds
+    int m_timeHeld = 0;                   // entries of the axis written from it
     std::array<Window, kWindows + 1> m_windows;
     std::array<std::array<ScalePart, 2>, kScales + 1> m_scales;
     float m_xmin = 0.0f;

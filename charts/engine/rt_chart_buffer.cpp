@@ -12,7 +12,7 @@ void RtChartBuffer::reset(int capacity) {
     clear();
     const int wanted = std::max(1, capacity);
     // Charts re-initialise their channels often (scale changes, autosize) with
-    // the same length; keeping the storage spares a zero-fill of fresh pages.
+    // the same length; keeping the storage spares taking it again.
     if (wanted != m_capacity) {
         m_capacity = wanted;
         m_x = std::vector<float>();
@@ -20,6 +20,7 @@ void RtChartBuffer::reset(int capacity) {
         for (auto& ring : m_levels) {
             ring = std::vector<Block>();
         }
+        m_summaryPoints = 0;
     }
 }
 
@@ -27,6 +28,8 @@ void RtChartBuffer::clear() {
     m_firstSerial += m_size;
     m_head = 0;
     m_size = 0;
+    m_inX = m_inY = nullptr;
+    m_inXOffset = m_inYOffset = 0;
     m_xSorted = true;
     m_hasBounds = false;
 }
@@ -35,20 +38,118 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
     if (n <= 0 || !x || !y) {
         return 0;
     }
-    if (m_x.size() != static_cast<size_t>(m_capacity)) {
-        m_x.assign(m_capacity, 0.0f);
-        m_y.assign(m_capacity, 0.0f);
-        for (int l = 0; l < kLevels; ++l) {
-            // Every block that the points held can touch, and the one being
-            // filled: capacity / size + 2, rounded up to a power of two.
-            const size_t needed = static_cast<size_t>(m_capacity >> (kFirstShift + l)) + 2;
-            size_t slots = 1;
-            while (slots < needed) {
-                slots <<= 1;
-            }
-            m_levels[static_cast<size_t>(l)].assign(slots, Block{0, 0, 0, 0});
-        }
+    detach();
+    return add(x, y, n, true);
+}
+
+int RtChartBuffer::appendInPlace(const PenArray& x, int xOffset, const PenArray& y, int yOffset,
+                                 int n) {
+    if (n <= 0 || xOffset < 0 || yOffset < 0) {
+        return 0;
     }
+    const bool held = xOffset <= x.held() - n && yOffset <= y.held() - n;
+    const bool continues = m_inX == &x && m_inY == &y && xOffset == m_inXOffset + m_size &&
+                           yOffset == m_inYOffset + m_size;
+    if (held && (continues || m_size == 0)) {
+        if (m_size == 0) {
+            m_head = 0;
+            m_inX = &x;
+            m_inY = &y;
+            m_inXOffset = xOffset;
+            m_inYOffset = yOffset;
+        }
+        return add(x.data() + xOffset, y.data() + yOffset, n, false);
+    }
+    // Not one run with the points held (or not written yet): copied.
+    std::vector<float> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        xs[static_cast<size_t>(k)] = x[xOffset + k];
+        ys[static_cast<size_t>(k)] = y[yOffset + k];
+    }
+    return append(xs.data(), ys.data(), n);
+}
+
+void RtChartBuffer::detach() {
+    if (!m_inY) {
+        return;
+    }
+    std::vector<float> xs, ys;
+    xs.reserve(static_cast<size_t>(m_size));
+    ys.reserve(static_cast<size_t>(m_size));
+    forEach(0, m_size - 1, [&](float x, float y) {
+        xs.push_back(x);
+        ys.push_back(y);
+    });
+    clear();
+    add(xs.data(), ys.data(), static_cast<int>(xs.size()), true);
+}
+
+void RtChartBuffer::refresh() {
+    if (m_size == 0) {
+        return;
+    }
+    if (m_inY) {
+        const PenArray* x = m_inX;
+        const PenArray* y = m_inY;
+        const int xOffset = m_inXOffset, yOffset = m_inYOffset, n = m_size;
+        clear();
+        appendInPlace(*x, xOffset, *y, yOffset, n);
+        return;
+    }
+    std::vector<float> xs, ys;
+    forEach(0, m_size - 1, [&](float x, float y) {
+        xs.push_back(x);
+        ys.push_back(y);
+    });
+    clear();
+    add(xs.data(), ys.data(), static_cast<int>(xs.size()), true);
+}
+
+void RtChartBuffer::reserveStorage(int points) {
+    const int held = static_cast<int>(m_x.size());
+    if (points <= held) {
+        return;
+    }
+    // Growing happens only before the ring is full, so the points lie in
+    // order from the start and keep their places.
+    const int next = std::min(m_capacity, std::max({points, held + held / 2, 1024}));
+    m_x.reserve(static_cast<size_t>(next));
+    m_x.resize(static_cast<size_t>(next));
+    m_y.reserve(static_cast<size_t>(next));
+    m_y.resize(static_cast<size_t>(next));
+}
+
+void RtChartBuffer::reserveSummary(int points) {
+    if (points <= m_summaryPoints) {
+        return;
+    }
+    m_summaryPoints = points;
+    for (int l = 0; l < kLevels; ++l) {
+        // Every block that the points held can touch, and the one being
+        // filled: points / size + 2, rounded up to a power of two.
+        const size_t needed = static_cast<size_t>(points >> (kFirstShift + l)) + 2;
+        std::vector<Block>& ring = m_levels[static_cast<size_t>(l)];
+        if (ring.size() >= needed) {
+            continue;
+        }
+        size_t slots = 1;
+        while (slots < needed) {
+            slots <<= 1;
+        }
+        std::vector<Block> grown(slots, Block{0, 0, 0, 0});
+        if (!ring.empty() && m_size > 0) {
+            // The blocks of the points held move to their slots in the larger ring.
+            const int shift = kFirstShift + l;
+            for (qint64 b = m_firstSerial >> shift; b <= (endSerial() - 1) >> shift; ++b) {
+                grown[static_cast<size_t>(b) & (slots - 1)] =
+                    ring[static_cast<size_t>(b) & (ring.size() - 1)];
+            }
+        }
+        ring = std::move(grown);
+    }
+}
+
+int RtChartBuffer::add(const float* x, const float* y, int n, bool copy) {
     int dropped = 0;
     // Points that would be pushed out again by the same call are skipped outright,
     // and so are all the points held before it.
@@ -56,26 +157,44 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
         const int skipped = n - m_capacity;
         dropped = m_size + skipped;
         m_firstSerial += dropped;
+        if (!copy) {
+            m_inXOffset += dropped;
+            m_inYOffset += dropped;
+        }
         m_head = 0;
         m_size = 0;
         x += skipped;
         y += skipped;
         n = m_capacity;
     }
+    const int points = std::min(m_capacity, m_size + n);
+    if (copy) {
+        reserveStorage(points);
+    }
+    reserveSummary(points);
+    float* xStore = copy ? m_x.data() : nullptr;
+    float* yStore = copy ? m_y.data() : nullptr;
     float last = m_size > 0 ? this->x(m_size - 1) : 0.0f;
     bool haveLast = m_size > 0;
     for (int i = 0; i < n; ++i) {
         const float xi = x[i];
         const float yi = y[i];
         if (m_size == m_capacity) {
-            m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
+            if (copy) {
+                m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
+            } else {
+                ++m_inXOffset;
+                ++m_inYOffset;
+            }
             ++m_firstSerial;
             --m_size;
             ++dropped;
         }
-        const int p = physical(m_size);
-        m_x[p] = xi;
-        m_y[p] = yi;
+        if (copy) {
+            const int p = physical(m_size);
+            xStore[p] = xi;
+            yStore[p] = yi;
+        }
         const bool finite = std::isfinite(xi) && std::isfinite(yi);
         summarize(endSerial(), yi, finite);
         ++m_size;
@@ -218,6 +337,14 @@ RtChartBuffer::Extremes RtChartBuffer::extremes(int from, int to) const {
     r.hiAt = hiAt;
     r.finite = finite;
     return r;
+}
+
+std::size_t RtChartBuffer::storageBytes() const {
+    std::size_t bytes = (m_x.capacity() + m_y.capacity()) * sizeof(float);
+    for (const auto& ring : m_levels) {
+        bytes += ring.capacity() * sizeof(Block);
+    }
+    return bytes;
 }
 
 QRectF RtChartBuffer::bounds() const {

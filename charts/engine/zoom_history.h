@@ -20,16 +20,15 @@ struct ZoomView {
 // (`zoomCount`) is the row of the newest saved view, 0 when empty; `top`
 // (`zoomTop`) the highest row written. The view on the screen is not in the
 // history until a step back saves it, so that a step forward can return to it.
+// Rows take storage as they are written; a row never written is all zero.
 class ZoomHistory {
 public:
     static constexpr int kRows = 1000;  // rows 0..999; only 1..99 are used
     static constexpr int kMaxEntries = 99;
 
-    ZoomHistory() : m_rows(kRows) {}
-
     int count() const { return m_count; }
     int top() const { return m_top; }
-    const ZoomView& row(int r) const { return m_rows[static_cast<std::size_t>(r)]; }
+    const ZoomView& row(int r) const;
 
     bool canStepBack() const { return m_count > 0; }
     // Rows ahead exist only after a step back: the view to show next, row

@@ -101,7 +101,7 @@ TEST_F(AdvancedWindows, AFitRowDefinedInTheEditorKeepsItsPenWhenTheEditorPacksTh
         data.fitIt(0, 2, QStringLiteral("Mean"), 2, 0, 0, 0, QStringLiteral("pH"));
     }
     ASSERT_EQ(buffer->AdvPoints(2), 6) << failures.join("|").toStdString();
-    const std::vector<float> before(chart->PenY(1).begin() + 1, chart->PenY(1).begin() + 7);
+    const std::vector<float> before(chart->PenY(1).data() + 1, chart->PenY(1).data() + 7);
     EXPECT_FLOAT_EQ(before[5], (25.0f + 36.0f) / 2);
 
     // Saved, then closed: the row moves up to row 1 with its points and its pen.
@@ -118,7 +118,7 @@ TEST_F(AdvancedWindows, AFitRowDefinedInTheEditorKeepsItsPenWhenTheEditorPacksTh
     EXPECT_EQ(tables.PenSettings(1, 1, slot::kDrawn), 1.0f);
     // The pen's series is the same, also when computed again from its row.
     chart->recalc(1);
-    const std::vector<float> after(chart->PenY(1).begin() + 1, chart->PenY(1).begin() + 7);
+    const std::vector<float> after(chart->PenY(1).data() + 1, chart->PenY(1).data() + 7);
     EXPECT_EQ(after, before);
     // And the next point goes on from there.
     addDataRow(7, 49.0f);

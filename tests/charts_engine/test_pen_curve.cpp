@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "charts/engine/decimator.h"
@@ -165,6 +166,150 @@ TEST(PenCurveDirect, PixelsMatchThePaintersLine) {
         EXPECT_TRUE(QRect(10, 10, 600, 400).contains(q)) << q.x() << "," << q.y();
     }
 }
+
+// ---- kept columns ------------------------------------------------------------
+
+// One step of a redraw scenario: points appended, then the view the redraw
+// uses (x window start and width in points, y window).
+struct Step {
+    int append;
+    double xStart, xWidth;
+    double yLo, yHi;
+};
+
+struct CacheCase {
+    const char* name;
+    int capacity;
+    bool inPlace;       // points read in place from pen buffers, not copied
+    bool xy;            // x wanders back and forth (X-Y mode)
+    float noise;        // of the slow signal's values; 0: a staircase, a step per column
+    double gapChance;   // NaN readings
+    double spikeChance;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
+
+class PenCurveKeptColumns : public ::testing::TestWithParam<CacheCase> {};
+
+// A curve that keeps its columns between redraws against one that walks all
+// points at every redraw (the drawing without kept columns): pixel for pixel
+// the same after every step, whether points arrived one or many at a time,
+// the buffer dropped its oldest, or the view moved or was rescaled.
+TEST_P(PenCurveKeptColumns, RedrawsSetTheSamePixelsAsAWalkOverAllPoints) {
+    const CacheCase& c = GetParam();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, std::max(c.noise, 1e-6f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    RtChartBuffer buffer(c.capacity);
+    PenArray xs(c.capacity), ys(c.capacity);
+    PenCurve kept(buffer), walked(buffer);
+    walked.setColumnCache(false);
+    for (PenCurve* curve : {&kept, &walked}) curve->setPen(QColor(Qt::red), 0.0);
+
+    QImage a(640, 420, QImage::Format_RGB32), b(640, 420, QImage::Format_RGB32);
+    const QRect canvas(10, 10, 600, 400);
+    int next = 0;
+    float xyX = 0.0f;
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+        const Step& step = c.steps[k];
+        SCOPED_TRACE(k);
+        std::vector<float> x(static_cast<size_t>(step.append)), y(x.size());
+        for (int i = 0; i < step.append; ++i, ++next) {
+            // With 10 points a column the staircase's steps lie between columns.
+            float v = c.noise > 0.0f ? std::sin(next / 400.0f) + noise(rng)
+                                     : static_cast<float>((next + 5) / 10 % 5) * 0.6f - 1.2f;
+            if (unit(rng) < c.spikeChance) v += unit(rng) < 0.5f ? -3.0f : 3.0f;
+            if (unit(rng) < c.gapChance) v = nan;
+            xyX += c.xy ? (unit(rng) - 0.45f) * 4.0f : 1.0f;
+            x[static_cast<size_t>(i)] = c.xy ? xyX : static_cast<float>(next);
+            y[static_cast<size_t>(i)] = v;
+        }
+        if (c.inPlace) {
+            const int first = buffer.isEmpty() ? 0 : next - step.append;
+            for (int i = 0; i < step.append; ++i) {
+                xs.set(first + i, x[static_cast<size_t>(i)]);
+                ys.set(first + i, y[static_cast<size_t>(i)]);
+            }
+            buffer.appendInPlace(xs, first, ys, first, step.append);
+        } else {
+            buffer.append(x.data(), y.data(), step.append);
+        }
+
+        QwtScaleMap xMap, yMap;
+        xMap.setScaleInterval(step.xStart, step.xStart + step.xWidth);
+        xMap.setPaintInterval(canvas.left(), canvas.right() + 1);
+        yMap.setScaleInterval(step.yLo, step.yHi);
+        yMap.setPaintInterval(canvas.bottom() + 1, canvas.top());
+        for (auto [image, curve] : {std::pair{&a, &kept}, std::pair{&b, &walked}}) {
+            image->fill(Qt::white);
+            QPainter p(image);
+            p.setClipRect(canvas);
+            curve->drawSeries(&p, xMap, yMap, QRectF(canvas), 0, -1);
+        }
+        ASSERT_TRUE(a == b);
+    }
+    EXPECT_GT(kept.cacheBytes(), 0u);
+}
+
+const std::vector<Step> kGrowing = {
+    {28801, 0, 28800, -2, 2},  // one full send
+    {1, 0, 28800, -2, 2},      // more rows than the buffer holds: the oldest drop
+    {0, 0, 28800, -2, 2},      // unchanged
+    {0, 0, 28800, -4, 3},      // rescaled
+    {0, 0, 28800, -4, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, PenCurveKeptColumns,
+    ::testing::Values(
+        // Rows arriving one and many at a time into a chart showing them all.
+        CacheCase{"RowsOneAndManyAtATime", 28801, true, false, 0.05f, 0.0, 0.002,
+                  {{300, 0, 28800, -2, 2},
+                   {1, 0, 28800, -2, 2},
+                   {1, 0, 28800, -2, 2},
+                   {37, 0, 28800, -2, 2},
+                   {0, 0, 28800, -2, 2},
+                   {5000, 0, 28800, -2, 2},
+                   {1, 0, 28800, -3, 2},
+                   {900, 0, 28800, -3, 2},
+                   {1, 0, 28800, -3, 2}}},
+        CacheCase{"Staircase", 28801, true, false, 0.0f, 0.0, 0.0,
+                  {{100, 0, 6000, -2, 2},
+                   {1, 0, 6000, -2, 2},
+                   {9, 0, 6000, -2, 2},
+                   {10, 0, 6000, -2, 2},
+                   {3, 0, 6000, -2, 2},
+                   {0, 0, 6000, -2, 2}}},
+        CacheCase{"Spikes", 28801, false, false, 0.05f, 0.0, 0.01, kGrowing},
+        CacheCase{"Gaps", 28801, true, false, 0.05f, 0.003, 0.002,
+                  {{20000, 0, 28800, -2, 2},
+                   {1, 0, 28800, -2, 2},
+                   {250, 0, 28800, -2, 2},
+                   {3, 0, 28800, -2, 2},
+                   {0, 0, 28800, -2.5, 2}}},
+        // Scroll: the x window follows the newest points, by fractions and
+        // whole pixels, some steps with and some without new points.
+        CacheCase{"Scroll", 28801, false, false, 0.05f, 0.001, 0.005,
+                  {{10000, 0, 9000, -2, 2},
+                   {15, 15, 9000, -2, 2},
+                   {15, 15, 9000, -2, 2},
+                   {0, 30, 9000, -2, 2},
+                   {40, 70, 9000, -2, 2},
+                   {1, 70.5, 9000, -2, 2}}},
+        CacheCase{"XY", 28801, false, true, 0.05f, 0.001, 0.0,
+                  {{3000, -200, 600, -2, 2}, {1, -200, 600, -2, 2}, {500, -200, 600, -2, 2}}},
+        // Fewer points than pixel columns: the decimator's walk.
+        CacheCase{"Sparse", 28801, true, false, 0.05f, 0.01, 0.05,
+                  {{100, 0, 200, -2, 2}, {1, 0, 200, -2, 2}, {50, 0, 200, -2, 2}}},
+        CacheCase{"RingDropsItsOldest", 5000, false, false, 0.05f, 0.0005, 0.01,
+                  {{6000, 1000, 5000, -2, 2},
+                   {1, 1000, 5000, -2, 2},
+                   {300, 1300, 5000, -2, 2},
+                   {0, 1300, 5000, -2, 2}}}),
+    [](const ::testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace charts

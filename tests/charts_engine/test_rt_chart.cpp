@@ -12,7 +12,9 @@
 #include <QTest>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "charts/engine/rt_chart.h"
@@ -389,6 +391,78 @@ TEST_F(RtChartTest, NewPointsArePaintedOntoTheCanvasWithoutAFullReplot) {
         found = found || isRed(shown.pixel(at.x(), at.y() + dy));
     }
     EXPECT_TRUE(found);
+}
+
+// A chart whose channels read pen buffers in place and keep their columns
+// between redraws, rows arriving a few or many at a time with redraws between
+// them, rescaled and scrolled, against a chart set up afresh at each step and
+// given all points at once: the same image every time.
+TEST(RtChartKeptColumns, RedrawsMatchAChartGivenAllPointsAtOnce) {
+    constexpr int kRows = 4000;
+    std::vector<float> time(kRows);
+    std::vector<PenArray> pens(4, PenArray(kRows));
+    std::mt19937 rng(9);
+    std::normal_distribution<float> noise(0.0f, 0.2f);
+    for (int i = 0; i < kRows; ++i) {
+        time[i] = i / 60.0f;
+        for (int p = 0; p < 4; ++p) {
+            float v = std::sin(i / (50.0f + 20.0f * p)) + noise(rng);
+            if (i % (97 + p) == 0) v = std::numeric_limits<float>::quiet_NaN();
+            if (i % (301 + p) == 0) v += 4.0f;
+            pens[p].set(i, v);
+        }
+    }
+    auto setUp = [&](RtChart& chart) {
+        chart.resize(560, 380);
+        chart.setBackColor(0xFFFFFF);
+        for (int c = 1; c <= 4; ++c) {
+            chart.setChn_Select(c);
+            chart.setChnDspPen(c + 9);
+            chart.setChnDspWindow(c <= 2 ? 1 : 2);
+        }
+    };
+    struct Step {
+        int rows;  // rows sent so far
+        double xmin, width, ymin, height;
+    };
+    // About 15 rows a pixel column: the columns' extremes come from the summary.
+    const Step steps[] = {
+        {200, 0, 120, -2, 6},   {201, 0, 120, -2, 6},   {260, 0, 120, -2, 6},
+        {1800, 0, 120, -2, 6},  {1801, 0, 120, -3, 8},  {1802, 10, 120, -3, 8},
+        {3999, 10, 120, -3, 8}, {4000, 10.1, 120, -3, 8},
+    };
+    RtChart kept;
+    setUp(kept);
+    std::vector<const PenArray*> shared;
+    for (const PenArray& p : pens) shared.push_back(&p);
+    kept.shareArrays(shared);
+    kept.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept));
+    int sent = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.rows);
+        for (int c = 1; c <= 4; ++c) {
+            ASSERT_EQ(kept.ChartData(c, step.rows - sent, pens[c - 1], sent, time, sent),
+                      kChartDataOk);
+            EXPECT_TRUE(kept.channelBuffer(c)->readsInPlace());
+        }
+        sent = step.rows;
+        for (int w = 1; w <= 2; ++w) kept.setWindowRange(w, step.xmin, step.width, step.ymin, step.height);
+        kept.replotNow();
+
+        RtChart fresh;
+        setUp(fresh);
+        for (int c = 1; c <= 4; ++c) fresh.ChartData(c, sent, pens[c - 1], 0, time, 0);
+        for (int w = 1; w <= 2; ++w) fresh.setWindowRange(w, step.xmin, step.width, step.ymin, step.height);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        fresh.replotNow();
+        // The plot area: the numbers of a moved X scale are the scales' own
+        // matter.
+        const QRect area = kept.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        ASSERT_EQ(area, fresh.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+        ASSERT_TRUE(kept.grab(area).toImage() == fresh.grab(area).toImage());
+    }
 }
 
 TEST_F(RtChartTest, XWindowMovesRedrawOnceTheyAddUpToAPixel) {

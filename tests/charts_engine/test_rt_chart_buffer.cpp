@@ -129,6 +129,95 @@ TEST(RtChartBuffer, BinarySearchesMatchTheStandardOnesAcrossTheWrap) {
     }
 }
 
+// Points appended in place are read where they are while each append goes on
+// with the run held; any other append copies what is held first, so the
+// buffer always holds the points it was given, in order.
+TEST(RtChartBuffer, InPlaceWhileOneRunElseCopied) {
+    struct Append {
+        int xOffset, yOffset, n;
+    };
+    struct Case {
+        const char* name;
+        int capacity;
+        std::vector<Append> appends;
+        bool inPlace;            // read in place at the end
+        std::vector<int> held;   // entries of the points held
+        qint64 beginSerial;
+        int zeros = 0;           // and then this many points that read 0
+    };
+    const Case cases[] = {
+        {"OneRun", 100, {{3, 3, 4}, {7, 7, 1}, {8, 8, 2}}, true, {3, 4, 5, 6, 7, 8, 9}, 0},
+        {"FullRunDropsItsOldest", 4, {{0, 0, 3}, {3, 3, 3}}, true, {2, 3, 4, 5}, 2},
+        {"OneCallLongerThanCapacity", 3, {{0, 0, 2}, {2, 2, 5}}, true, {4, 5, 6}, 4},
+        {"SameRowAgainIsCopied", 100, {{0, 0, 3}, {2, 2, 2}}, false, {0, 1, 2, 2, 3}, 0},
+        {"GapIsCopied", 100, {{0, 0, 2}, {5, 5, 1}}, false, {0, 1, 5}, 0},
+        {"XOffsetApartIsCopied", 100, {{0, 1, 2}}, true, {1, 2}, 0},
+        // Beyond the storage the arrays took so far: 0, copied.
+        {"NotHeldYetReadsZero", 4000, {{48, 48, 2}, {50, 50, 3000}}, false, {48, 49}, 0, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PenArray xs(4000), ys(4000);
+        for (int i = 0; i < 50; ++i) {
+            xs.set(i, static_cast<float>(i));
+            ys.set(i, static_cast<float>(10 * i));
+        }
+        RtChartBuffer b(c.capacity);
+        for (const Append& a : c.appends) b.appendInPlace(xs, a.xOffset, ys, a.yOffset, a.n);
+        EXPECT_EQ(b.readsInPlace(), c.inPlace);
+        const int written = static_cast<int>(c.held.size());
+        ASSERT_EQ(b.size(), written + c.zeros);
+        for (int i = 0; i < b.size(); ++i) {
+            const float expected = i < written ? 10.0f * c.held[static_cast<size_t>(i)] : 0.0f;
+            ASSERT_EQ(b.y(i), expected) << i;
+        }
+        if (c.inPlace) EXPECT_EQ(b.beginSerial(), c.beginSerial);
+    }
+}
+
+// A refresh (values changed in place) numbers the points anew, so whoever
+// drew them by serial draws them again, and the summary follows the values.
+TEST(RtChartBuffer, RefreshRenumbersAndTakesTheNewValues) {
+    PenArray xs(64), ys(64);
+    for (int i = 0; i < 64; ++i) {
+        xs.set(i, static_cast<float>(i));
+        ys.set(i, 1.0f);
+    }
+    RtChartBuffer b(100);
+    b.appendInPlace(xs, 0, ys, 0, 64);
+    const qint64 end = b.endSerial();
+    ys.set(40, 9.0f);
+    b.refresh();
+    EXPECT_EQ(b.size(), 64);
+    EXPECT_GE(b.beginSerial(), end);
+    EXPECT_TRUE(b.readsInPlace());
+    EXPECT_EQ(b.extremes(0, 63).hi, 9.0f);
+    EXPECT_EQ(b.extremes(0, 63).hiAt, 40);
+    b.detach();
+    ys.set(40, -5.0f);  // no longer read
+    EXPECT_FALSE(b.readsInPlace());
+    EXPECT_EQ(b.y(40), 9.0f);
+}
+
+TEST(PenArray, EntriesReadZeroUntilWrittenAndStorageGrowsWithTheHighestWritten) {
+    PenArray a(28801);
+    EXPECT_EQ(a.held(), 0);
+    EXPECT_EQ(a[0], 0.0f);
+    EXPECT_EQ(a[28800], 0.0f);
+    EXPECT_EQ(a[-1], 0.0f);
+    a.set(5, 2.5f);
+    EXPECT_GE(a.held(), 6);
+    EXPECT_LT(a.held(), 28801) << "storage follows the entries written, not the length";
+    EXPECT_EQ(a[5], 2.5f);
+    a.set(28800, 1.0f);
+    a.set(28801, 7.0f);  // outside: ignored
+    EXPECT_EQ(a.held(), 28801);
+    EXPECT_EQ(a[5], 2.5f) << "growing keeps the entries";
+    a.zero();
+    EXPECT_EQ(a[28800], 0.0f);
+    EXPECT_EQ(a.held(), 28801);
+}
+
 // The block summary against a brute-force scan of the points held: the lowest
 // and highest y of any run, each at its first index, before and after the ring
 // wraps, across clears and appends longer than the buffer, with gaps.

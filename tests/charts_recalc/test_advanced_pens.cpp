@@ -121,13 +121,13 @@ TEST_F(AdvancedPens, XYModeComputesPenZeroAndGivesItsNewestValueAsX) {
     // Pen 0 fed by acquired rows: its value at the newest row.
     set(0, slot::kAdvRow, 0);
     set(0, slot::kUnit, 1);
-    pens.PenY[0][5] = 77.0f;
+    pens.PenY[0].set(5, 77.0f);
     EXPECT_EQ(append(2, 4, true), 0b10u);
     EXPECT_EQ(pens.PenX[1][4], 77.0f);
 
     // Outside the X-Y mode an undrawn pen 0 takes no part.
     onRow(0, 2, false);
-    pens.PenY[0][3] = kFormer;
+    pens.PenY[0].set(3, kFormer);
     EXPECT_EQ(append(2, 3, false), 0b10u);
     EXPECT_EQ(pens.PenY[0][3], kFormer);
 }
@@ -160,8 +160,8 @@ TEST_F(AdvancedPens, HalvingPairsThePointsOfDrawnPensOfTheRow) {
         onRow(2, 2, false);
         for (int p = 0; p < 4; ++p) {
             for (int e = 0; e < charts::PenBuffers::kPoints; ++e) {
-                pens.PenY[p][e] = static_cast<float>(e);
-                pens.PenX[p][e] = 10.0f * e;
+                pens.PenY[p].set(e, static_cast<float>(e));
+                pens.PenX[p].set(e, 10.0f * e);
             }
         }
         buffer->setAdvPoints(2, c.points);

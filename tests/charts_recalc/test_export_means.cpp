@@ -24,11 +24,11 @@ protected:
         for (int p : {0, 2, 3}) tables.setPenSettings(1, p, slot::kDrawn, 1);
         tables.setPenSettings(1, 2, slot::kAdvRow, 3);
         for (int e = 0; e < charts::PenBuffers::kPoints; ++e) {
-            pens.PenY[0][e] = static_cast<float>(e);
-            pens.PenY[1][e] = 999.0f;
-            pens.PenY[2][e] = 10.0f + e;
-            pens.PenX[2][e] = e / 2.0f;
-            pens.PenY[3][e] = 2.0f * e;
+            pens.PenY[0].set(e, static_cast<float>(e));
+            pens.PenY[1].set(e, 999.0f);
+            pens.PenY[2].set(e, 10.0f + e);
+            pens.PenX[2].set(e, e / 2.0f);
+            pens.PenY[3].set(e, 2.0f * e);
         }
         buffer->setRows(20);
         buffer->setAdvPoints(3, 8);
@@ -81,7 +81,7 @@ TEST_F(ExportMeans, RowNumberOutsideTheTableGivesEmptyTimeAndValue) {
 }
 
 TEST_F(ExportMeans, NumbersUseTheLocalesDecimalCharacterAndSevenDigits) {
-    pens.PenY[0][1] = 1.0f / 3.0f;
+    pens.PenY[0].set(1, 1.0f / 3.0f);
     EXPECT_EQ(means(1, 2, 1, shell::DecimalChars::comma()),
               QStringLiteral("\t1,166667\t0,75\t11,5\t3"));
 }

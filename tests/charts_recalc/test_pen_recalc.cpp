@@ -198,7 +198,7 @@ TEST_F(PenRecalc, EachCaseRebuildsItsRangeWithTheSecondarySampleOfItsPairing) {
     };
     for (const PenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (float& v : pens.PenY[0]) v = kFormer;
+        pens.PenY[0].assign(pens.PenY[0].size(), kFormer);
         c.advancedPrimary ? primaryAdvanced() : primaryDevice();
         if (c.secondary == 0) noSecondary();
         if (c.secondary == 1) secondaryDevice();

@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "chart_window_fixture.h"
 #include "charts/engine/chart_formula_sources.h"
@@ -167,7 +170,12 @@ TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
     const int newest = recording::kHalvingLimit + 1;
     for (int r = 0; r <= newest; ++r) storeRow(r);
     chart->drawIt(newest + 1, 0);
-    const std::vector<float> before3 = chart->PenY(3);
+    auto entries = [](const charts::PenArray& pen) {
+        std::vector<float> all;
+        for (int i = 0; i < pen.size(); ++i) all.push_back(pen[i]);
+        return all;
+    };
+    const std::vector<float> before3 = entries(chart->PenY(3));
 
     step.dotherest(newest);  // past 95 %: the buffer is halved, the charts follow
 
@@ -178,12 +186,100 @@ TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
         EXPECT_EQ(chart->PenY(0)[r], buffer->RawData(1, 1, r));
         EXPECT_EQ(chart->PenY(0)[r], 10.0f * (2 * r + 0.5f) + 1);
     }
-    EXPECT_EQ(chart->PenY(3), before3);
+    EXPECT_EQ(entries(chart->PenY(3)), before3);
     // The redraw sent the halved rows again.
     const charts::RtChartBuffer* pen0 = chart->rtChart()->channelBuffer(1);
     ASSERT_EQ(pen0->size(), rows + 1);
     EXPECT_EQ(pen0->y(rows), chart->PenY(0)[rows]);
     EXPECT_EQ(pen0->x(rows), buffer->RowTime(rows));
+}
+
+// Each value held once: every drawn pen's channel reads the window's pen
+// buffer in place and x from one time axis that the chart's channels share,
+// point i being (RowTime(i), PenY(p)(i)). That stays so when a pen goes, when
+// a chart is copied and after the data buffer was halved.
+class ChartStorage : public ChartRows {
+protected:
+    void expectPensReadInPlace(frmChart* chart, const std::vector<int>& drawn) {
+        const charts::PenArray* axis = nullptr;
+        for (int p : drawn) {
+            SCOPED_TRACE(p);
+            const charts::RtChartBuffer& b = *chart->rtChart()->channelBuffer(p + 1);
+            ASSERT_EQ(b.size(), buffer->Rows() + 1);
+            EXPECT_EQ(b.sharedY(), &chart->PenY(p));
+            ASSERT_NE(b.sharedX(), nullptr);
+            if (!axis) axis = b.sharedX();
+            EXPECT_EQ(b.sharedX(), axis) << "one time axis for the chart";
+            for (int i = 0; i <= buffer->Rows(); ++i) {
+                ASSERT_EQ(b.x(i), buffer->RowTime(i)) << i;
+                ASSERT_EQ(b.y(i), chart->PenY(p)[i]) << i;
+            }
+        }
+    }
+    void setUpPens(int chart) {
+        drawPen(chart, 0, 1, 1);
+        drawPen(chart, 1, 1, 5, 1);
+        drawPen(chart, 2, 1, 9);
+    }
+};
+
+TEST_F(ChartStorage, TimeAxisSurvivesPenRemovalCopyAndHalving) {
+    struct Case {
+        const char* name;
+        std::function<void(frmChart*&)> act;
+        std::vector<int> drawn;
+    };
+    const Case cases[] = {
+        {"RowByRow", [](frmChart*&) {}, {0, 1, 2}},
+        {"PenRemoved",
+         [this](frmChart*& chart) {
+             tables.setPenSettings(chart->ChartNr, 0, slot::kDrawn, 0);
+             chart->applyPenSettings();
+             storeRow(buffer->Rows() + 1);
+             step.dotherest(buffer->Rows());
+         },
+         {1, 2}},
+        {"ChartCopied",
+         [this](frmChart*& chart) {
+             frmChart* copy = open();
+             setUpPens(copy->ChartNr);
+             copy->SetChnPointers();
+             copy->applyPenSettings();
+             storeRow(buffer->Rows() + 1);
+             step.dotherest(buffer->Rows());
+             chart = copy;
+         },
+         {0, 1, 2}},
+        {"BufferHalved",
+         [this](frmChart*&) {
+             for (int r = buffer->Rows() + 1; r <= recording::kHalvingLimit + 1; ++r) {
+                 storeRow(r);
+                 step.dotherest(r);
+             }
+             storeRow(buffer->Rows() + 1);
+             step.dotherest(buffer->Rows());
+         },
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (charts.NrChilds() > 0) ASSERT_TRUE(closeChart(charts.NrChilds()));
+        buffer->setRows(0);
+        frmChart* chart = open();
+        setUpPens(chart->ChartNr);
+        chart->SetChnPointers();
+        for (int r = 0; r <= 300; ++r) {
+            storeRow(r);
+            step.dotherest(r);
+        }
+        c.act(chart);
+        expectPensReadInPlace(chart, c.drawn);
+        if (::testing::Test::HasFailure()) return;
+        for (int p = 0; p < 3; ++p) {
+            const bool drawn = std::find(c.drawn.begin(), c.drawn.end(), p) != c.drawn.end();
+            if (!drawn) EXPECT_EQ(points(chart, p + 1), 0) << p;
+        }
+    }
 }
 
 TEST_F(ChartRows, CleanUpEmptiesPensTimesAndCommentMarks) {

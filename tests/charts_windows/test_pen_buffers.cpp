@@ -15,8 +15,8 @@ namespace slot = charts::pen_slot;
 
 TEST(PenBuffersAccess, GetGAndChartValueOnlyInsideTheBuffers) {
     PenBuffers pens;
-    pens.PenY[0][28800] = 4.5f;
-    pens.PenY[3][0] = -2.25f;
+    pens.PenY[0].set(28800, 4.5f);
+    pens.PenY[3].set(0, -2.25f);
     EXPECT_EQ(pens.getG(0, 28800), 4.5);
     EXPECT_EQ(pens.getG(0, 28801), 0.0);
     EXPECT_EQ(pens.getG(0, -1), 0.0);
@@ -28,7 +28,7 @@ TEST(PenBuffersAccess, GetGAndChartValueOnlyInsideTheBuffers) {
 
 TEST(PenBuffersHalve, PairwiseMeansUpTo14399AndTheRestStays) {
     PenBuffers pens;
-    for (int i = 0; i < PenBuffers::kPoints; ++i) pens.PenY[1][i] = static_cast<float>(i);
+    for (int i = 0; i < PenBuffers::kPoints; ++i) pens.PenY[1].set(i, static_cast<float>(i));
     pens.halve(1);
     EXPECT_EQ(pens.PenY[1][0], 0.5f);
     EXPECT_EQ(pens.PenY[1][1], 2.5f);
@@ -139,7 +139,7 @@ TEST_F(TransformRows, APenWhoseAddressesLeaveTheBufferIsSkippedWhole) {
     tables.setPenSettings(1, 2, slot::kSecUnit, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pens.PenY[2][4] = -1.0f;
+        pens.PenY[2].set(4, -1.0f);
         pens.ChnPointers[2] = c.column;
         pens.ChnPointers[6] = c.sub;
         pens.ChnPointers[10] = c.secColumn;
@@ -186,7 +186,7 @@ TEST_F(TransformRows, APenWhoseSourceSettingsNameNoSourceIsSkipped) {
             tables.setPenSettings(1, 1, slot::kChannel, c.channel);
             tables.setPenSettings(1, 1, slot::kAdvRow, c.advRow);
         }
-        pens.PenY[1][2] = -1000.0f;
+        pens.PenY[1].set(2, -1000.0f);
         EXPECT_EQ(rows(2, 2) == 0x2u, c.computed);
         EXPECT_EQ(pens.PenY[1][2] != -1000.0f, c.computed);
     }

@@ -58,7 +58,7 @@ struct Tables {
         tables.setPenSettings(chart, pen, slot::kUnitCode, float(unitCode));
         tables.setChartNames(chart, pen, name);
         auto& y = charts.pens[std::size_t(chart - 1)]->PenY[std::size_t(pen)];
-        for (int r = 0; r <= buffer->Rows(); ++r) y[std::size_t(r)] = value(r);
+        for (int r = 0; r <= buffer->Rows(); ++r) y.set(r, value(r));
     }
 
     // A drawn pen fed by advanced-data row k with `points` points, point p at
@@ -71,8 +71,8 @@ struct Tables {
         buffer->setAdvPoints(k, points);
         auto& pens = *charts.pens[std::size_t(chart - 1)];
         for (int p = 1; p <= points; ++p) {
-            pens.PenX[std::size_t(pen)][std::size_t(p)] = float(p);
-            pens.PenY[std::size_t(pen)][std::size_t(p)] = value(p);
+            pens.PenX[std::size_t(pen)].set(p, float(p));
+            pens.PenY[std::size_t(pen)].set(p, value(p));
         }
     }
 

@@ -160,6 +160,26 @@ TEST_F(DataBufferTest, HalvingTouchesOnlyTheDeviceColumnsInUse) {
     EXPECT_FLOAT_EQ(none->RawData(1, 1, 27361), cellValue(1, 1, 27361));
 }
 
+// Storage is taken by the series written, not by the 320 the tables could
+// hold: four units' worth of columns hold 64 series, and neither reading,
+// halving nor zeroing takes more. A series once taken keeps its address.
+TEST_F(DataBufferTest, OnlyTheSeriesWrittenTakeStorage) {
+    const std::size_t block = kRowCapacity * sizeof(float);
+    EXPECT_EQ(buffer->storageBytes(), block) << "the row times alone";
+    fill(*buffer, 100, 16);
+    EXPECT_EQ(buffer->storageBytes(), 65 * block);
+    const float* first = buffer->series(1, 1);
+    EXPECT_EQ(static_cast<const DataBuffer&>(*buffer).series(40, 2)[7], 0.0f);
+    EXPECT_EQ(buffer->RawData(40, 2, 7), 0.0f);
+    buffer->halveRows(20);
+    for (int k = 0; k <= kMaxAdvRows; ++k) buffer->zeroAdvancedTimes(k);
+    buffer->cleanXY();
+    EXPECT_EQ(buffer->storageBytes(), 65 * block);
+    buffer->setAdvancedTime(3, 1, 2.0f);
+    EXPECT_EQ(buffer->storageBytes(), 66 * block);
+    EXPECT_EQ(buffer->series(1, 1), first);
+}
+
 TEST_F(DataBufferTest, HalvingTwiceStillPairsNeighbours) {
     fill(*buffer, 27361, 4);
     buffer->halveRows(1);

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -299,6 +301,31 @@ TEST_F(Windows, DeviceValuesFollowAtDisplayTicksAndNotWhileHidden) {
     window->show();
     ASSERT_TRUE(
         testsupport::waitFor([&] { return window->chn(0)->text() == QLatin1String("40.00 "); }));
+}
+
+// A new value repaints only the glyphs that changed: what the window shows
+// stays what a full painting of it gives, whether the value changes a digit,
+// grows or shrinks.
+TEST_F(Windows, ValuesRepaintedInPartLookAsIfPaintedWhole) {
+    open();
+    window->show();
+    const struct {
+        int scale;
+        const char* channel1;
+    } steps[] = {{1, "10.00 "}, {2, "20.00 "}, {12, "120.00 "}, {11, "110.00 "}, {1, "10.00 "},
+                 {-3, "-30.00 "}};
+    for (const auto& step : steps) {
+        device1Reads(step.scale);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return window->chn(0)->text() == QLatin1String(step.channel1); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        EXPECT_TRUE(shown == whole) << step.channel1;
+    }
 }
 
 TEST_F(Windows, MinimizeOnConnectAndRestoreWhenTheLastClientLeaves) {

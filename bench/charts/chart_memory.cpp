@@ -1,0 +1,234 @@
+// Memory of the chart windows, printed as figures with their goals:
+//
+// 1. 24 charts of four pens, full (28,801 rows): the heap that filling them
+//    takes (data buffer series, pen buffers, what the chart controls keep to
+//    draw them) against the distinct numbers they hold: the pen values, the
+//    source series and the row times, each once. Goal: at most 1.5 times.
+// 2. The program started with 24 empty charts (a settings file that opens
+//    them) against a plain Qt window started alike: resident memory once
+//    each has settled. Goal: at most 1.2 times.
+//
+//   chart_memory [--structures-only]
+//
+// Runs on the offscreen platform unless another one is set. ORVANE_BIN_DIR:
+// where Orvane is (default: ../bin beside this program).
+
+#include <malloc.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <optional>
+
+#include "bench/support/chart_world.h"
+#include "charts/config/settings_file_format.h"
+
+namespace {
+
+using benchsupport::ChartWorld;
+
+constexpr double kMB = 1e6;
+constexpr int kPlainWidth = 1024;
+constexpr int kPlainHeight = 768;
+
+// Bytes in use on the heap: what malloc handed out, from its arena and in
+// chunks of their own.
+double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void structures() {
+    const double base = heapInUse();
+    ChartWorld world(false);
+    settle();
+    const double empty = heapInUse();
+    world.fill(recording::kMaxRow);
+    // Shown charts draw once, so what a redraw keeps is counted too.
+    for (int n = 1; n <= ChartWorld::kCharts; ++n) {
+        world.collection.GRFchilds(n)->rtChart()->replotNow();
+    }
+    settle();
+    const double full = heapInUse();
+
+    const double rows = recording::kRowCapacity;
+    const double pens = ChartWorld::kCharts * 4 * rows * sizeof(float);
+    const double series = ChartWorld::kUnits * 16 * rows * sizeof(float);
+    const double times = rows * sizeof(float);
+    const double distinct = pens + series + times;
+    double penBuffers = 0, charts = 0;
+    for (int n = 1; n <= ChartWorld::kCharts; ++n) {
+        const charts::frmChart* chart = world.collection.GRFchilds(n);
+        for (int p = 0; p < 4; ++p) {
+            penBuffers += (chart->PenY(p).held() + chart->PenX(p).held()) * sizeof(float);
+        }
+        charts += static_cast<double>(chart->rtChart()->storageBytes());
+    }
+    const double held = full - empty;
+    std::printf("24 charts x 4 pens, full (%d rows):\n", recording::kRowCapacity);
+    std::printf("  distinct numbers         %7.2f MB (pen values %.2f, source series %.2f, row times "
+                "%.2f)\n",
+                distinct / kMB, pens / kMB, series / kMB, times / kMB);
+    std::printf("  heap taken by filling    %7.2f MB = %.2f x the distinct numbers (goal: at most "
+                "1.5 x)\n",
+                held / kMB, held / distinct);
+    std::printf("    data buffer blocks     %7.2f MB\n", world.buffer->storageBytes() / kMB);
+    std::printf("    pen buffers            %7.2f MB\n", penBuffers / kMB);
+    std::printf("    chart controls         %7.2f MB (time axes, summaries, kept columns)\n",
+                charts / kMB);
+    std::printf("  24 empty charts: heap %.2f MB (windows included)\n", (empty - base) / kMB);
+}
+
+// Resident memory of a process once it has settled: read every half second
+// until it has changed by less than 1 % over three seconds, after at least
+// `warmUpMs`; nothing when the process ended.
+std::optional<double> settledResident(QProcess& process, int warmUpMs) {
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    auto resident = [&]() -> std::optional<double> {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+            }
+        }
+        return std::nullopt;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<double> last;
+    qint64 steadySince = 0;
+    while (clock.elapsed() < 60000) {
+        process.waitForFinished(500);
+        if (process.state() != QProcess::Running) return std::nullopt;
+        const std::optional<double> now = resident();
+        if (!now) return std::nullopt;
+        if (!last || std::abs(*now - *last) > 0.01 * *last) {
+            last = now;
+            steadySince = clock.elapsed();
+        } else if (clock.elapsed() >= warmUpMs && clock.elapsed() - steadySince >= 3000) {
+            return last;
+        }
+    }
+    return last;
+}
+
+void end(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+void start() {
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
+        !env.contains(QStringLiteral("DISPLAY"))) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    // A settings file that opens 24 new charts.
+    charts::ChartTables tables;
+    charts::SettingsFile layout;
+    layout.declaredCharts = ChartWorld::kCharts;
+    layout.mainWindow = {0, 0, kPlainHeight * 15.0, kPlainWidth * 15.0};
+    for (int n = 1; n <= ChartWorld::kCharts; ++n) {
+        tables.ResetChart(n);
+        layout.charts.push_back(charts::settingsChartFromTables(tables, n));
+    }
+    const QString ini = home.filePath(QStringLiteral("charts24.ini"));
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly) || file.write(charts::settingsFileBytes(layout)) < 0) {
+        std::printf("start: cannot write %s\n", qPrintable(ini));
+        return;
+    }
+    file.close();
+
+    QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
+    if (bin.isEmpty()) bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    struct Run {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        std::optional<double> resident;
+    };
+    Run runs[] = {
+        // A data server on another computer is only connected to, never
+        // started; this one is on a loopback address where nothing listens.
+        {"Orvane, 24 empty charts",
+         QDir(bin).filePath(QStringLiteral("Orvane")),
+         {ini, QStringLiteral("/tcpRemote.exe:127.0.0.9:6850")},
+         std::nullopt},
+        {"a plain Qt window",
+         QCoreApplication::applicationFilePath(),
+         {QStringLiteral("--plain-window")},
+         std::nullopt},
+    };
+    for (Run& run : runs) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(run.program, run.arguments);
+        if (!process.waitForStarted(10000)) {
+            std::printf("start: %s did not start\n", qPrintable(run.program));
+            return;
+        }
+        // The program's second start stage runs 5 s after its start, and 10 s
+        // after it, once settled, it gives freed memory back.
+        run.resident = settledResident(process, 14000);
+        end(process);
+        if (!run.resident) {
+            std::printf("start: %s ended early:\n%s\n", run.name,
+                        process.readAll().constData());
+            return;
+        }
+    }
+    std::printf("Start on the %s platform, resident memory once settled:\n",
+                qPrintable(QGuiApplication::platformName()));
+    for (const Run& run : runs) std::printf("  %-26s %7.1f MB\n", run.name, *run.resident / kMB);
+    std::printf("  = %.2f x the plain window (goal: at most 1.2 x)\n",
+                *runs[0].resident / *runs[1].resident);
+}
+
+int plainWindow() {
+    QMainWindow window;
+    window.resize(kPlainWidth, kPlainHeight);
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--plain-window"))) return plainWindow();
+    structures();
+    std::fflush(stdout);
+    if (!args.contains(QStringLiteral("--structures-only"))) start();
+    return 0;
+}
