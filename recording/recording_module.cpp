@@ -30,6 +30,7 @@ RecordingModule::RecordingModule(shell::AppContext& app, platform::Dialogs& dial
              std::move(autosaveFolder)),
       m_intake(m_step, m_links, app.state.decimalChars),
       m_logFiles(app, m_step, dialogs, &m_commentsOfLog) {
+    m_logFiles.setServerInfo(&info);
     setNeighbours({});
 }
 
