@@ -461,8 +461,11 @@ void LogReading::mnuOpenLog_Click() {
             OpenLog_open(path);
             return;
         case LogFileType::InstrumentExport: {
-            // A name no file has: an earlier conversion stays.
-            const QString target = conversionTarget(path);
+            // An earlier conversion is replaced only when the user says so.
+            const QString target =
+                platform::askBeforeReplace(m_dialogs, parentWidget(), conversionTarget(path),
+                                           [&path] { return freeConversionTarget(path); });
+            if (target.isEmpty()) return;
             ConversionSettings settings;
             settings.dc = m_dc;
             settings.now = QDateTime::currentDateTime();

@@ -611,17 +611,54 @@ TEST_F(OpenCommandTest, AnExportIsConvertedBesideItAndOpened) {
     EXPECT_EQ(host.installedUnits, 1);
 }
 
-TEST_F(OpenCommandTest, AnEarlierConversionIsKeptAndTheNewOneTakesTheNextName) {
+// A conversion whose file exists asks first: Yes replaces it, No writes the
+// next free name and keeps it, Cancel writes and opens nothing.
+TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSaysSo) {
     const QString source = file("run.csv", crlf({"Tue 14/03/2023  10:00:00 AM, P1, 1, 2, 3, 4, "}));
-    const QString earlier = file("run(1).txt", "earlier");
-    dialogs.answerFile(source);
-    reading.mnuOpenLog_Click();
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
-    EXPECT_EQ(logtest::readFile(earlier), QByteArray("earlier"));
-    const QString target = dir.filePath(QStringLiteral("run(2).txt"));
-    EXPECT_TRUE(logtest::readFile(target).startsWith("Created: "));
-    ASSERT_TRUE(reading.isReading());
-    EXPECT_EQ(reading.path(), target);
+    const QString first = dir.filePath(QStringLiteral("run(1).txt"));
+    const QString second = dir.filePath(QStringLiteral("run(2).txt"));
+    struct Case {
+        const char* name;
+        Answer answer;
+        QString opened;         // "" for none
+        QByteArray firstAfter;  // run(1).txt afterwards; "LOG" for a converted file
+        bool secondWritten;
+    } cases[] = {
+        {"Yes replaces it", Answer::Yes, first, "LOG", false},
+        {"No takes the next free name", Answer::No, second, "earlier", true},
+        {"Cancel stops", Answer::Cancel, QString(), "earlier", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logtest::writeFile(first, "earlier");
+        QFile::remove(second);
+        platform::ScriptedDialogs fresh;
+        LogReading r{store, shell::DecimalChars::point(), fresh, *buffer, comments, host, status};
+        fresh.answerFile(source);
+        fresh.answer(c.answer);
+        r.mnuOpenLog_Click();
+        ASSERT_EQ(fresh.asked().size(), 2u);
+        const platform::MessageRequest& asked = fresh.asked()[1].message;
+        EXPECT_EQ(asked.text, QStringLiteral("Replace file - ") + first + QStringLiteral("?"));
+        EXPECT_EQ(asked.buttons, platform::MessageButtons::YesNoCancel);
+        const QByteArray after = logtest::readFile(first);
+        EXPECT_EQ(after.startsWith("Created: ") ? QByteArray("LOG") : after, c.firstAfter);
+        EXPECT_EQ(QFile::exists(second), c.secondWritten);
+        if (c.secondWritten) EXPECT_TRUE(logtest::readFile(second).startsWith("Created: "));
+        EXPECT_EQ(r.isReading(), !c.opened.isEmpty());
+        if (r.isReading()) {
+            EXPECT_EQ(r.path(), c.opened);
+            status.CancelImport->click();
+        }
+    }
+    // Without an earlier conversion nothing is asked.
+    QFile::remove(first);
+    platform::ScriptedDialogs fresh;
+    LogReading r{store, shell::DecimalChars::point(), fresh, *buffer, comments, host, status};
+    fresh.answerFile(source);
+    r.mnuOpenLog_Click();
+    EXPECT_EQ(fresh.asked().size(), 1u);
+    EXPECT_EQ(r.path(), first);
     status.CancelImport->click();
 }
 
