@@ -59,6 +59,8 @@ public:
     static constexpr int kTwipsPerPixel = 15;
     static constexpr int kClientWidthTwips = 6030;
     static constexpr int kClientHeightTwips = 3255;
+    // The progress box `Text2` is set at most this often while exporting.
+    static constexpr int kProgressMs = 100;
 
     frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& dialogs,
              const shell::DecimalChars& dc, QWidget* parent = nullptr);

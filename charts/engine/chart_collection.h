@@ -34,6 +34,7 @@ public:
     ~ChartCollection() override;
 
     ChartContext& context() { return m_ctx; }
+    const ChartContext& context() const { return m_ctx; }
     QMdiArea* mdiArea() const { return m_area; }
     void setMdiArea(QMdiArea* area) { m_area = area; }
 

@@ -241,7 +241,9 @@ TEST_F(LogReadingTest, FilesAreReadOrRefusedForWhatTheyAre) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QStringLiteral("case%1.txt").arg(++n));
         if (c.make == Make::Bytes) logtest::writeFile(path, c.bytes);
-        if (c.make == Make::Folder) ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(path).fileName()));
+        if (c.make == Make::Folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(path).fileName()));
+        }
         auto b = std::make_unique<recording::DataBuffer>();
         b->setRows(5);
         b->setRowTime(5, 42.0f);
@@ -644,7 +646,9 @@ TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSaysSo) {
         const QByteArray after = logtest::readFile(first);
         EXPECT_EQ(after.startsWith("Created: ") ? QByteArray("LOG") : after, c.firstAfter);
         EXPECT_EQ(QFile::exists(second), c.secondWritten);
-        if (c.secondWritten) EXPECT_TRUE(logtest::readFile(second).startsWith("Created: "));
+        if (c.secondWritten) {
+            EXPECT_TRUE(logtest::readFile(second).startsWith("Created: "));
+        }
         EXPECT_EQ(r.isReading(), !c.opened.isEmpty());
         if (r.isReading()) {
             EXPECT_EQ(r.path(), c.opened);
