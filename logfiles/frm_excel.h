@@ -56,9 +56,6 @@ struct ExportSources {
 class frmExcel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTwipsPerPixel = 15;
-    static constexpr int kClientWidthTwips = 6030;
-    static constexpr int kClientHeightTwips = 3255;
     // The progress box `Text2` is set at most this often while exporting.
     static constexpr int kProgressMs = 100;
 
@@ -101,7 +98,6 @@ public:
     shell::StatusPanelBar* StatusBar1 = nullptr;
 
 private:
-    void place(QWidget* control, int left, int top, int width, int height);
     // The change handlers: a number is kept within 1..`Rows`, anything else
     // gives the box's default.
     void clampBox(QLineEdit* box, int notNumber);

@@ -17,25 +17,6 @@ QByteArray contentsOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The first line of the process's output that starts with `prefix`; "" when
-// none came within the time or the process ended.
-QString waitLine(QProcess& p, QString& seen, const QString& prefix, int ms = 20000) {
-    QString found;
-    testsupport::waitFor(
-        [&] {
-            seen += QString::fromLocal8Bit(p.readAllStandardOutput());
-            for (const QString& l : seen.split(QLatin1Char('\n'))) {
-                if (l.startsWith(prefix)) {
-                    found = l;
-                    return true;
-                }
-            }
-            return p.state() == QProcess::NotRunning;
-        },
-        ms);
-    return found;
-}
-
 }  // namespace
 
 // Orvane started with a script and "/s" against the data server reading the
@@ -63,8 +44,7 @@ TEST(OrvaneScript, StartedWithTheRecordingItRunsToItsEndAgainstTheDataServer) {
     simulator.setProcessEnvironment(env);
     simulator.start(QDir(testsupport::binDir()).filePath("ryx_simulator"),
                     {dir.filePath("ports"), "--devices", "1", "--rate", "10"});
-    QString simulatorOut;
-    ASSERT_FALSE(waitLine(simulator, simulatorOut, "ready").isEmpty())
+    ASSERT_FALSE(testsupport::waitForLine(simulator, "ready").isEmpty())
         << simulator.readAllStandardError().toStdString();
 
     shell::SettingsStore(dir.filePath("config/Ryx_Server/Ryx_Server.conf"))
@@ -73,8 +53,7 @@ TEST(OrvaneScript, StartedWithTheRecordingItRunsToItsEndAgainstTheDataServer) {
     server.setProcessEnvironment(env);
     server.start(QDir(testsupport::binDir()).filePath("tcpRyx_Server"),
                  {"--minimized", "--port", "0", "--port-folder", dir.filePath("ports")});
-    QString serverOut;
-    const QString listening = waitLine(server, serverOut, "listening 127.0.0.1:");
+    const QString listening = testsupport::waitForLine(server, "listening 127.0.0.1:");
     ASSERT_FALSE(listening.isEmpty()) << server.readAllStandardError().toStdString();
     const QString port = listening.mid(QStringLiteral("listening 127.0.0.1:").size()).trimmed();
 

@@ -132,4 +132,22 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     return true;
 }
 
+QString waitForLine(QProcess& process, const QString& prefix, int timeoutMs) {
+    QString found;
+    QString seen;
+    waitFor(
+        [&] {
+            seen += QString::fromLocal8Bit(process.readAllStandardOutput());
+            for (const QString& l : seen.split(QLatin1Char('\n'))) {
+                if (l.startsWith(prefix)) {
+                    found = l;
+                    return true;
+                }
+            }
+            return process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return found;
+}
+
 }  // namespace testsupport

@@ -82,4 +82,8 @@ QByteArray commentWithControlBytes();
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 
+// The first line of the process's standard output from now on that starts
+// with `prefix`; "" when none came within the time or the process ended.
+QString waitForLine(class QProcess& process, const QString& prefix, int timeoutMs = 20000);
+
 }  // namespace testsupport
