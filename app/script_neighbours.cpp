@@ -51,7 +51,7 @@ void ScriptNeighbours::sendToRemoteClients(const QByteArray& message) {
     if (comm::TCPControl* port = m_comm.remoteControl().TCPServer()) port->SendBytes(message);
 }
 
-int ScriptNeighbours::InstalledUnits() const { return m_comm.serverInfo().InstalledUnits; }
+int ScriptNeighbours::InstalledUnits() const { return m_comm.serverInfo().serverUnits(); }
 
 float ScriptNeighbours::Potentials(int unit) const {
     if (unit < 1 || unit > comm::HardwareDescription::kMaxUnit) return 0.0f;

@@ -156,7 +156,7 @@ void LineDispatcher::setInstalledUnits(const QString& payload) {
     if (units == 0) units = 1;
     // The data buffer has no columns for more units; such a count is not taken.
     if (units < 1 || units > ServerInfo::kMaxInstalledUnits) return;
-    m_info.InstalledUnits = static_cast<int>(units);
+    m_info.reportUnits(static_cast<int>(units));
 }
 
 void LineDispatcher::showControl(ElectrodeControl control, const QString& payload) {

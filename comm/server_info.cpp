@@ -39,4 +39,20 @@ QString* ServerInfo::commandDict(int source) {
                     &ThirdCommandDict);
 }
 
+void ServerInfo::reportUnits(int units) {
+    ReportedUnits = units;
+    if (!FileUnitsHeld) InstalledUnits = units;
+}
+
+void ServerInfo::holdFileUnits(int units) {
+    InstalledUnits = units;
+    FileUnitsHeld = true;
+}
+
+void ServerInfo::releaseFileUnits() {
+    if (!FileUnitsHeld) return;
+    FileUnitsHeld = false;
+    if (ReportedUnits > 0) InstalledUnits = ReportedUnits;
+}
+
 }  // namespace comm

@@ -33,8 +33,27 @@ struct ServerInfo {
     QString AdditionalCommandDict;
     QString ThirdCommandDict;
     QString ClientCommandDict;  // of the remote-control client
-    // 16-channel device units of the primary server; 0 until it has reported.
+    // 16-channel device units in force, the columns of the data buffer
+    // follow: the primary server's count (0 until it has reported), or, while
+    // a LOG file read back is shown, the file's (holdFileUnits).
     int InstalledUnits = 0;
+    // The primary server's own count as it last reported it; 0: not yet.
+    int ReportedUnits = 0;
+    // A LOG file read back holds `InstalledUnits` at its count: a server's
+    // report then only goes to `ReportedUnits`.
+    bool FileUnitsHeld = false;
+
+    // The primary server reports its units (1..kMaxInstalledUnits).
+    void reportUnits(int units);
+    // The LOG reader sets the file's units; they stay in force while the file
+    // is shown, whatever a connected server reports.
+    void holdFileUnits(int units);
+    // New rows take the buffer (a new LOG file, an acquisition): the server's
+    // count, when it has reported one, is in force again.
+    void releaseFileUnits();
+    // The units of the devices the primary server has, for what is sent to
+    // them: its report, or `InstalledUnits` before it reported.
+    int serverUnits() const { return ReportedUnits > 0 ? ReportedUnits : InstalledUnits; }
 
     // The field a source stores into, or nullptr where that source has none.
     QString* comPort(int source);

@@ -147,7 +147,8 @@ TreeInput EnvironmentModule::Refresh::treeInput() {
     in.ThirdServerTitle = info.ThirdServerTitle;
     // The first refresh counts one unit until the server reports its own.
     if (info.InstalledUnits == 0) info.InstalledUnits = 1;
-    in.InstalledUnits = info.InstalledUnits;
+    // The server's devices, also while a LOG file of other units is shown.
+    in.InstalledUnits = info.serverUnits();
     in.hardware = &m.m_comm.hardware();
 
     if (comm::frmDataClient* client = m.m_comm.dataClientIfCreated()) {

@@ -16,6 +16,8 @@ public:
     explicit ChartExport(const charts::ChartCollection& charts) : m_charts(charts) {}
     int NrChilds() const override;
     QString TellIt(int chart, int i, int modCount, float timeFactor) const override;
+    void appendTellIt(std::string& line, int chart, int i, int modCount, float timeFactor,
+                      char decimal) const override;
 
 private:
     const charts::ChartCollection& m_charts;

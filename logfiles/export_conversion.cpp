@@ -36,7 +36,10 @@ struct ExportLine {
 };
 
 std::optional<ExportLine> parseExportLine(QString line, QChar decimal) {
+    // The whole line takes the locale's decimal character: the values, and the
+    // date, the time and the identifier alike.
     line.replace(QStringLiteral(", "), QString(kTab));
+    line.replace(QLatin1Char('.'), decimal);
     const int blanks = line.indexOf(QStringLiteral("  "));
     if (blanks < 0) return std::nullopt;
     ExportLine out;
@@ -60,9 +63,6 @@ std::optional<ExportLine> parseExportLine(QString line, QChar decimal) {
         int end = line.indexOf(kTab, from);
         if (end < 0) end = line.size();
         value = line.mid(from, end - from);
-        // Numbers take the locale's decimal character; nothing else of the line
-        // is changed.
-        value.replace(QLatin1Char('.'), decimal);
         from = end + 1;
     }
     return out;
@@ -123,9 +123,18 @@ QString trailer(const QStringList& identifiers, const ConversionSettings& s) {
 
 }  // namespace
 
+namespace {
+QString stemOf(const QString& exportPath) {
+    return exportPath.left(std::max(0, static_cast<int>(exportPath.size()) - 4));
+}
+}  // namespace
+
 QString conversionTarget(const QString& exportPath) {
-    const QString stem = exportPath.left(std::max(0, static_cast<int>(exportPath.size()) - 4));
-    return recording::freeOutputName(stem + QStringLiteral(".txt"), false);
+    return stemOf(exportPath) + QStringLiteral("(1).txt");
+}
+
+QString freeConversionTarget(const QString& exportPath) {
+    return recording::freeOutputName(stemOf(exportPath) + QStringLiteral(".txt"), false);
 }
 
 std::optional<double> timeOfDayMinutes(const QString& text) {

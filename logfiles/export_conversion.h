@@ -37,10 +37,12 @@ inline constexpr int kConversionGroups = 36;
 inline constexpr int kConversionCharts = 24;
 
 // The LOG file beside the export: its path without the last four characters
-// (the extension) and "(1).txt"; run.csv gives run(1).txt. An earlier
-// conversion is never replaced: when run(1).txt exists the next free number
-// is taken, run(2).txt and so on.
+// (the extension) and "(1).txt"; run.csv gives run(1).txt. When it exists the
+// Open command asks before replacing it (askBeforeReplace).
 QString conversionTarget(const QString& exportPath);
+// The other name the Open command takes when the user keeps an earlier
+// conversion: the first of run(1).txt, run(2).txt, ... that no file has.
+QString freeConversionTarget(const QString& exportPath);
 
 // A time of day, "h:mm", "h:mm:ss" or "h:mm:ss.fff" (either decimal character),
 // optionally followed by "AM" or "PM", in minutes since midnight.

@@ -1,6 +1,7 @@
 #include "logfiles/frm_excel.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -162,9 +163,19 @@ bool frmExcel::cmdExport_Click() {
     const TabExport table(m_sources.buffer, m_sources.comments, m_sources.tables, m_sources.charts,
                           request);
     QString error;
-    const bool written = writeTabExport(table, m_fileName, &error, [this](int first) {
+    // The progress box shows where the export is; nothing draws it before the
+    // export ends, so it is set now and then while the lines are made, and
+    // to the last line at the end.
+    QElapsedTimer shown;
+    shown.start();
+    int lastFirst = 0;
+    const bool written = writeTabExport(table, m_fileName, &error, [&](int first) {
+        lastFirst = first;
+        if (shown.elapsed() < kProgressMs) return;
+        shown.restart();
         Text2->setText(QString::number(first + 1));
     });
+    if (lastFirst > 0) Text2->setText(QString::number(lastFirst + 1));
     if (!written) {
         platform::MessageRequest failed;
         failed.text =

@@ -56,6 +56,9 @@ struct ExportSources {
 class frmExcel : public QWidget {
     Q_OBJECT
 public:
+    // The progress box `Text2` is set at most this often while exporting.
+    static constexpr int kProgressMs = 100;
+
     frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& dialogs,
              const shell::DecimalChars& dc, QWidget* parent = nullptr);
     ~frmExcel() override;

@@ -42,20 +42,33 @@ constexpr double kSameRowMinutes = 0.25 / 60.0;
 
 }  // namespace
 
+LogDataReader::LogDataReader(LogSource& source, DataBuffer& buffer, const ColumnMap& map,
+                             qsizetype windowBytes)
+    : LogDataReader(nullptr, &source, buffer, map, windowBytes) {}
+
 LogDataReader::LogDataReader(const QByteArray& text, DataBuffer& buffer, const ColumnMap& map)
-    : m_text(text), m_buffer(buffer), m_map(map) {
+    : LogDataReader(std::make_unique<MemorySource>(text), nullptr, buffer, map, 0) {}
+
+LogDataReader::LogDataReader(std::unique_ptr<LogSource> own, LogSource* source, DataBuffer& buffer,
+                             const ColumnMap& map, qsizetype windowBytes)
+    : m_ownSource(std::move(own)),
+      m_window(source ? *source : *m_ownSource, 0, windowBytes),
+      m_buffer(buffer),
+      m_map(map) {
     m_buffer.setRows(0);
     for (int k = 0; k <= kMaxAdvRows; ++k) m_buffer.setAdvPoints(k, 0);
     // Data start behind the creation line and the header.
-    qsizetype end = 0;
-    qsizetype pos = nextCrLfLine(m_text, 0, &end);
-    if (pos >= 0) pos = nextCrLfLine(m_text, pos, &end);
-    if (pos < 0) {
-        m_pos = m_dataEnd = m_text.size();
+    LineCursor lines(m_window);
+    LinePiece piece;
+    int ended = 0;
+    while (ended < 2 && lines.next(&piece)) {
+        if (piece.last && piece.ended) ++ended;
+    }
+    if (ended < 2) {
+        m_pos = m_window.size();
         m_finished = true;
     } else {
-        m_pos = pos;
-        m_dataEnd = m_text.size();
+        m_pos = static_cast<qsizetype>(lines.consumed() - m_window.offset());
     }
 }
 
@@ -67,34 +80,59 @@ LogDataReader::Stop LogDataReader::step(int maxLines) {
 }
 
 LogDataReader::Stop LogDataReader::readLines(int maxLines) {
-    const char* data = m_text.constData();
-    for (int n = 0; n < maxLines; ++n) {
-        if (m_finished) return m_dataEnd < m_text.size() ? Stop::DataEnd : Stop::TextEnd;
+    for (int n = 0; n < maxLines;) {
+        if (m_finished) return m_dataEnd ? Stop::DataEnd : Stop::TextEnd;
         // Every line's fields are read, also those of lines that turn out to
         // be no data line: they are few, and the fields are read fastest
         // together with the line end.
+        const char* data = m_window.data();
+        const qsizetype size = m_window.size();
         std::int64_t lineEnd = 0;
         int tabs = 0;
-        const std::int64_t next = readLine(data, m_text.size(), m_pos, &lineEnd, m_bounds.data(),
-                                           m_values.data(), kMaxFields, &tabs);
+        const std::int64_t next = readLine(data, size, m_pos, &lineEnd, m_bounds.data(),
+                                           m_values.data(), kMaxFields, &tabs, m_window.final());
         if (next < 0) {
-            // A line cut off without its CR LF is not read.
-            if (!isBlank(data + m_pos, data + m_text.size())) ++m_skippedLines;
-            m_pos = m_dataEnd = m_text.size();
+            if (!m_window.final()) {
+                // The line goes on behind the window: the window moves on with it.
+                if (m_pos > 0) {
+                    m_window.advance(m_pos);
+                    m_pos = 0;
+                } else if (!skipLongLine()) {
+                    m_finished = true;
+                }
+                continue;
+            }
+            // A line cut off without its line end is not read.
+            if (!isBlank(data + m_pos, data + size)) ++m_skippedLines;
+            m_pos = size;
             m_finished = true;
             return Stop::TextEnd;
         }
+        ++n;
         const LineResult result = takeLine(data + m_pos, data + lineEnd, tabs);
         if (result == LineResult::DataEnd) {
-            m_dataEnd = m_pos;
+            m_dataEnd = true;
             m_finished = true;
             return Stop::DataEnd;
         }
-        m_pos = next;
+        m_pos = static_cast<qsizetype>(next);
         if (result == LineResult::Skipped) ++m_skippedLines;
         if (result == LineResult::Halved) return Stop::Halved;
     }
-    return Stop::Budget;
+    return m_finished ? (m_dataEnd ? Stop::DataEnd : Stop::TextEnd) : Stop::Budget;
+}
+
+bool LogDataReader::skipLongLine() {
+    ++m_skippedLines;
+    LineCursor lines(m_window);
+    LinePiece piece;
+    while (lines.next(&piece)) {
+        if (piece.last) {
+            m_pos = static_cast<qsizetype>(lines.consumed() - m_window.offset());
+            return piece.ended;
+        }
+    }
+    return false;
 }
 
 LogDataReader::LineResult LogDataReader::takeLine(const char* b, const char* e, int tabs) {

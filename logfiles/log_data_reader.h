@@ -4,10 +4,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "logfiles/column_map.h"
 #include "logfiles/log_fields.h"
+#include "logfiles/log_text.h"
 #include "recording/data_buffer.h"
 
 // The data lines of a LOG file into the data buffer: the parse step of the
@@ -16,7 +18,9 @@
 namespace logfiles {
 
 // Line 3 on: data lines, "Start: " lines and other lines, in any order, up to
-// the first section marker ("[Comments]" ...).
+// the first section marker ("[Comments]" ...). The lines are read through a
+// window of the file (see LogWindow); a line longer than the window is no
+// line the writer makes, and is skipped and counted.
 //
 // A data line has TAB-separated fields, each ended by its TAB: the row
 // counter, the row time in minutes, 16 values per device unit, then five
@@ -52,9 +56,13 @@ public:
         TextEnd,  // no further complete line
     };
 
-    // Reads `text` (the whole file) from line 3 on into `buffer`: sets `Rows`
-    // and every `AdvPoints` entry to 0 first; the caller zeroes the buffer
-    // beforehand when it must (`cleanXY`). Both must outlive the reader.
+    // Reads `source` (the whole file) from line 3 on into `buffer`, through a
+    // window of `windowBytes`: sets `Rows` and every `AdvPoints` entry to 0
+    // first; the caller zeroes the buffer beforehand when it must (`cleanXY`).
+    // Both must outlive the reader.
+    LogDataReader(LogSource& source, recording::DataBuffer& buffer, const ColumnMap& map,
+                  qsizetype windowBytes = LogWindow::kDefaultBytes);
+    // The same over a text in memory, which must outlive the reader.
     LogDataReader(const QByteArray& text, recording::DataBuffer& buffer, const ColumnMap& map);
 
     // Reads up to `maxLines` further lines.
@@ -62,19 +70,16 @@ public:
     bool atEnd() const { return m_finished; }
 
     // Data lines taken so far (also those taken again by the next one).
-    int dataLines() const { return m_dataLines; }
-    // Lines neither data, nor "Start: ", nor "Closed...", nor blank, and data
-    // lines that did not fit: skipped.
-    int skippedLines() const { return m_skippedLines; }
+    qint64 dataLines() const { return m_dataLines; }
+    // Lines neither data, nor "Start: ", nor "Closed...", nor blank, data
+    // lines that did not fit, and lines longer than the window: skipped.
+    qint64 skippedLines() const { return m_skippedLines; }
+    // Reading the file failed on the way: the lines before were read.
+    bool readFailed() const { return m_window.readFailed(); }
     // Units of the file (0..20): the most any data line held; -1 before the first.
     int installedUnits() const { return m_units; }
     // The most fit groups any data line held (F).
     int fitGroups() const { return m_fitGroups; }
-    // Position of the next line in the text.
-    qsizetype position() const { return m_pos; }
-    // Where the data ended (the section marker line or the cut line); the text's
-    // size until then.
-    qsizetype dataEnd() const { return m_dataEnd; }
 
     // Of the last "Start: " line.
     const QString& startDate() const { return m_startDate; }
@@ -90,7 +95,12 @@ public:
 
 private:
     enum class LineResult { Data, Other, Skipped, DataEnd, Halved };
+    // Over `source`, or over `own` when it is null.
+    LogDataReader(std::unique_ptr<LogSource> own, LogSource* source, recording::DataBuffer& buffer,
+                  const ColumnMap& map, qsizetype windowBytes);
     Stop readLines(int maxLines);
+    // Past the line that starts the window and is longer than it.
+    bool skipLongLine();
     LineResult takeLine(const char* b, const char* e, int tabs);
     LineResult takeDataLine(int tabs);
     bool isNumberField(int field) const {
@@ -113,17 +123,18 @@ private:
     void flushPoints(int k);
     void flushAllPoints();
 
-    const QByteArray& m_text;
+    std::unique_ptr<LogSource> m_ownSource;
+    LogWindow m_window;
     recording::DataBuffer& m_buffer;
     ColumnMap m_map;
-    qsizetype m_pos = 0;
-    qsizetype m_dataEnd = 0;
+    qsizetype m_pos = 0;  // in the window
     bool m_finished = false;
+    bool m_dataEnd = false;
 
     int m_units = -1;
     int m_fitGroups = 0;
-    int m_dataLines = 0;
-    int m_skippedLines = 0;
+    qint64 m_dataLines = 0;
+    qint64 m_skippedLines = 0;
     int m_rowHalvings = 0;
     std::array<int, recording::kMaxAdvRows + 1> m_fitHalvings{};
     bool m_hasStart = false;

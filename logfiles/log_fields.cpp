@@ -30,12 +30,13 @@ namespace detail {
 
 std::int64_t readLinePlain(const char* text, std::int64_t size, std::int64_t from,
                            std::int64_t* lineEnd, std::int32_t* bounds, float* values, int capacity,
-                           int* tabCount) {
+                           int* tabCount, bool final) {
     *tabCount = 0;
     // The line end first.
-    qsizetype crLf = 0;
-    if (nextCrLfLine(text, size, from, &crLf) < 0) return -1;
-    const std::int64_t end = crLf;
+    qsizetype at = 0;
+    const qsizetype next = nextLine(text, size, from, &at, final);
+    if (next < 0) return -1;
+    const std::int64_t end = at;
     // Then the fields, each read up to its TAB.
     bounds[0] = static_cast<std::int32_t>(from - 1);
     const char* p = text + from;
@@ -61,27 +62,36 @@ std::int64_t readLinePlain(const char* text, std::int64_t size, std::int64_t fro
     }
     *lineEnd = end;
     *tabCount = n;
-    return end + 2;
+    return next;
 }
 
 namespace {
 
-// scanLineWide's last bytes, from `at` on, for the line that starts at
-// `from`, with `found` TABs already counted (those that had room are in
-// tabs[0..]).
-std::int64_t scanRest(const char* text, std::int64_t size, std::int64_t from, std::int64_t at,
-                      std::int64_t* lineEnd, std::int32_t* tabs, int capacity, int found,
-                      int* tabCount) {
+// The place behind the line end at `at` (a CR or an LF) of text[0, size),
+// or -1 for a CR at the end of bytes that are not final.
+inline std::int64_t behindLineEnd(const char* text, std::int64_t size, std::int64_t at,
+                                  bool final) {
+    if (text[at] == '\n') return at + 1;
+    if (at + 1 < size) return text[at + 1] == '\n' ? at + 2 : at + 1;
+    return final ? at + 1 : -1;
+}
+
+// scanLineWide's last bytes, from `at` on, with `found` TABs already counted
+// (those that had room are in tabs[0..]).
+std::int64_t scanRest(const char* text, std::int64_t size, std::int64_t at, std::int64_t* lineEnd,
+                      std::int32_t* tabs, int capacity, int found, int* tabCount, bool final) {
     int n = found;
     for (std::int64_t p = at; p < size; ++p) {
         const char c = text[p];
         if (c == '\t') {
             if (n < capacity) tabs[n] = static_cast<std::int32_t>(p);
             ++n;
-        } else if (c == '\n' && p > from && text[p - 1] == '\r') {
-            *lineEnd = p - 1;
+        } else if (c == '\n' || c == '\r') {
+            const std::int64_t next = behindLineEnd(text, size, p, final);
+            if (next < 0) break;
+            *lineEnd = p;
             *tabCount = n;
-            return p + 1;
+            return next;
         }
     }
     *tabCount = 0;
@@ -150,23 +160,20 @@ ORVANE_WIDE inline std::uint64_t bitsOf(const char* p, __m256i c) {
 
 ORVANE_WIDE std::int64_t scanLineWide(const char* text, std::int64_t size, std::int64_t from,
                                       std::int64_t* lineEnd, std::int32_t* tabs, int capacity,
-                                      int* tabCount) {
+                                      int* tabCount, bool final) {
     int n = 0;
     std::int64_t p = from;
     const __m256i tab = _mm256_set1_epi8('\t');
     const __m256i lineFeed = _mm256_set1_epi8('\n');
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
     for (; size - p >= 64; p += 64) {
         std::uint64_t tabBits = bitsOf(text + p, tab);
+        // The first CR or LF ends the line.
+        const std::uint64_t ends = bitsOf(text + p, lineFeed) | bitsOf(text + p, carriageReturn);
         std::int64_t end = -1;
-        // A line feed ends the line only behind a CR; a lone one belongs to it.
-        for (std::uint64_t feeds = bitsOf(text + p, lineFeed); feeds != 0;
-             feeds = _blsr_u64(feeds)) {
-            const std::int64_t lf = p + static_cast<std::int64_t>(_tzcnt_u64(feeds));
-            if (lf > from && text[lf - 1] == '\r') {
-                end = lf;
-                tabBits = _bzhi_u64(tabBits, static_cast<unsigned>(lf - p));
-                break;
-            }
+        if (ends != 0) {
+            end = p + static_cast<std::int64_t>(_tzcnt_u64(ends));
+            tabBits = _bzhi_u64(tabBits, static_cast<unsigned>(end - p));
         }
         const int count = static_cast<int>(_mm_popcnt_u64(tabBits));
         if (n + 64 <= capacity) {
@@ -179,13 +186,19 @@ ORVANE_WIDE std::int64_t scanLineWide(const char* text, std::int64_t size, std::
         }
         n += count;
         if (end >= 0) {
-            *lineEnd = end - 1;
+            const std::int64_t next = behindLineEnd(text, size, end, final);
+            if (next < 0) break;
+            *lineEnd = end;
             *tabCount = n;
-            return end + 1;
+            return next;
         }
     }
+    if (size - p >= 64) {
+        *tabCount = 0;
+        return -1;
+    }
     // The last bytes of the text, one by one.
-    return scanRest(text, size, from, p, lineEnd, tabs, capacity, n, tabCount);
+    return scanRest(text, size, p, lineEnd, tabs, capacity, n, tabCount, final);
 }
 
 namespace {
@@ -392,9 +405,9 @@ ORVANE_WIDE void readFloatFieldsWide(const char* text, const std::int32_t* bound
 
 std::int64_t readLineWide(const char* text, std::int64_t size, std::int64_t from,
                           std::int64_t* lineEnd, std::int32_t* bounds, float* values, int capacity,
-                          int* tabCount) {
+                          int* tabCount, bool final) {
     const std::int64_t next =
-        scanLineWide(text, size, from, lineEnd, bounds + 1, capacity, tabCount);
+        scanLineWide(text, size, from, lineEnd, bounds + 1, capacity, tabCount, final);
     if (next < 0) return next;
     bounds[0] = static_cast<std::int32_t>(from - 1);
     readFloatFieldsWide(text, bounds, std::min(*tabCount, capacity), values);
@@ -406,12 +419,13 @@ std::int64_t readLineWide(const char* text, std::int64_t size, std::int64_t from
 bool wideFieldsAvailable() { return false; }
 std::int64_t readLineWide(const char* text, std::int64_t size, std::int64_t from,
                           std::int64_t* lineEnd, std::int32_t* bounds, float* values, int capacity,
-                          int* tabCount) {
-    return readLinePlain(text, size, from, lineEnd, bounds, values, capacity, tabCount);
+                          int* tabCount, bool final) {
+    return readLinePlain(text, size, from, lineEnd, bounds, values, capacity, tabCount, final);
 }
 std::int64_t scanLineWide(const char* text, std::int64_t size, std::int64_t from,
-                          std::int64_t* lineEnd, std::int32_t* tabs, int capacity, int* tabCount) {
-    return scanRest(text, size, from, from, lineEnd, tabs, capacity, 0, tabCount);
+                          std::int64_t* lineEnd, std::int32_t* tabs, int capacity, int* tabCount,
+                          bool final) {
+    return scanRest(text, size, from, lineEnd, tabs, capacity, 0, tabCount, final);
 }
 void readFloatFieldsWide(const char* text, const std::int32_t* bounds, int count, float* values) {
     readFloatFieldsPlain(text, bounds, count, values);
@@ -425,11 +439,12 @@ void storeRowsWide(const float* rows, int rowCount, int channels, float* const* 
 }  // namespace detail
 
 std::int64_t readLine(const char* text, std::int64_t size, std::int64_t from, std::int64_t* lineEnd,
-                      std::int32_t* bounds, float* values, int capacity, int* tabCount) {
-    return detail::wideFieldsAvailable()
-               ? detail::readLineWide(text, size, from, lineEnd, bounds, values, capacity, tabCount)
-               : detail::readLinePlain(text, size, from, lineEnd, bounds, values, capacity,
-                                       tabCount);
+                      std::int32_t* bounds, float* values, int capacity, int* tabCount,
+                      bool final) {
+    return detail::wideFieldsAvailable() ? detail::readLineWide(text, size, from, lineEnd, bounds,
+                                                                values, capacity, tabCount, final)
+                                         : detail::readLinePlain(text, size, from, lineEnd, bounds,
+                                                                 values, capacity, tabCount, final);
 }
 
 void storeRows(const float* rows, int rowCount, int channels, float* const* series, int first) {

@@ -65,6 +65,11 @@ void LogReading::refuse(const QString& text) {
     m_dialogs.inform(parentWidget(), text);
 }
 
+void LogReading::refuse(const platform::MessageRequest& request) {
+    if (m_status) m_status->unload();
+    m_dialogs.message(parentWidget(), request);
+}
+
 bool LogReading::refuseWhileReading() {
     if (!isReading()) return false;
     // One reading at a time: the buffer and the charts are its.
@@ -75,6 +80,67 @@ bool LogReading::refuseWhileReading() {
     m_dialogs.message(parentWidget(), request);
     if (m_status && m_status->isLoaded()) m_status->raise();
     return true;
+}
+
+bool LogReading::checkFile(const QString& path, FileSource& source, LogFileHead* head) {
+    switch (source.open(path, m_maxFileBytes)) {
+        case FileSource::Failure::None:
+            break;
+        case FileSource::Failure::Missing:
+            refuse(QStringLiteral("LOG file not found: ") + path);
+            return false;
+        case FileSource::Failure::Directory:
+            refuse(QStringLiteral("This is a folder, not a LOG file: ") + path);
+            return false;
+        case FileSource::Failure::TooLarge:
+            refuse(QStringLiteral("The file is too large to be read: ") + path);
+            return false;
+        case FileSource::Failure::Unreadable: {
+            platform::MessageRequest request;
+            request.text = QStringLiteral("Error trying to access ") + path;
+            const QString reason = source.errorString();
+            if (!reason.isEmpty()) request.text += QStringLiteral("\r\n") + reason;
+            request.title = QStringLiteral("Open LOG file");
+            request.icon = platform::MessageIcon::Critical;
+            refuse(request);
+            return false;
+        }
+    }
+
+    *head = inspectLog(source, m_windowBytes);
+    m_lines = head->lineEstimate;
+    if (m_status) {
+        const QString counted = path + QStringLiteral(" (%1 lines)").arg(m_lines);
+        m_status->lbl->setText(counted);
+        m_status->setWindowTitle(counted);
+    }
+    switch (head->verdict) {
+        case LogFileHead::Verdict::Readable:
+            return true;
+        case LogFileHead::Verdict::NotLogFile:
+            refuse(QStringLiteral("This is not a valid Orvane LOG file"));
+            return false;
+        case LogFileHead::Verdict::Empty:
+            refuse(QStringLiteral("Empty file !\r\n") + path);
+            return false;
+        case LogFileHead::Verdict::NeedsEstimate: {
+            platform::InputRequest ask;
+            ask.prompt =
+                QStringLiteral("File to big for analysis.\r\nEnter the estimated number of lines:");
+            ask.title = QStringLiteral("Open File");
+            ask.defaultText = QString::number(head->suggestedEstimate);
+            const std::optional<QString> answer = m_dialogs.input(parentWidget(), ask);
+            bool ok = false;
+            const double lines = answer ? shell::readNumber(*answer, m_dc, &ok) : 0.0;
+            if (!ok || !(lines >= 1)) {
+                if (m_status) m_status->unload();
+                return false;
+            }
+            m_lines = static_cast<qint64>(std::min(lines, 1e12));
+            return true;
+        }
+    }
+    return false;
 }
 
 void LogReading::OpenLog_open(const QString& path) {
@@ -92,45 +158,10 @@ void LogReading::OpenLog_open(const QString& path) {
     st.raise();
 
     // Checked before anything changes: a file that is refused leaves the
-    // program as it was. A file that cannot be read is no LOG file.
-    QByteArray text;
-    readWholeFile(path, &text);
-    LogFileHead head = inspectLogText(text);
-    m_lines = head.lineEstimate;
-    const QString counted = path + QStringLiteral(" (%1 lines)").arg(m_lines);
-    st.lbl->setText(counted);
-    st.setWindowTitle(counted);
-
-    const auto accept = [&](const LogFileHead& h) {
-        switch (h.verdict) {
-            case LogFileHead::Verdict::Readable:
-                return true;
-            case LogFileHead::Verdict::NotLogFile:
-                refuse(QStringLiteral("This is not a valid Orvane LOG file"));
-                return false;
-            case LogFileHead::Verdict::Empty:
-                refuse(QStringLiteral("Empty file !"));
-                return false;
-            case LogFileHead::Verdict::NeedsEstimate: {
-                platform::InputRequest ask;
-                ask.prompt = QStringLiteral(
-                    "File to big for analysis.\r\nEnter the estimated number of lines:");
-                ask.title = QStringLiteral("Open File");
-                ask.defaultText = QString::number(h.suggestedEstimate);
-                const std::optional<QString> answer = m_dialogs.input(parentWidget(), ask);
-                bool ok = false;
-                const double lines = answer ? shell::readNumber(*answer, m_dc, &ok) : 0.0;
-                if (!ok || !(lines >= 1)) {
-                    if (m_status) m_status->unload();
-                    return false;
-                }
-                m_lines = static_cast<qint64>(std::min(lines, 1e12));
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!accept(head)) {
+    // program as it was.
+    auto source = std::make_unique<FileSource>();
+    LogFileHead head;
+    if (!checkFile(path, *source, &head)) {
         emit readingFinished(false);
         return;
     }
@@ -149,11 +180,8 @@ void LogReading::OpenLog_open(const QString& path) {
         }
         if (recording::sameFile(open, path)) {
             // That file has its trailer now.
-            text = QByteArray();
-            readWholeFile(path, &text);
-            head = inspectLogText(text);
-            m_lines = head.lineEstimate;
-            if (!accept(head)) {
+            source = std::make_unique<FileSource>();
+            if (!checkFile(path, *source, &head)) {
                 emit readingFinished(false);
                 return;
             }
@@ -165,8 +193,9 @@ void LogReading::OpenLog_open(const QString& path) {
     }
 
     m_path = path;
-    m_text = std::move(text);
-    m_sections = findLogSections(m_text);
+    m_source = std::move(source);
+    m_sections = findLogSections(*m_source, m_windowBytes);
+    m_header = head.header;
     m_createdDate = head.createdDate;
     m_createdTime = head.createdTime;
     m_dataLines = 0;
@@ -238,14 +267,14 @@ void LogReading::startReading() {
         return;
     }
 
-    const ColumnMap map = ColumnMap::fromHeader(headerLine(m_text));
+    const ColumnMap map = ColumnMap::fromHeader(m_header);
     m_comments.clear();
     m_host.commentsReplaced();
     if (m_charts) m_charts->prepareForImport();
     m_status->cancelImportFlag = false;
     m_host.setStatusPanel(kCounts, QString());
     m_host.setStatusPanel(kConnectTime, QString());
-    m_reader = std::make_unique<LogDataReader>(m_text, m_buffer, map);
+    m_reader = std::make_unique<LogDataReader>(*m_source, m_buffer, map, m_windowBytes);
     m_rowsDrawn = 0;
     m_pointsDrawn.fill(0);
     m_unitsShown = -1;
@@ -328,7 +357,8 @@ void LogReading::slice() {
 void LogReading::showProgress() {
     m_host.setStatusPanel(kCounts, QStringLiteral("Counts: %1").arg(m_dataLines));
     frmStatus& st = *m_status;
-    st.pbrStatus->setValue(std::clamp(m_dataLines, 0, st.pbrStatus->maximum()));
+    st.pbrStatus->setValue(
+        static_cast<int>(std::clamp<qint64>(m_dataLines, 0, st.pbrStatus->maximum())));
     st.setWindowTitle(m_path + QStringLiteral(" (%1/%2)").arg(m_dataLines).arg(m_lines));
 }
 
@@ -364,9 +394,16 @@ void LogReading::finish(bool cancelled) {
     if (!cancelled) readLogComments(m_sections.comments, m_comments, m_dc);
     m_host.commentsReplaced();
     m_host.setStatusPanel(kCounts, QStringLiteral("Counts: %1 ").arg(m_dataLines));
-    if (m_skippedLines > 0) {
-        const QString note =
-            QStringLiteral("%1 unreadable lines skipped in ").arg(m_skippedLines) + m_path;
+    QString note;
+    if (m_reader && m_reader->readFailed()) {
+        // The rows before the failure are kept; the user learns where it stopped.
+        note = QStringLiteral("Error trying to access ") + m_path + QStringLiteral(": ") +
+               m_source->errorString() +
+               QStringLiteral(" - read up to data line %1").arg(m_dataLines);
+    } else if (m_skippedLines > 0) {
+        note = QStringLiteral("%1 unreadable lines skipped in ").arg(m_skippedLines) + m_path;
+    }
+    if (!note.isEmpty()) {
         m_host.setStatusPanel(kStatus, note);
         if (m_status && m_status->isLoaded()) m_status->setWindowTitle(note);
     }
@@ -378,7 +415,7 @@ void LogReading::finish(bool cancelled) {
 void LogReading::end(bool complete) {
     m_sliceTimer.stop();
     m_reader.reset();
-    m_text = QByteArray();
+    m_source.reset();
     m_state = State::Idle;
     m_host.setReading(false);
     emit readingFinished(complete);
@@ -424,8 +461,11 @@ void LogReading::mnuOpenLog_Click() {
             OpenLog_open(path);
             return;
         case LogFileType::InstrumentExport: {
-            // A name no file has: an earlier conversion stays.
-            const QString target = conversionTarget(path);
+            // An earlier conversion is replaced only when the user says so.
+            const QString target =
+                platform::askBeforeReplace(m_dialogs, parentWidget(), conversionTarget(path),
+                                           [&path] { return freeConversionTarget(path); });
+            if (target.isEmpty()) return;
             ConversionSettings settings;
             settings.dc = m_dc;
             settings.now = QDateTime::currentDateTime();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +15,8 @@
 
 namespace platform {
 class Dialogs;
-}
+struct MessageRequest;
+}  // namespace platform
 namespace recording {
 class CommentsTable;
 class DataBuffer;
@@ -36,9 +36,11 @@ class frmStatus;
 // milliseconds, each followed by the progress in the status window, so the
 // program stays responsive and "Pause" and "Cancel" take effect at once. It
 // moves through these states:
-//   - Checking: the file is read whole and checked; a file that is no LOG
-//     file, or empty, is refused with a message and nothing in the program
-//     has changed.
+//   - Checking: the file's head and its trailer sections are read; a file
+//     that is missing, a folder, unreadable, too large, no LOG file, or
+//     empty, is refused with a message that says which, and nothing in the
+//     program has changed. The file stays open until the reading ends, and is
+//     read through a window of a fixed size: it is never held whole.
 //   - The acquisition is stopped and the open LOG file closed; when it stays
 //     open (the user cancelled the close), the reading ends there.
 //   - Waiting: the buffer and the charts are empty, the status window waits
@@ -75,9 +77,15 @@ public:
     const LogSections& lastSections() const { return m_sections; }
     const QString& path() const { return m_path; }
     // Of the reading under way or the last one.
-    int dataLines() const { return m_dataLines; }
-    int skippedLines() const { return m_skippedLines; }
+    qint64 dataLines() const { return m_dataLines; }
+    qint64 skippedLines() const { return m_skippedLines; }
     qint64 lineEstimate() const { return m_lines; }
+
+    // Files larger than this are refused as too large.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 42;
+    void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
+    // The window the file is read through.
+    void setWindowBytes(qsizetype bytes) { m_windowBytes = bytes; }
 
     // The longest stretch of reading between two looks at the window.
     static constexpr int kSliceMs = 40;
@@ -94,7 +102,11 @@ private:
     enum class State { Idle, Waiting, Reading, Paused };
 
     void refuse(const QString& text);
+    void refuse(const platform::MessageRequest& request);
     bool refuseWhileReading();
+    // Opens and checks the file (asking for a line count where the Part asks);
+    // false, with the user told why, when it is not read.
+    bool checkFile(const QString& path, FileSource& source, LogFileHead* head);
     void prepareWaiting();
     void startReading();
     void loadSections();
@@ -119,16 +131,19 @@ private:
 
     State m_state = State::Idle;
     QString m_path;
-    QByteArray m_text;
+    std::unique_ptr<FileSource> m_source;
     LogSections m_sections;
+    QByteArray m_header;
     QString m_createdDate;
     QString m_createdTime;
     qint64 m_lines = 0;
+    qint64 m_maxFileBytes = kMaxFileBytes;
+    qsizetype m_windowBytes = LogWindow::kDefaultBytes;
     std::unique_ptr<LogDataReader> m_reader;
     QTimer m_sliceTimer;
     int m_sliceLines = 0;
-    int m_dataLines = 0;
-    int m_skippedLines = 0;
+    qint64 m_dataLines = 0;
+    qint64 m_skippedLines = 0;
     int m_unitsShown = -1;
     int m_rowsDrawn = 0;
     std::array<int, recording::kMaxAdvRows + 1> m_pointsDrawn{};

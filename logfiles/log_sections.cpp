@@ -1,6 +1,8 @@
 #include "logfiles/log_sections.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "logfiles/log_text.h"
 #include "recording/comments_table.h"
@@ -10,34 +12,34 @@ namespace logfiles {
 
 namespace {
 
-// Position of the line `marker` (preceded by a line end or at `from`,
-// followed by CR LF or the end of the text) at or after `from`; -1 if none.
-qsizetype findMarkerLine(const QByteArray& text, const QByteArray& marker, qsizetype from) {
-    qsizetype at = from;
-    while ((at = text.indexOf(marker, at)) >= 0) {
-        const qsizetype after = at + marker.size();
-        const bool lineStart = at == from || text.at(at - 1) == '\n';
-        const bool lineEnd =
-            after == text.size() ||
-            (after + 1 < text.size() && text.at(after) == '\r' && text.at(after + 1) == '\n');
-        if (lineStart && lineEnd) return at;
-        at = after;
-    }
-    return -1;
-}
+enum Section { kComments, kAdvanced, kSettings, kScript, kSectionCount };
 
-QByteArray sectionBody(const QByteArray& text, const char* start, const char* end, qsizetype from,
-                       qsizetype* startAt = nullptr, qsizetype* endAt = nullptr) {
-    const QByteArray startMarker(start);
-    const qsizetype s = findMarkerLine(text, startMarker, from);
-    if (startAt) *startAt = s;
-    if (s < 0) return QByteArray();
-    const qsizetype bodyStart = std::min(s + startMarker.size() + 2, qsizetype(text.size()));
-    const qsizetype e = findMarkerLine(text, QByteArray(end), bodyStart);
-    if (endAt) *endAt = e;
-    if (e < 0) return QByteArray();
-    return text.mid(bodyStart, e - bodyStart);
-}
+struct Marker {
+    const char* text;
+    int length;
+    Section section;
+    bool start;
+};
+
+constexpr Marker kMarkers[] = {
+    {"[Comments]", 10, kComments, true},      {"[Comments End]", 14, kComments, false},
+    {"[Advanced data]", 15, kAdvanced, true}, {"[Advanced data End]", 19, kAdvanced, false},
+    {"[Settings]", 10, kSettings, true},      {"[Settings End]", 14, kSettings, false},
+    {"[Script]", 8, kScript, true},           {"[Script End]", 12, kScript, false},
+};
+constexpr qint64 kLongestMarker = 19;
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The marker lines of one section: the first start marker (of the trailer)
+// and the first end marker behind it.
+struct Places {
+    qint64 start = -1;      // the start marker's line
+    qint64 bodyStart = -1;  // the line behind it
+    qint64 end = -1;        // the end marker's line; -1: none
+    qint64 laterEnd = -1;   // the first end marker behind the places seen so far
+    bool complete() const { return start >= 0 && end >= 0; }
+};
 
 }  // namespace
 
@@ -47,24 +49,96 @@ bool LogSections::hasScript() const {
     return script.size() - (firstLineEnd + 2) > 23;
 }
 
-LogSections findLogSections(const QByteArray& text) {
+LogSections findLogSections(LogSource& source, qsizetype windowBytes) {
+    const qint64 size = source.size();
+    const qint64 chunk = std::max<qsizetype>(windowBytes, 64);
+    // A chunk, the byte before it (is a marker the start of a line?) and the
+    // bytes a marker that starts in it needs behind it.
+    std::vector<char> buffer(static_cast<std::size_t>(chunk + kLongestMarker + 3));
+    Places places[kSectionCount];
+
+    // From the end backwards, until the last "[Comments]" line: the first
+    // start marker of each section then is the last one met, and its end the
+    // last end marker met before it.
+    bool trailerFound = false;
+    for (qint64 b = size; b > 0 && !trailerFound;) {
+        const qint64 a = std::max<qint64>(0, b - chunk);
+        const qint64 readFrom = a > 0 ? a - 1 : 0;
+        const qint64 readTo = std::min<qint64>(size, b + kLongestMarker + 2);
+        if (source.readAt(readFrom, buffer.data(), readTo - readFrom) != readTo - readFrom) break;
+        auto byteAt = [&](qint64 x) { return buffer[static_cast<std::size_t>(x - readFrom)]; };
+        qint64 q = b;
+        while (q > a && !trailerFound) {
+            const void* hit =
+                memrchr(buffer.data() + (a - readFrom), '[', static_cast<std::size_t>(q - a));
+            if (!hit) break;
+            q = static_cast<const char*>(hit) - buffer.data() + readFrom;
+            if (q > 0 && !isLineEnd(byteAt(q - 1))) continue;
+            for (const Marker& m : kMarkers) {
+                const qint64 after = q + m.length;
+                if (after > size ||
+                    std::memcmp(buffer.data() + (q - readFrom), m.text, std::size_t(m.length)) !=
+                        0 ||
+                    (after < size && !isLineEnd(byteAt(after)))) {
+                    continue;
+                }
+                Places& p = places[m.section];
+                if (!m.start) {
+                    p.laterEnd = q;
+                    break;
+                }
+                p.start = q;
+                p.bodyStart =
+                    after == size ? size
+                    : byteAt(after) == '\r' && after + 1 < size && byteAt(after + 1) == '\n'
+                        ? after + 2
+                        : after + 1;
+                p.end = p.laterEnd;
+                if (m.section == kComments) trailerFound = true;
+                break;
+            }
+        }
+        b = a;
+    }
+
+    // The bodies' lines, read forward, each with CR LF.
+    QByteArray* bodies[kSectionCount] = {};
     LogSections sections;
-    // The trailer lies at the end; its "[Comments]" line is found from there.
-    qsizetype trailer = text.lastIndexOf("\n[Comments]\r\n");
-    trailer = trailer < 0 ? 0 : trailer + 1;
-    sections.comments = sectionBody(text, "[Comments]", "[Comments End]", trailer);
-    sections.advancedData = sectionBody(text, "[Advanced data]", "[Advanced data End]", trailer);
-    qsizetype settingsStart = -1;
-    qsizetype settingsEnd = -1;
-    sections.settings =
-        sectionBody(text, "[Settings]", "[Settings End]", trailer, &settingsStart, &settingsEnd);
-    sections.settingsApplicable =
-        settingsStart >= 0 && settingsEnd >= 0 && settingsEnd - settingsStart >= 101;
-    sections.script = sectionBody(text, "[Script]", "[Script End]", trailer);
+    bodies[kComments] = &sections.comments;
+    bodies[kAdvanced] = &sections.advancedData;
+    bodies[kSettings] = &sections.settings;
+    bodies[kScript] = &sections.script;
+    qint64 from = size;
+    qint64 to = 0;
+    for (const Places& p : places) {
+        if (!p.complete() || p.bodyStart >= p.end) continue;
+        from = std::min(from, p.bodyStart);
+        to = std::max(to, p.end);
+    }
+    if (from < to) {
+        LogWindow window(source, from, windowBytes);
+        LineCursor lines(window);
+        LinePiece piece;
+        while (lines.next(&piece) && piece.at < to) {
+            for (int x = 0; x < kSectionCount; ++x) {
+                const Places& p = places[x];
+                if (!p.complete() || piece.at < p.bodyStart || piece.at >= p.end) continue;
+                bodies[x]->append(piece.b, static_cast<int>(piece.e - piece.b));
+                if (piece.last) bodies[x]->append("\r\n", 2);
+            }
+        }
+    }
+    const Places& settings = places[kSettings];
+    sections.settingsApplicable = settings.complete() && settings.end - settings.start >= 101;
     return sections;
 }
 
-qint64 sectionLines(const QByteArray& body) { return countCrLfLines(body) + 2; }
+LogSections findLogSections(const QByteArray& text) {
+    MemorySource source(text);
+    return findLogSections(source);
+}
+
+qint64 sectionLines(const QByteArray& body) { return countLines(body) + 2; }
 
 int readLogComments(const QByteArray& body, recording::CommentsTable& table,
                     const shell::DecimalChars& dc) {
@@ -73,7 +147,7 @@ int readLogComments(const QByteArray& body, recording::CommentsTable& table,
     qsizetype pos = 0;
     while (n < recording::CommentsTable::kMaxComments) {
         qsizetype end = 0;
-        const qsizetype next = nextCrLfLine(body, pos, &end);
+        const qsizetype next = nextLine(body, pos, &end);
         if (next < 0) break;
         const QString line = shell::fromCp1252(body.constData() + pos, static_cast<int>(end - pos));
         pos = next;

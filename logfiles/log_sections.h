@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "logfiles/log_text.h"
 #include "shell/number_text.h"
 
 namespace recording {
@@ -14,11 +15,11 @@ class CommentsTable;
 // nothing is written to disk, and no section becomes a file of its own.
 namespace logfiles {
 
-// The bodies of the four sections: the text from behind the start marker's
-// line to the start of the end marker's line, with the CR LF of its last line;
-// empty when a marker is missing or the end lies before the start. Markers are
-// whole lines; they are looked for in the trailer (from the last "[Comments]"
-// line on), or in the whole text when it has no "[Comments]" line.
+// The bodies of the four sections: the lines from behind the start marker's
+// line to the end marker's line, each with CR LF (whatever line end the file
+// has); empty when a marker is missing or the end lies before the start.
+// Markers are whole lines; they are looked for in the trailer (from the last
+// "[Comments]" line on), or in the whole file when it has no "[Comments]" line.
 struct LogSections {
     QByteArray comments;
     QByteArray advancedData;
@@ -36,6 +37,11 @@ struct LogSections {
     bool hasScript() const;
 };
 
+// The trailer is looked for from the file's end backwards, a window at a
+// time, and only the sections' own lines are read again: a file with its
+// trailer reads the trailer alone, and no more than a window and the
+// sections are held.
+LogSections findLogSections(LogSource& source, qsizetype windowBytes = LogWindow::kDefaultBytes);
 LogSections findLogSections(const QByteArray& text);
 
 // Lines a section takes in the line count estimate: its own lines and its two markers.

@@ -173,7 +173,7 @@ void LogFilesModule::Host::setStatusPanel(const QString& key, const QString& tex
 }
 
 void LogFilesModule::Host::setInstalledUnits(int units) {
-    if (units >= 0 && units <= comm::ServerInfo::kMaxInstalledUnits) m_info.InstalledUnits = units;
+    if (units >= 0 && units <= comm::ServerInfo::kMaxInstalledUnits) m_info.holdFileUnits(units);
 }
 
 void LogFilesModule::Host::setLogCreated(const QString& date, const QString& time) {

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,11 @@ const QChar kTab = QLatin1Char('\t');
 constexpr double kTimeScale = 100000.0;
 
 }  // namespace
+
+void ExportCharts::appendTellIt(std::string& line, int chart, int i, int modCount, float timeFactor,
+                                char) const {
+    line += shell::toCp1252(TellIt(chart, i, modCount, timeFactor)).toStdString();
+}
 
 int clampExportCount(const QString& text, int rows, int notNumber, const shell::DecimalChars& dc) {
     bool ok = false;
@@ -92,6 +98,7 @@ TabExport::TabExport(const recording::DataBuffer& buffer, const recording::Comme
         const int advRows = std::min(request.advCount, recording::kMaxAdvRows);
         for (int k = 1; k <= advRows; ++k) m_last = std::max(m_last, buffer.AdvPoints(k));
     }
+    m_decimal = request.dc.decimal.toLatin1();
     m_unit = exportTimeUnit(buffer.RowTime(rows));
     m_tellFactor = static_cast<float>(m_unit.factor);
     m_groups = exportGroups(m_last, request.mean);
@@ -135,52 +142,77 @@ QString TabExport::headerLine() const {
     return h + kTab;
 }
 
-QString TabExport::timeCell(const ExportGroup& group) const {
-    if (group.first > m_rows) return QString();
+void TabExport::appendTimeCell(std::string& line, const ExportGroup& group) const {
+    if (group.first > m_rows) return;
     const int last = std::min(group.first + group.size - 1, m_rows);
     // The sum as a Single, as the rows are kept.
     float sum = 0.0f;
     for (int r = group.first; r <= last; ++r) sum = sum + m_buffer.RowTime(r);
     const float mean = sum / float(last - group.first + 1);
     const double cut = std::trunc(double(mean) * kTimeScale);
-    return shell::doubleText(cut * m_unit.factor / kTimeScale, m_request.dc);
+    shell::appendDoubleText(line, cut * m_unit.factor / kTimeScale, m_decimal);
 }
 
-QString TabExport::commentCells(int comment) const {
+void TabExport::appendCommentCells(std::string& line, int comment) const {
     const float scaled =
         static_cast<float>(m_commentMinutes[std::size_t(comment - 1)] * kTimeScale);
-    return kTab + shell::doubleText(double(scaled) * m_unit.factor / kTimeScale, m_request.dc) +
-           kTab + m_comments.Comment(comment, 1);
+    line += '\t';
+    shell::appendDoubleText(line, double(scaled) * m_unit.factor / kTimeScale, m_decimal);
+    line += '\t';
+    const QByteArray text = shell::toCp1252(m_comments.Comment(comment, 1));
+    line.append(text.constData(), std::size_t(text.size()));
+}
+
+void TabExport::appendDataLine(std::string& line, std::size_t g) const {
+    if (g >= m_groups.size()) return;
+    const ExportGroup& group = m_groups[g];
+    char counter[16];
+    line.append(
+        counter,
+        std::size_t(std::to_chars(counter, counter + sizeof counter, group.first).ptr - counter));
+    line += '\t';
+    appendTimeCell(line, group);
+    for (int c = 1; c <= m_charts.NrChilds(); ++c) {
+        m_charts.appendTellIt(line, c, group.first, group.size, m_tellFactor, m_decimal);
+    }
+    for (int comment : m_placed[g]) appendCommentCells(line, comment);
+    line += '\t';
 }
 
 QString TabExport::dataLine(std::size_t g) const {
-    if (g >= m_groups.size()) return QString();
-    const ExportGroup& group = m_groups[g];
-    QString line = QString::number(group.first) + kTab + timeCell(group);
-    for (int c = 1; c <= m_charts.NrChilds(); ++c) {
-        line += m_charts.TellIt(c, group.first, group.size, m_tellFactor);
-    }
-    for (int comment : m_placed[g]) line += commentCells(comment);
-    return line + kTab;
+    std::string line;
+    appendDataLine(line, g);
+    return shell::fromCp1252(line.data(), static_cast<int>(line.size()));
 }
 
 bool writeTabExport(const TabExport& table, const QString& path, QString* error,
                     const std::function<void(int)>& progress) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Lines go to the file a block at a time, not through a buffer of its own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error) *error = file.errorString();
         return false;
     }
-    auto put = [&file](const QString& line) {
-        QByteArray bytes = shell::toCp1252(line);
-        bytes += "\r\n";
-        return file.write(bytes) == bytes.size();
+    constexpr std::size_t kBlock = 256 * 1024;
+    std::string block;
+    block.reserve(kBlock + 64 * 1024);
+    bool ok = true;
+    auto flush = [&] {
+        ok = ok && file.write(block.data(), qint64(block.size())) == qint64(block.size());
+        block.clear();
     };
-    bool ok = put(table.firstLine()) && put(table.headerLine());
-    for (std::size_t g = 0; ok && g < table.groups().size(); ++g) {
-        ok = put(table.dataLine(g));
-        if (ok && progress) progress(table.groups()[g].first);
+    for (const QString& line : {table.firstLine(), table.headerLine()}) {
+        const QByteArray bytes = shell::toCp1252(line);
+        block.append(bytes.constData(), std::size_t(bytes.size()));
+        block += "\r\n";
     }
+    for (std::size_t g = 0; ok && g < table.groups().size(); ++g) {
+        table.appendDataLine(block, g);
+        block += "\r\n";
+        if (progress) progress(table.groups()[g].first);
+        if (block.size() >= kBlock) flush();
+    }
+    flush();
     if (!ok || !file.commit()) {
         if (error) *error = file.errorString();
         file.cancelWriting();

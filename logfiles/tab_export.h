@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "shell/number_text.h"
@@ -30,6 +31,10 @@ public:
     // over entries i .. i + modCount - 1 (an advanced-data pen first its mean
     // time times timeFactor); empty cells where the chart has no value.
     virtual QString TellIt(int chart, int i, int modCount, float timeFactor) const = 0;
+    // The same cells appended to a line of bytes, numbers with `decimal`: what
+    // the export writes. By default TellIt's text in the system's code page.
+    virtual void appendTellIt(std::string& line, int chart, int i, int modCount, float timeFactor,
+                              char decimal) const;
 };
 
 // The clamp of the two boxes of the export window: a number is replaced by
@@ -101,12 +106,15 @@ public:
     // "Created: " and the measurement start.
     QString firstLine() const;
     QString headerLine() const;
-    // The data line of group g (0-based).
+    // The data line of group g (0-based), as the file holds it.
     QString dataLine(std::size_t g) const;
+    // The same line appended to `line` as the file's bytes (Windows-1252),
+    // without its line end.
+    void appendDataLine(std::string& line, std::size_t g) const;
 
 private:
-    QString timeCell(const ExportGroup& group) const;
-    QString commentCells(int comment) const;
+    void appendTimeCell(std::string& line, const ExportGroup& group) const;
+    void appendCommentCells(std::string& line, int comment) const;
 
     const recording::DataBuffer& m_buffer;
     const recording::CommentSource& m_comments;
@@ -121,12 +129,14 @@ private:
     std::vector<double> m_commentMinutes;
     std::vector<std::vector<int>> m_placed;
     int m_commentPairs = 0;  // comment column pairs of the header (0: no comments)
+    char m_decimal = '.';
 };
 
-// Writes the export to `path` (Windows-1252, CR LF): the file takes its place
-// only once it is complete, so a failed export never leaves a half-written or
-// emptied file. `progress` hears the first entry of each line written. False
-// with `error` when the file cannot be written.
+// Writes the export to `path` (Windows-1252, CR LF), lines gathered in blocks
+// of bytes: the file takes its place only once it is complete, so a failed
+// export never leaves a half-written or emptied file. `progress` hears the
+// first entry of each line made. False with `error` when the file cannot be
+// written.
 bool writeTabExport(const TabExport& table, const QString& path, QString* error = nullptr,
                     const std::function<void(int)>& progress = {});
 

@@ -97,6 +97,21 @@ QString askFileToWrite(Dialogs& dialogs, QWidget* parent, const FileRequest& req
     }
 }
 
+QString askBeforeReplace(Dialogs& dialogs, QWidget* parent, const QString& path,
+                         const std::function<QString()>& otherName) {
+    if (!QFileInfo::exists(path)) return path;
+    switch (
+        dialogs.message(parent, {QStringLiteral("Replace file - ") + path + QStringLiteral("?"),
+                                 QString(), MessageButtons::YesNoCancel, MessageIcon::Question})) {
+        case Answer::Yes:
+            return path;
+        case Answer::No:
+            return otherName();
+        default:
+            return QString();
+    }
+}
+
 Answer dismissAnswer(MessageButtons buttons) {
     const std::vector<Answer> answers = answersOf(buttons);
     for (const Answer a : {Answer::Cancel, Answer::No, Answer::Ignore}) {

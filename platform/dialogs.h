@@ -69,6 +69,13 @@ class Dialogs;
 QString askFileToWrite(Dialogs& dialogs, QWidget* parent, const FileRequest& request,
                        const QString& extension);
 
+// Before a new file is written at `path`: when a file of that name exists,
+// asks "Replace file - <path>?" with Yes, No and Cancel. Yes gives `path` (the
+// file is replaced), No gives `otherName()` (a name for another file), Cancel
+// gives "" (nothing is written). A name no file has is given without asking.
+QString askBeforeReplace(Dialogs& dialogs, QWidget* parent, const QString& path,
+                         const std::function<QString()>& otherName);
+
 // The answer a box gives when it is closed without a button (Escape, the
 // window's close box, a program ending): Cancel when it has one, else No, else
 // the single button there is.

@@ -297,6 +297,8 @@ void AcquisitionControl::Record_Click() {
 void AcquisitionControl::Play_Click() { StartAcquisition(); }
 
 void AcquisitionControl::StartAcquisition() {
+    // The server's rows take the buffer: its unit count is in force again.
+    m_info.releaseFileUnits();
     const shell::ServerSettings& sv = m_app.servers;
     if (sv.PrimaryServer != kRemote) m_links.OpenServer(sv.PrimaryServer);
     if (sv.AdditionalServer != kRemote && sv.AdditionalServer != kNone &&
@@ -444,7 +446,8 @@ void AcquisitionControl::Potential_Click() {
     // Only a polarization the devices take is sent.
     if (!ok || !std::isfinite(value) || std::fabs(value) > kMaxPolarization) return;
     if (m_info.InstalledUnits <= 0) m_info.InstalledUnits = 1;
-    const int units = std::min(m_info.InstalledUnits, int(comm::HardwareDescription::kMaxUnit));
+    // The devices the server has, also while a LOG file of fewer units is shown.
+    const int units = std::min(m_info.serverUnits(), int(comm::HardwareDescription::kMaxUnit));
     const auto millivolts = static_cast<qint16>(roundHalfEven(value));
     for (int unit = 1; unit <= units; ++unit) {
         m_links.SetTavrineAnalogOut(static_cast<qint16>(unit), millivolts);
@@ -465,7 +468,7 @@ void AcquisitionControl::chkRefOn_MouseUp() {
 void AcquisitionControl::electrodeMouseUp(QCheckBox* box, const QString& command,
                                           const QString& key) {
     const QString value = QString::number(box->isChecked() ? 1 : 0);
-    const int units = std::min(m_info.InstalledUnits, int(comm::HardwareDescription::kMaxUnit));
+    const int units = std::min(m_info.serverUnits(), int(comm::HardwareDescription::kMaxUnit));
     if (units <= 1) {
         m_links.sendOnPrimary(comm::wire::commandMessage(command, {value}));
     } else {

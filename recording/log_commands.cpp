@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
@@ -132,6 +133,8 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
         }
     }
     resetComments();
+    // The new file's rows come from the server: its unit count names the columns.
+    if (m_info) m_info->releaseFileUnits();
     if (!m_rows.log().makeNewLOGFile(path, m_rows.installedUnits(), m_rows.buffer(),
                                      m_rows.acquisition())) {
         m_closeLogPending = false;

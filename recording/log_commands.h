@@ -7,6 +7,9 @@
 #include "recording/log_files.h"
 #include "shell/main_window_services.h"
 
+namespace comm {
+struct ServerInfo;
+}
 namespace platform {
 class Dialogs;
 }
@@ -56,6 +59,9 @@ public:
     // LOG file; null (or gone): those steps are skipped.
     void setMainWindow(shell::frmTerminal* main);
     void setComments(LogComments* comments) { m_comments = comments; }
+    // The server information whose unit count a read-back LOG file holds; a
+    // new LOG file gives it back to the server.
+    void setServerInfo(comm::ServerInfo* info) { m_info = info; }
 
     // shell::LogFileService
     bool logFileOpen() const override;
@@ -110,6 +116,7 @@ private:
     RowStep& m_rows;
     platform::Dialogs& m_dialogs;
     LogComments* m_comments;
+    comm::ServerInfo* m_info = nullptr;
     QString m_dataFolder;
     QPointer<shell::frmTerminal> m_main;
     LogHistory m_history;

@@ -31,6 +31,7 @@ RecordingModule::RecordingModule(shell::AppContext& app, platform::Dialogs& dial
       m_intake(m_step, m_links, app.state.decimalChars),
       m_comments(app.state.decimalChars),
       m_logFiles(app, m_step, dialogs, &m_commentsOfLog) {
+    m_logFiles.setServerInfo(&info);
     setNeighbours({});
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -29,13 +30,69 @@ struct DecimalDigits {
     bool negative = false;
 };
 
+// The digits of a single's value (a double a float holds exactly) rounded to
+// 7 significant digits, the way roundedDigits rounds them, when that is
+// certain without it: for values from 1E-6 up to 1E+7 the value times the
+// power of ten that makes it a number of seven digits before the point is a
+// double without rounding (a float's 24 bits times at most 5^12), so
+// rounding it to a whole number (halves to even) is exact. False elsewhere.
+bool singleDigits(double value, DecimalDigits* r) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
+                                         1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    const double a = std::fabs(value);
+    if (!(a >= 1e-6 && a < 1e7) || double(float(value)) != value) return false;
+    // The decimal exponent from the binary one (log10 2 ~ 1233 / 4096); it may
+    // be one too small, and the scaled value says so.
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    int e = ((static_cast<int>(bits >> 52) - 1023) * 1233) >> 12;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 6 - e;
+        if (k < 0 || k > 12) return false;
+        const double scaled = a * kPowers[k];
+        if (scaled < 1e6) {
+            --e;
+            continue;
+        }
+        if (scaled >= 1e7) {
+            ++e;
+            continue;
+        }
+        // Adding 2^52 leaves no bit below the point: the sum is rounded to a
+        // whole number, halves to even, and taking 2^52 away again is exact.
+        constexpr double kWhole = 4503599627370496.0;
+        auto m = static_cast<std::uint32_t>((scaled + kWhole) - kWhole);
+        if (m == 10000000) {  // rounded up into the next decade
+            m = 1000000;
+            ++e;
+        }
+        r->negative = value < 0;
+        r->exponent = e;
+        // Two halves, each taken apart on its own.
+        const std::uint32_t high = m / 10000;
+        const std::uint32_t low = m % 10000;
+        r->d[0] = static_cast<char>('0' + high / 100);
+        r->d[1] = static_cast<char>('0' + high / 10 % 10);
+        r->d[2] = static_cast<char>('0' + high % 10);
+        r->d[3] = static_cast<char>('0' + low / 1000);
+        r->d[4] = static_cast<char>('0' + low / 100 % 10);
+        r->d[5] = static_cast<char>('0' + low / 10 % 10);
+        r->d[6] = static_cast<char>('0' + low % 10);
+        r->count = 7;
+        while (r->count > 1 && r->d[r->count - 1] == '0') --r->count;
+        return true;
+    }
+    return false;
+}
+
 // `value` finite and not 0; 1 <= significant <= 17. std::to_chars with a
 // precision rounds the exact binary value as printf does (halves to even).
 DecimalDigits roundedDigits(double value, int significant) {
+    DecimalDigits r;
+    if (significant == kSingleDigits && singleDigits(value, &r)) return r;
     char buf[48];
     const auto result =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
-    DecimalDigits r;
     const char* p = buf;
     if (*p == '-') {
         r.negative = true;
@@ -182,13 +239,29 @@ QString generalNumberText(double value, int digits, QChar decimal) {
 }
 
 QString doubleText(double value, const DecimalChars& dc) {
-    return generalNumberText(value, 15, dc.decimal);
+    return generalNumberText(value, kDoubleDigits, dc.decimal);
 }
 QString singleText(float value, const DecimalChars& dc) {
-    return generalNumberText(value, 7, dc.decimal);
+    return generalNumberText(value, kSingleDigits, dc.decimal);
 }
-QString doubleTextPoint(double value) { return generalNumberText(value, 15, QLatin1Char('.')); }
-QString singleTextPoint(float value) { return generalNumberText(value, 7, QLatin1Char('.')); }
+QString doubleTextPoint(double value) {
+    return generalNumberText(value, kDoubleDigits, QLatin1Char('.'));
+}
+QString singleTextPoint(float value) {
+    return generalNumberText(value, kSingleDigits, QLatin1Char('.'));
+}
+
+void appendDoubleText(std::string& line, double value, char decimal) {
+    char buf[kNumberTextCapacity];
+    line.append(
+        buf, static_cast<std::size_t>(writeNumberText(buf, value, kDoubleDigits, decimal) - buf));
+}
+
+void appendSingleText(std::string& line, float value, char decimal) {
+    char buf[kNumberTextCapacity];
+    line.append(
+        buf, static_cast<std::size_t>(writeNumberText(buf, value, kSingleDigits, decimal) - buf));
+}
 
 QString normalizeDecimal(const QString& text, const DecimalChars& dc) {
     QString out = text;

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <string>
 
 namespace shell {
 
@@ -25,6 +26,9 @@ QString generalNumberText(double value, int digits, QChar decimal);
 // Room that the texts below take at most: sign, 17 digits, decimal character,
 // "E-308".
 constexpr int kNumberTextCapacity = 32;
+// Significant digits of the texts of a single and of a double.
+constexpr int kSingleDigits = 7;
+constexpr int kDoubleDigits = 15;
 
 // The general number text of generalNumberText, written as ASCII bytes into
 // `out` (room for kNumberTextCapacity bytes); returns the end. A line in any
@@ -51,6 +55,12 @@ QString singleText(float value, const DecimalChars& dc);
 // The same with "." whatever the locale: the wire and records.
 QString doubleTextPoint(double value);
 QString singleTextPoint(float value);
+
+// The same texts appended to a line of bytes (they are ASCII, so a line in any
+// single-byte code page takes them as they are), with `decimal` as the
+// decimal character.
+void appendDoubleText(std::string& line, double value, char decimal);
+void appendSingleText(std::string& line, float value, char decimal);
 
 // Replaces the other decimal character by the locale's: every reader of number
 // texts does this first.

@@ -1,23 +1,35 @@
-// Reading a LOG file back into the data buffer, beside the time it takes
-// merely to read the file's bytes, and the memory the reading takes beyond
-// the buffer.
+// Reading LOG files back into the data buffer, as the reader does it: through
+// its window, with the head, the trailer sections, the data lines and the
+// comments. Beside it in the same run, over the same files, a plain parser
+// that reads the file in chunks and turns every field into a float with
+// std::from_chars; and the memory the reading takes beyond the buffer.
 //
-// The file is written by the program's own LOG writer: 28,801 rows of four
-// device units (64 channels), the header's 64 fit groups, of which `active`
-// advanced-data rows get a new point every `period` rows, and a trailer.
+// The files are written by the program's own LOG writer into a temporary
+// folder when the benchmark starts and removed when it ends: four device
+// units (64 channels) and `active` advanced-data rows that get a new point
+// every `period` rows. One "size" is a full buffer, 28,801 rows (about 22 MB
+// with four fit groups); the scaling benchmark reads 1 and 16 sizes (about
+// 350 MB).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "logfiles/column_map.h"
 #include "logfiles/log_data_reader.h"
@@ -31,7 +43,7 @@ using namespace recording;
 namespace {
 
 constexpr int kUnits = 4;
-constexpr int kRows = kRowCapacity;  // 28,801
+constexpr int kSizeRows = kRowCapacity;  // 28,801
 
 class FixedClock : public Clock {
 public:
@@ -47,17 +59,19 @@ private:
     QStringList m_lines;
 };
 
+// The generated files live in a folder of the temporary place, removed at the end.
 QTemporaryDir& folder() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("orvane-bench-XXXXXX")));
     return dir;
 }
 
-// Writes the file once per (active, period) and returns its path.
-QString logFile(int active, int period) {
-    static std::map<std::pair<int, int>, QString> files;
-    auto& path = files[{active, period}];
+// Writes the file once per shape and returns its path.
+QString logFile(int sizes, int active, int period) {
+    static std::map<std::tuple<int, int, int>, QString> files;
+    QString& path = files[{sizes, active, period}];
     if (!path.isEmpty()) return path;
-    path = folder().filePath(QStringLiteral("bench_%1_%2.txt").arg(active).arg(period));
+    path =
+        folder().filePath(QStringLiteral("bench_%1x_%2_%3.txt").arg(sizes).arg(active).arg(period));
     auto buffer = std::make_unique<DataBuffer>();
     FixedClock clock;
     AcquisitionState acquisition;
@@ -65,7 +79,8 @@ QString logFile(int active, int period) {
     log.makeNewLOGFile(path, kUnits, *buffer, acquisition);
     log.writeStartLine(clock.now());
     int row = 0;
-    for (int line = 1; line <= kRows; ++line) {
+    const int rows = sizes * kSizeRows;
+    for (int line = 1; line <= rows; ++line) {
         row = row >= kMaxRow ? 1 : row + 1;
         buffer->setRowTime(row, line * (1.0f / 60.0f));
         for (int j = 1; j <= kUnits * kChannelsPerUnit; ++j) {
@@ -99,7 +114,10 @@ QString logFile(int active, int period) {
     return path;
 }
 
-// What the reader does with a file, without its windows.
+double megabytes(const QString& path) { return double(QFileInfo(path).size()) / 1e6; }
+
+// ---- The two ways of reading -------------------------------------------------------------
+
 struct Reading {
     int rows = 0;
     int comments = 0;
@@ -111,24 +129,25 @@ double heapInUse() {
     return double(info.uordblks) + double(info.hblkhd);
 }
 
-Reading readIntoBuffer(const QString& path, DataBuffer& buffer, CommentsTable& comments,
-                       double* heapPeak = nullptr) {
+// What the reader does with a file, without its windows: head, sections, the
+// data lines in slices as the window reads them between its events, comments.
+Reading readLog(const QString& path, DataBuffer& buffer, CommentsTable& comments,
+                double* heapPeak = nullptr) {
     auto sample = [heapPeak] {
         if (heapPeak) *heapPeak = std::max(*heapPeak, heapInUse());
     };
-    QByteArray text;
-    logfiles::readWholeFile(path, &text);
-    sample();
-    const logfiles::LogFileHead head = logfiles::inspectLogText(text);
+    logfiles::FileSource file;
+    if (file.open(path, std::numeric_limits<qint64>::max()) != logfiles::FileSource::Failure::None)
+        return {};
+    const logfiles::LogFileHead head = logfiles::inspectLog(file);
     if (head.verdict != logfiles::LogFileHead::Verdict::Readable) return {};
-    const logfiles::LogSections sections = logfiles::findLogSections(text);
-    buffer.cleanXY();
-    const logfiles::ColumnMap map = logfiles::ColumnMap::fromHeader(logfiles::headerLine(text));
-    logfiles::LogDataReader reader(text, buffer, map);
+    const logfiles::LogSections sections = logfiles::findLogSections(file);
     sample();
-    // Slices as the window reads them between its events.
+    buffer.cleanXY();
+    logfiles::LogDataReader reader(file, buffer, logfiles::ColumnMap::fromHeader(head.header));
+    sample();
     while (!reader.atEnd()) {
-        reader.step(256);
+        reader.step(64);
         sample();
     }
     const int n =
@@ -136,6 +155,54 @@ Reading readIntoBuffer(const QString& path, DataBuffer& buffer, CommentsTable& c
     sample();
     return {buffer.Rows(), n};
 }
+
+// The plain parser: the file in chunks of the reader's window, lines split
+// at their LF, fields at their TAB, every field through std::from_chars into
+// the row's floats. Returns a sum of what it read, so that nothing is left out.
+double parsePlain(const QString& path, long* linesRead = nullptr) {
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f) return 0;
+    const std::size_t capacity = std::size_t(logfiles::LogWindow::kDefaultBytes);
+    std::vector<char> chunk(capacity);
+    std::vector<float> row(2 + 64 + 64 * 5);
+    std::size_t kept = 0;
+    long lines = 0;
+    double sum = 0;
+    for (;;) {
+        const std::size_t got = std::fread(chunk.data() + kept, 1, capacity - kept, f);
+        const std::size_t size = kept + got;
+        const char* p = chunk.data();
+        const char* const end = chunk.data() + size;
+        for (;;) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (!lf) break;
+            std::size_t field = 0;
+            const char* b = p;
+            while (b < lf) {
+                const char* tab =
+                    static_cast<const char*>(std::memchr(b, '\t', std::size_t(lf - b)));
+                if (!tab) break;
+                float value = 0.0f;
+                if (std::from_chars(b, tab, value).ec == std::errc() && field < row.size()) {
+                    row[field] = value;
+                }
+                ++field;
+                b = tab + 1;
+            }
+            sum += row[1];
+            ++lines;
+            p = lf + 1;
+        }
+        kept = std::size_t(end - p);
+        std::memmove(chunk.data(), p, kept);
+        if (got == 0 || kept == capacity) break;
+    }
+    std::fclose(f);
+    if (linesRead) *linesRead = lines;
+    return sum;
+}
+
+// ---- Memory ------------------------------------------------------------------------------
 
 long statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -147,120 +214,131 @@ long statusKilobytes(const char* field) {
     return -1;
 }
 
-// Peak resident memory beyond what was resident before one reading, in bytes
-// (memory the allocator kept from earlier readings counts as resident);
-// -1 where the system cannot reset its peak mark.
-double peakExtraBytes(const QString& path, DataBuffer& buffer, CommentsTable& comments) {
-    buffer.cleanXY();  // the buffer's pages are the program's already
+// Peak resident memory beyond what was resident before one reading, in bytes;
+// -1 where the system cannot reset its peak mark. The buffer has been written
+// by an earlier reading: its pages are the program's already.
+double peakGrowthBytes(const QString& path, DataBuffer& buffer, CommentsTable& comments) {
+    buffer.cleanXY();
     {
         std::ofstream reset("/proc/self/clear_refs");
         reset << "5";
         if (!reset) return -1;
     }
     const long before = statusKilobytes("VmRSS");
-    readIntoBuffer(path, buffer, comments);
+    readLog(path, buffer, comments);
     const long peak = statusKilobytes("VmHWM");
     return before < 0 || peak < 0 ? -1 : 1024.0 * double(peak - before);
 }
 
-double secondsOf(const std::function<void()>& f, int repeats) {
-    double best = 1e9;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+// ---- Timing ------------------------------------------------------------------------------
+
+double seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_ReadFileBytes(benchmark::State& state) {
-    const QString path = logFile(int(state.range(0)), int(state.range(1)));
+struct Spread {
+    std::vector<double> runs;
+    double min() const { return *std::min_element(runs.begin(), runs.end()); }
+    double median() const {
+        std::vector<double> r = runs;
+        std::sort(r.begin(), r.end());
+        return r[r.size() / 2];
+    }
+};
+
+// ---- Benchmarks --------------------------------------------------------------------------
+
+// The reader at one size and at sixteen, and the plain parser over the same
+// two files, in interleaved runs; time per MB of each (min and median), the
+// reader's growth from 1 to 16 sizes, the reader beside the parser, and the
+// memory growth of reading the large file.
+void BM_ReaderScaling(benchmark::State& state) {
+    const int repeats = int(state.range(0));
+    const QString small = logFile(1, 4, 1);
+    const QString large = logFile(16, 4, 1);
+    const double smallMB = megabytes(small);
+    const double largeMB = megabytes(large);
+    auto buffer = std::make_unique<DataBuffer>();
+    CommentsTable comments;
+    Spread reader1, reader16, plain1, plain16;
+    Reading result;
     for (auto _ : state) {
-        QByteArray text;
-        logfiles::readWholeFile(path, &text);
-        benchmark::DoNotOptimize(text.data());
+        for (int i = 0; i < repeats; ++i) {
+            reader1.runs.push_back(seconds([&] { readLog(small, *buffer, comments); }));
+            plain1.runs.push_back(seconds([&] { benchmark::DoNotOptimize(parsePlain(small)); }));
+            reader16.runs.push_back(seconds([&] { result = readLog(large, *buffer, comments); }));
+            plain16.runs.push_back(seconds([&] { benchmark::DoNotOptimize(parsePlain(large)); }));
+        }
     }
-    const qint64 size = QFileInfo(path).size();
-    state.SetBytesProcessed(state.iterations() * size);
-    state.counters["file_MB"] = size / 1e6;
+    const double growth = peakGrowthBytes(large, *buffer, comments);
+    const double heapBefore = heapInUse();
+    double heapPeak = heapBefore;
+    readLog(large, *buffer, comments, &heapPeak);
+
+    auto perMB = [](double s, double mb) { return 1e3 * s / mb; };
+    state.counters["file1_MB"] = smallMB;
+    state.counters["file16_MB"] = largeMB;
+    state.counters["rows16"] = result.rows;
+    state.counters["reader1_ms_per_MB_min"] = perMB(reader1.min(), smallMB);
+    state.counters["reader1_ms_per_MB_med"] = perMB(reader1.median(), smallMB);
+    state.counters["reader16_ms_per_MB_min"] = perMB(reader16.min(), largeMB);
+    state.counters["reader16_ms_per_MB_med"] = perMB(reader16.median(), largeMB);
+    state.counters["plain1_ms_per_MB_min"] = perMB(plain1.min(), smallMB);
+    state.counters["plain16_ms_per_MB_min"] = perMB(plain16.min(), largeMB);
+    state.counters["plain16_ms_per_MB_med"] = perMB(plain16.median(), largeMB);
+    // The three figures: 16 sizes against 1 (per MB), and the reader against
+    // the plain parser at 16 sizes.
+    state.counters["x_16_vs_1_min"] =
+        perMB(reader16.min(), largeMB) / perMB(reader1.min(), smallMB);
+    state.counters["x_16_vs_1_med"] =
+        perMB(reader16.median(), largeMB) / perMB(reader1.median(), smallMB);
+    state.counters["x_plain16_min"] = reader16.min() / plain16.min();
+    state.counters["x_plain16_med"] = reader16.median() / plain16.median();
+    state.counters["rss_growth16_MB"] = growth / 1e6;
+    state.counters["rss_growth16_per_file"] = growth / (largeMB * 1e6);
+    state.counters["heap_growth16_MB"] = (heapPeak - heapBefore) / 1e6;
 }
 
+// One size of each shape: the reader against reading the file's bytes through
+// the same window, and the data lines alone.
 void BM_ReadLogIntoBuffer(benchmark::State& state) {
-    const QString path = logFile(int(state.range(0)), int(state.range(1)));
+    const QString path = logFile(1, int(state.range(0)), int(state.range(1)));
     auto buffer = std::make_unique<DataBuffer>();
     CommentsTable comments;
     Reading result;
     for (auto _ : state) {
-        result = readIntoBuffer(path, *buffer, comments);
+        result = readLog(path, *buffer, comments);
         benchmark::DoNotOptimize(result);
     }
-    const qint64 size = QFileInfo(path).size();
-    state.SetBytesProcessed(state.iterations() * size);
-    state.counters["file_MB"] = size / 1e6;
+    const double mb = megabytes(path);
+    state.SetBytesProcessed(int64_t(state.iterations() * mb * 1e6));
+    state.counters["file_MB"] = mb;
     state.counters["rows"] = result.rows;
-    // The baseline in the same run: the best of five plain reads of the bytes.
-    const double bytes = secondsOf(
-        [&] {
-            QByteArray text;
-            logfiles::readWholeFile(path, &text);
-            benchmark::DoNotOptimize(text.data());
-        },
-        5);
-    const double reading = secondsOf([&] { readIntoBuffer(path, *buffer, comments); }, 5);
-    state.counters["bytes_ms"] = bytes * 1e3;
-    state.counters["read_ms"] = reading * 1e3;
-    state.counters["x_bytes"] = reading / bytes;
-    // Where the time goes: zeroing the buffer a reading filled, and the data
-    // lines alone.
-    double clean = 1e9;
+    // The baseline in the same run: the file's bytes through the window.
+    Spread bytes, reading;
     for (int i = 0; i < 5; ++i) {
-        readIntoBuffer(path, *buffer, comments);
-        clean = std::min(clean, secondsOf([&] { buffer->cleanXY(); }, 1));
+        bytes.runs.push_back(seconds([&] {
+            logfiles::FileSource file;
+            file.open(path, std::numeric_limits<qint64>::max());
+            logfiles::LogWindow window(file, 0);
+            while (window.advance(window.size())) benchmark::DoNotOptimize(window.data());
+        }));
+        reading.runs.push_back(seconds([&] { readLog(path, *buffer, comments); }));
     }
-    state.counters["clean_ms"] = clean * 1e3;
-    {
-        QByteArray text;
-        logfiles::readWholeFile(path, &text);
-        const logfiles::ColumnMap map = logfiles::ColumnMap::fromHeader(logfiles::headerLine(text));
-        state.counters["lines_ms"] = secondsOf(
-                                         [&] {
-                                             logfiles::LogDataReader reader(text, *buffer, map);
-                                             while (!reader.atEnd()) reader.step(256);
-                                         },
-                                         5) *
-                                     1e3;
-        state.counters["count_ms"] =
-            secondsOf([&] { benchmark::DoNotOptimize(logfiles::inspectLogText(text)); }, 5) * 1e3;
-    }
-    const double extra = peakExtraBytes(path, *buffer, comments);
-    state.counters["rss_extra_MB"] = extra / 1e6;
-    const double heapBefore = heapInUse();
-    double heapPeak = heapBefore;
-    readIntoBuffer(path, *buffer, comments, &heapPeak);
-    state.counters["heap_extra_MB"] = (heapPeak - heapBefore) / 1e6;
-    state.counters["heap_extra_per_file"] = (heapPeak - heapBefore) / double(size);
+    state.counters["bytes_ms"] = bytes.min() * 1e3;
+    state.counters["read_ms"] = reading.min() * 1e3;
+    state.counters["x_bytes"] = reading.min() / bytes.min();
 }
 
-// The parse step alone: the data lines of a file already in memory.
-void BM_DataLines(benchmark::State& state) {
-    const QString path = logFile(int(state.range(0)), int(state.range(1)));
-    QByteArray text;
-    logfiles::readWholeFile(path, &text);
-    auto buffer = std::make_unique<DataBuffer>();
-    const logfiles::ColumnMap map = logfiles::ColumnMap::fromHeader(logfiles::headerLine(text));
-    for (auto _ : state) {
-        logfiles::LogDataReader reader(text, *buffer, map);
-        while (!reader.atEnd()) reader.step(256);
-        benchmark::DoNotOptimize(buffer->Rows());
-    }
-    state.SetBytesProcessed(state.iterations() * text.size());
-}
-
+BENCHMARK(BM_ReaderScaling)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 // active advanced-data rows, a new point every `period` rows
-#define LOG_SHAPES ->Args({64, 1})->Args({64, 8})->Args({4, 1})->Args({0, 1})
-BENCHMARK(BM_ReadFileBytes) LOG_SHAPES->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadLogIntoBuffer) LOG_SHAPES->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataLines) LOG_SHAPES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLogIntoBuffer)
+    ->Args({64, 1})
+    ->Args({64, 8})
+    ->Args({4, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

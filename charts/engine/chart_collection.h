@@ -35,6 +35,7 @@ public:
     ~ChartCollection() override;
 
     ChartContext& context() { return m_ctx; }
+    const ChartContext& context() const { return m_ctx; }
     // The one pace at which all the charts repaint.
     RepaintPacer& repaintPacer() { return m_pacer; }
     QMdiArea* mdiArea() const { return m_area; }

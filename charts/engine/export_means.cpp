@@ -10,14 +10,15 @@
 
 namespace charts {
 
-QString exportMeans(const PenBuffers& pens, const ChartTables& tables, int ChartNr,
-                    const recording::DataBuffer& buffer, int i, int modCount, float timeFactor,
-                    const shell::DecimalChars& dc) {
-    if (!ChartTables::validChart(ChartNr)) return QString();
+void appendExportMeans(std::string& line, const PenBuffers& pens, const ChartTables& tables,
+                       int ChartNr, const recording::DataBuffer& buffer, int i, int modCount,
+                       float timeFactor, char decimal) {
+    if (!ChartTables::validChart(ChartNr)) return;
     if (modCount < 1) modCount = 1;
-    const QChar tab = QLatin1Char('\t');
 
-    QString text;
+    // The chart's cells, gathered before they join the line.
+    char cells[PenBuffers::kPens * 2 * (1 + shell::kNumberTextCapacity)];
+    char* out = cells;
     for (int p = 0; p < PenBuffers::kPens; ++p) {
         auto S = [&](int slot) { return tables.PenSettings(ChartNr, p, slot); };
         if (S(pen_slot::kDrawn) != 1.0f) continue;
@@ -46,16 +47,29 @@ QString exportMeans(const PenBuffers& pens, const ChartTables& tables, int Chart
         }
 
         if (advanced) {
-            text += tab;
+            *out++ = '\t';
             if (count > 0) {
-                text += shell::singleText(
-                    static_cast<float>(static_cast<double>(timeFactor) * sumX / count), dc);
+                out = shell::writeNumberText(
+                    out, static_cast<float>(static_cast<double>(timeFactor) * sumX / count),
+                    shell::kSingleDigits, decimal);
             }
         }
-        text += tab;
-        if (count > 0) text += shell::singleText(static_cast<float>(double(sumY) / count), dc);
+        *out++ = '\t';
+        if (count > 0) {
+            out = shell::writeNumberText(out, static_cast<float>(double(sumY) / count),
+                                         shell::kSingleDigits, decimal);
+        }
     }
-    return text;
+    line.append(cells, static_cast<std::size_t>(out - cells));
+}
+
+QString exportMeans(const PenBuffers& pens, const ChartTables& tables, int ChartNr,
+                    const recording::DataBuffer& buffer, int i, int modCount, float timeFactor,
+                    const shell::DecimalChars& dc) {
+    std::string line;
+    appendExportMeans(line, pens, tables, ChartNr, buffer, i, modCount, timeFactor,
+                      dc.decimal.toLatin1());
+    return QString::fromLatin1(line.data(), static_cast<int>(line.size()));
 }
 
 }  // namespace charts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace recording {
 class DataBuffer;
@@ -30,5 +31,10 @@ class PenBuffers;
 QString exportMeans(const PenBuffers& pens, const ChartTables& tables, int ChartNr,
                     const recording::DataBuffer& buffer, int i, int modCount, float timeFactor,
                     const shell::DecimalChars& dc);
+// The same fields appended to `line` as bytes (number texts are ASCII), with
+// `decimal` as the decimal character: what an export writes line by line.
+void appendExportMeans(std::string& line, const PenBuffers& pens, const ChartTables& tables,
+                       int ChartNr, const recording::DataBuffer& buffer, int i, int modCount,
+                       float timeFactor, char decimal);
 
 }  // namespace charts

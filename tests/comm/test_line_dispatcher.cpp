@@ -192,6 +192,39 @@ TEST(LineDispatcher, KeyTable) {
     }
 }
 
+// While a LOG file read back holds the unit count, the server's reports are
+// kept aside; they take effect when new rows take the buffer, and a server
+// that never reported leaves the file's count.
+TEST(LineDispatcher, AReadBackFileHoldsItsUnitsAgainstTheServersReports) {
+    ServerInfo info;
+    FakeLineReceivers rx;
+    LineDispatcher dispatcher(info, rx.all(), shell::DecimalChars::point());
+    auto state = [&info] {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(info.InstalledUnits)
+            .arg(info.ReportedUnits)
+            .arg(info.FileUnitsHeld)
+            .arg(info.serverUnits());
+    };
+    info.holdFileUnits(2);
+    info.releaseFileUnits();
+    EXPECT_EQ(state(), "2 0 0 2");  // no report yet: the file's count stays
+    dispatcher.ProcessLine(kSender, line("InstalledUnits:", "2"), 1);
+    info.holdFileUnits(1);
+    EXPECT_EQ(state(), "1 2 1 2");
+    dispatcher.ProcessLine(kSender, line("InstalledUnits:", "4"), 1);
+    dispatcher.ProcessLine(kSender, line("DeviceAttached:", "4"), 1);
+    EXPECT_EQ(state(), "1 4 1 4");
+    info.holdFileUnits(4);  // the next file read
+    EXPECT_EQ(state(), "4 4 1 4");
+    info.releaseFileUnits();
+    EXPECT_EQ(state(), "4 4 0 4");
+    dispatcher.ProcessLine(kSender, line("DeviceDetached:", "3"), 1);
+    EXPECT_EQ(state(), "3 3 0 3");
+    info.releaseFileUnits();
+    EXPECT_EQ(state(), "3 3 0 3");
+}
+
 TEST(LineDispatcher, DataRowTakesTheLocaleDecimalCharacter) {
     ServerInfo info;
     FakeLineReceivers rx;

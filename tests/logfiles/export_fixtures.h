@@ -27,6 +27,11 @@ public:
         return charts::exportMeans(*pens[std::size_t(chart - 1)], m_tables, chart, m_buffer, i,
                                    modCount, timeFactor, dc);
     }
+    void appendTellIt(std::string& line, int chart, int i, int modCount, float timeFactor,
+                      char decimal) const override {
+        charts::appendExportMeans(line, *pens[std::size_t(chart - 1)], m_tables, chart, m_buffer, i,
+                                  modCount, timeFactor, decimal);
+    }
 
     charts::PenBuffers& add() {
         pens.push_back(std::make_unique<charts::PenBuffers>());

@@ -183,16 +183,29 @@ TEST(ExportConversion, EmptyExport) {
 
 // Numbers take the locale's decimal character; dates and identifiers stay as
 // they are.
-TEST(ExportConversion, DecimalCommaOnlyInTheValues) {
+// Under a decimal comma every "." of a line becomes a comma: in the values,
+// and in its date, time and identifier as well.
+TEST(ExportConversion, DecimalCommaInTheWholeLine) {
     const QByteArray log = convertExportText(
-        logtest::crlf({sample("Tue 14.3/2023", "10:00:30.5", "S.1", "5.25, 1, 2, 3")}),
+        logtest::crlf({sample("Tue 14.3/2023", "10:00:30.5", "S.1", "5.25, 1, 2, 3"),
+                       sample("Tue 14.3/2023", "10:01:30.5", "S.1", "6.5, 1, 2, 3")}),
         settings(shell::DecimalChars::comma()));
     const QList<QByteArray> lines = linesOf(log);
-    EXPECT_EQ(lines[2], "Start: Tue 14.3/2023\t10:00:30");
+    EXPECT_EQ(lines[2], "Start: Tue 14,3/2023\t10:00:30");
     const QList<QByteArray> data = dataLines(log);
-    ASSERT_EQ(data.size(), 1);
+    ASSERT_EQ(data.size(), 2);
     EXPECT_TRUE(data[0].endsWith("\t,00\t5,25\t1\t2\t3\t")) << data[0].constData();
-    EXPECT_TRUE(log.contains("\"S.1\",7,"));
+    // One identifier, one day: the comma in the time reads as its decimal.
+    EXPECT_TRUE(data[1].endsWith("\t1,00\t6,5\t1\t2\t3\t")) << data[1].constData();
+    EXPECT_TRUE(log.contains("\"S,1\",7,"));
+    EXPECT_FALSE(log.contains("S.1"));
+    // Under a decimal point the line keeps its points.
+    const QByteArray point = convertExportText(
+        logtest::crlf({sample("Tue 14.3/2023", "10:00:30.5", "S.1", "5.25, 1, 2, 3")}),
+        settings(shell::DecimalChars::point()));
+    EXPECT_TRUE(point.contains("Start: Tue 14.3/2023\t10:00:30"));
+    EXPECT_TRUE(point.contains("\t.00\t5.25\t1\t2\t3\t"));
+    EXPECT_TRUE(point.contains("\"S.1\",7,"));
 }
 
 TEST(ExportConversion, LinesThatCannotBeConverted) {
@@ -215,11 +228,13 @@ TEST(ExportConversion, FileBesideTheExport) {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("run.csv"));
     EXPECT_EQ(conversionTarget(source), dir.filePath(QStringLiteral("run(1).txt")));
+    EXPECT_EQ(freeConversionTarget(source), dir.filePath(QStringLiteral("run(1).txt")));
     logtest::writeFile(source, logtest::crlf({sample("T 1/1/24", "10:00", "P")}));
-    // Earlier conversions keep their files: the next free number is taken.
+    // With earlier conversions the other name is the next free number.
     logtest::writeFile(dir.filePath(QStringLiteral("run(1).txt")), "first conversion");
     logtest::writeFile(dir.filePath(QStringLiteral("run(3).txt")), "third conversion");
-    EXPECT_EQ(conversionTarget(source), dir.filePath(QStringLiteral("run(2).txt")));
+    EXPECT_EQ(conversionTarget(source), dir.filePath(QStringLiteral("run(1).txt")));
+    EXPECT_EQ(freeConversionTarget(source), dir.filePath(QStringLiteral("run(2).txt")));
     const QString target = dir.filePath(QStringLiteral("run(1).txt"));
     QString error;
     ASSERT_TRUE(ConvertToLog(source, target, settings(), nullptr, &error)) << error.toStdString();

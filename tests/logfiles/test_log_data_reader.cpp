@@ -431,7 +431,7 @@ TEST(LogFileHead, WhatIsRefusedBeforeAnythingChanges) {
         QByteArray text;
         LogFileHead::Verdict verdict;
     } cases[] = {
-        {"empty file", QByteArray(), LogFileHead::Verdict::NotLogFile},
+        {"empty file", QByteArray(), LogFileHead::Verdict::Empty},
         {"binary garbage", QByteArray("\x00\xff\x13garbage\r\n", 12),
          LogFileHead::Verdict::NotLogFile},
         {"no blank after the colon", crlf({"Created:2026-12-14\t22:35:27", header(1)}),
@@ -456,17 +456,30 @@ TEST(LogFileHead, WhatIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(inspectLogText(creation() + QByteArray(200000, 'x')).suggestedEstimate, 1667);
 }
 
-TEST(LogText, LinesEndOnlyAtCrLf) {
-    const QByteArray text = "a\nb\r\nc\rd\r\ne";
+// A line ends at CR LF, at a lone LF or at a lone CR; a CR at the end of
+// bytes that are not the last ends nothing yet (its LF may follow).
+TEST(LogText, LinesEndAtCrLfLfOrCr) {
+    const QByteArray text = "a\nb\r\nc\rd\n\re";
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
     qsizetype end = 0;
-    qsizetype next = nextCrLfLine(text, 0, &end);
-    EXPECT_EQ(text.left(end), QByteArray("a\nb"));
-    next = nextCrLfLine(text, next, &end);
-    EXPECT_EQ(text.mid(5, end - 5), QByteArray("c\rd"));
-    EXPECT_EQ(nextCrLfLine(text, next, &end), -1);
-    EXPECT_EQ(countCrLfLines(text), 3);
-    EXPECT_EQ(countCrLfLines(QByteArray("x\r\n")), 1);
-    EXPECT_EQ(countCrLfLines(QByteArray()), 1);
+    for (qsizetype next; (next = nextLine(text, pos, &end)) >= 0; pos = next) {
+        lines << text.mid(pos, end - pos);
+    }
+    EXPECT_EQ(lines, (QList<QByteArray>{"a", "b", "c", "d", ""}));
+    EXPECT_EQ(text.mid(pos), QByteArray("e"));  // no line end: not complete
+    EXPECT_EQ(countLines(text), 6);
+    EXPECT_EQ(countLines(QByteArray("x\r\n")), 1);
+    EXPECT_EQ(countLines(QByteArray("x\n")), 1);
+    EXPECT_EQ(countLines(QByteArray("x\r")), 1);
+    EXPECT_EQ(countLines(QByteArray()), 1);
+
+    const QByteArray cr = "x\r";
+    EXPECT_EQ(nextLine(cr.constData(), cr.size(), 0, &end, true), 2);
+    EXPECT_EQ(end, 1);
+    EXPECT_EQ(nextLine(cr.constData(), cr.size(), 0, &end, false), -1);
+    const QByteArray crlf = "x\r\ny";
+    EXPECT_EQ(nextLine(crlf.constData(), crlf.size(), 0, &end, false), 3);
 }
 
 }  // namespace

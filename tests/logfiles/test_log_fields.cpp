@@ -46,7 +46,7 @@ std::uint32_t bitsOf(float f) {
 }
 
 using ReadLine = std::int64_t (*)(const char*, std::int64_t, std::int64_t, std::int64_t*,
-                                  std::int32_t*, float*, int, int*);
+                                  std::int32_t*, float*, int, int*, bool);
 struct Way {
     const char* name;
     ReadLine read;
@@ -76,8 +76,9 @@ void expectSameAsReadFloatField(const Fields& f) {
         std::vector<std::int32_t> bounds(f.bounds.size(), -7);
         std::int64_t end = 0;
         int tabs = 0;
-        const std::int64_t next = way.read(line.data(), static_cast<std::int64_t>(line.size()),
-                                           from, &end, bounds.data(), got.data(), f.count(), &tabs);
+        const std::int64_t next =
+            way.read(line.data(), static_cast<std::int64_t>(line.size()), from, &end, bounds.data(),
+                     got.data(), f.count(), &tabs, true);
         ASSERT_EQ(next, static_cast<std::int64_t>(line.size()));
         ASSERT_EQ(end, static_cast<std::int64_t>(f.text.size()));
         ASSERT_EQ(tabs, f.count());
@@ -148,7 +149,8 @@ TEST(LogFields, AMillionWrittenNumbersReadAsTheNumberReaderReadsThem) {
 }
 
 // The forms the fast way must leave to the full reader, and texts that are
-// no number, in every place of a group of four fields.
+// no number, in every place of a group of four fields (a CR or an LF is no
+// field byte: it ends the line).
 TEST(LogFields, EdgeFormsAndGarbageInEveryPlace) {
     const std::vector<std::string> forms = {"1E+20",
                                             "2.5E-05",
@@ -210,9 +212,6 @@ TEST(LogFields, EdgeFormsAndGarbageInEveryPlace) {
                                             "0x10",
                                             "\x01",
                                             "\xff",
-                                            "\r",
-                                            "\n",
-                                            "1\r",
                                             "\x80"
                                             "5",
                                             "5\x80"};
@@ -241,7 +240,7 @@ TEST(LogFields, FieldsAtTheVeryStartOfTheText) {
         std::int64_t end = 0;
         int tabs = 0;
         way.read(text.data(), static_cast<std::int64_t>(text.size()), 0, &end, bounds, got, 6,
-                 &tabs);
+                 &tabs, true);
         ASSERT_EQ(tabs, 6);
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
@@ -250,8 +249,9 @@ TEST(LogFields, FieldsAtTheVeryStartOfTheText) {
     }
 }
 
-// The line ends at the first CR LF, as nextCrLfLine has it, whatever else the
-// bytes hold; of its TABs all are counted, and of the first ones the places
+// The line ends at the first CR LF, LF or CR, as nextLine has it, whatever
+// else the bytes hold (a CR at the end of bytes that are not final ends
+// nothing yet); of its TABs all are counted, and of the first ones the places
 // and the fields they end are given, and nothing beyond.
 TEST(LogFields, ReadLineFindsTheLineEndItsTabsAndItsFields) {
     std::mt19937 random(7);
@@ -262,10 +262,13 @@ TEST(LogFields, ReadLineFindsTheLineEndItsTabsAndItsFields) {
         std::string text(static_cast<std::size_t>(lengths(random)), 'x');
         for (char& c : text) c = alphabet[pick(random)];
         if (round % 3 == 0) text += std::string(static_cast<std::size_t>(round % 100), '\t');
-        const QByteArray bytes(text.data(), static_cast<int>(text.size()));
         const std::int64_t from = text.empty() ? 0 : round % static_cast<int>(text.size());
+        const bool final = round % 4 != 1;
+        if (!final && round % 8 == 1) text += "x\t\r";  // a CR LF the window may cut
+        const QByteArray bytes(text.data(), static_cast<int>(text.size()));
         qsizetype expectedEnd = 0;
-        const qsizetype expectedNext = nextCrLfLine(bytes, from, &expectedEnd);
+        const qsizetype expectedNext =
+            nextLine(bytes.constData(), bytes.size(), from, &expectedEnd, final);
         std::vector<std::int32_t> expectedTabs;
         if (expectedNext >= 0) {
             for (qsizetype p = from; p < expectedEnd; ++p) {
@@ -284,7 +287,7 @@ TEST(LogFields, ReadLineFindsTheLineEndItsTabsAndItsFields) {
             int count = -1;
             const std::int64_t next =
                 way.read(text.data(), static_cast<std::int64_t>(text.size()), from, &end,
-                         bounds.data(), values.data(), capacity, &count);
+                         bounds.data(), values.data(), capacity, &count, final);
             ASSERT_EQ(next, expectedNext);
             ASSERT_EQ(count, static_cast<int>(expectedTabs.size()));
             if (next < 0) continue;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "shell/settings_keys.h"
 #include "shell/settings_store.h"
 #include "tests/logfiles/log_fixtures.h"
+#include "tests/logfiles/sample_logs.h"
 #include "tests/recording/recording_fakes.h"
 #include "tests/support/test_support.h"
 
@@ -118,38 +121,11 @@ struct FakeReaders : AdvancedSectionReader, ScriptSectionReader, SettingsSection
     QString advanced, script, settings;
 };
 
-QByteArray trailer(int comments = 2) {
-    QList<QByteArray> lines{"[Comments]"};
-    for (int i = 1; i <= comments; ++i)
-        lines << QByteArray::number(i) + ".5\tnote " + QByteArray::number(i) + "\t255";
-    lines << "[Comments End]"
-          << "[Advanced data]"
-          << "\"Version 1.0\""
-          << "\"Fit x\",\"Linear\",\"10\",\"0\",\"1\""
-          << "[Advanced data End]"
-          << "[Settings]"
-          << "\"Version 34 \"";
-    for (int i = 0; i < 4; ++i)
-        lines << "\"Pen\",1,0,1,1,-1,0,1,0,0,1,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
-    lines << "[Settings End]"
-          << "[Script]"
-          << "\"Version 3\""
-          << "\"1\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\""
-          << "[Script End]"
-          << "";
-    return crlf(lines);
-}
+QByteArray trailer() { return logtest::sampleTrailer(2); }
 
 // A LOG file of `rows` data lines of `units` units with one fit group.
 QByteArray logText(int rows, int units = 1, bool withTrailer = true) {
-    QList<QByteArray> lines{logtest::creation(), logtest::header(units),
-                            "Start: 2027-01-02\t03:04:05"};
-    for (int i = 1; i <= rows; ++i) {
-        lines << logtest::dataLine(
-            i, QByteArray::number(i * 0.5), units, i,
-            {i % 2 ? QByteArray::number(i * 0.5) + "\t1\t2\t3\t4" : QByteArray()});
-    }
-    return crlf(lines) + (withTrailer ? trailer() : QByteArray());
+    return logtest::sampleRun(rows, units, withTrailer);
 }
 
 class LogReadingTest : public ::testing::Test {
@@ -210,38 +186,133 @@ TEST_F(LogReadingTest, AnEmptyPathDoesNothing) {
     EXPECT_TRUE(dialogs.asked().empty());
 }
 
-TEST_F(LogReadingTest, RefusedFilesLeaveTheProgramUnchanged) {
+// Each file is read or refused for what it is: its lines end at CR LF, LF or
+// CR alike, and a refusal says what is wrong, naming the file; a refused file
+// leaves the program as it was.
+TEST_F(LogReadingTest, FilesAreReadOrRefusedForWhatTheyAre) {
+    const QList<QByteArray> lines{logtest::creation(),
+                                  logtest::header(1),
+                                  "Start: 2027-01-02\t03:04:05",
+                                  logtest::dataLine(1, "0.5", 1, 10),
+                                  logtest::dataLine(2, "1", 1, 20),
+                                  logtest::dataLine(3, "1.5", 1, 30),
+                                  "[Comments]",
+                                  "1\tfirst\t255",
+                                  "1.5\tsecond\t255",
+                                  "[Comments End]"};
+    auto joined = [&lines](const QByteArray& end) {
+        QByteArray out;
+        for (const QByteArray& l : lines) out += l + end;
+        return out;
+    };
+    enum class Make { Bytes, Nothing, Folder };
     struct Case {
         const char* name;
+        Make make;
         QByteArray bytes;
-        const char* message;
+        const char* message;  // before the path; nullptr: the file is read
+        qint64 maxBytes;
     } cases[] = {
-        {"empty file", QByteArray(), "This is not a valid Orvane LOG file"},
-        {"binary garbage",
+        {"CR LF", Make::Bytes, joined("\r\n"), nullptr, LogReading::kMaxFileBytes},
+        {"LF", Make::Bytes, joined("\n"), nullptr, LogReading::kMaxFileBytes},
+        {"CR", Make::Bytes, joined("\r"), nullptr, LogReading::kMaxFileBytes},
+        {"LF, the last line without", Make::Bytes, joined("\n") + "[Script]", nullptr,
+         LogReading::kMaxFileBytes},
+        {"empty", Make::Bytes, QByteArray(), "Empty file !\r\n", LogReading::kMaxFileBytes},
+        {"header only", Make::Bytes, crlf({logtest::creation(), logtest::header(1)}),
+         "Empty file !\r\n", LogReading::kMaxFileBytes},
+        {"cut in the header", Make::Bytes,
+         crlf({logtest::creation()}) + logtest::header(1).left(30), "Empty file !\r\n",
+         LogReading::kMaxFileBytes},
+        {"header only, LF", Make::Bytes, logtest::creation() + "\n" + logtest::header(1) + "\n",
+         "Empty file !\r\n", LogReading::kMaxFileBytes},
+        {"binary garbage", Make::Bytes,
          QByteArray("\x7f"
                     "ELF\x02\x01\x01\x00\x00\xff\r\n\t\t",
                     15),
-         "This is not a valid Orvane LOG file"},
-        {"header only", crlf({logtest::creation(), logtest::header(1)}), "Empty file !"},
-        {"cut in the header", crlf({logtest::creation()}) + logtest::header(1).left(30),
-         "Empty file !"},
+         "This is not a valid Orvane LOG file", LogReading::kMaxFileBytes},
+        {"missing", Make::Nothing, QByteArray(), "LOG file not found: ", LogReading::kMaxFileBytes},
+        {"folder", Make::Folder, QByteArray(),
+         "This is a folder, not a LOG file: ", LogReading::kMaxFileBytes},
+        {"too large", Make::Bytes, joined("\r\n"), "The file is too large to be read: ", 100},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.txt").arg(++n));
+        if (c.make == Make::Bytes) logtest::writeFile(path, c.bytes);
+        if (c.make == Make::Folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(path).fileName()));
+        }
+        auto b = std::make_unique<recording::DataBuffer>();
+        b->setRows(5);
+        b->setRowTime(5, 42.0f);
+        CommentsTable table;
+        table.addComment(QStringLiteral("1"), QStringLiteral("kept"), CommentsTable::kWhite);
+        FakeHost h;
         platform::ScriptedDialogs fresh;
-        LogReading r{store,  shell::DecimalChars::point(), fresh, *buffer, comments, host, status,
-                     &charts};
-        r.OpenLog_open(file("damaged.txt", c.bytes));
-        ASSERT_EQ(fresh.messageTexts(), QStringList{QString::fromLatin1(c.message)});
+        frmStatus window{store};
+        LogReading r{store, shell::DecimalChars::point(), fresh, *b, table, h, window};
+        r.setMaxFileBytes(c.maxBytes);
+        QSignalSpy finished(&r, &LogReading::readingFinished);
+        r.OpenLog_open(path);
+        if (!c.message) {
+            ASSERT_TRUE(r.isReading());
+            window.cmdOKMain->click();
+            ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+            EXPECT_TRUE(fresh.messageTexts().isEmpty())
+                << fresh.messageTexts().join('|').toStdString();
+            ASSERT_EQ(b->Rows(), 3);
+            EXPECT_EQ(b->RowTime(3), 1.5f);
+            EXPECT_EQ(b->RawData(1, 1, 2), 21.0f);
+            EXPECT_EQ(b->RawData(4, 4, 3), 46.0f);
+            EXPECT_EQ(h.started, QStringLiteral("2027-01-02 03:04:05"));
+            EXPECT_EQ(r.skippedLines(), 0);
+            EXPECT_EQ(table.CommentCount(), 2);
+            EXPECT_EQ(table.Comments(2, 1), QStringLiteral("second"));
+            continue;
+        }
+        const QString expected =
+            QString::fromLatin1(c.message) +
+            (QByteArray(c.message).startsWith("This is not") ? QString() : path);
+        EXPECT_EQ(fresh.messageTexts(), QStringList{expected});
+        EXPECT_FALSE(r.isReading());
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(b->Rows(), 5);
+        EXPECT_EQ(b->RowTime(5), 42.0f);
+        EXPECT_EQ(table.CommentCount(), 1);
+        EXPECT_EQ(h.caption, QStringLiteral("untouched"));
+        EXPECT_TRUE(h.calls.isEmpty());
+        EXPECT_FALSE(window.isLoaded());
+        EXPECT_EQ(c.make != Make::Nothing, QFileInfo::exists(path));
+    }
+}
+
+// A file that cannot be read says so with the reason: a pipe (which would
+// keep the reader waiting), and a file without the right to read it where the
+// tests run without the rights to read anything.
+TEST_F(LogReadingTest, AnUnreadableFileIsNamedWithTheReason) {
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString locked = file("locked.txt", logText(3));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    QFile probe(locked);
+    const bool rightsHold = !probe.open(QIODevice::ReadOnly);
+    for (const QString& path : {pipe, locked}) {
+        if (path == locked && !rightsHold) continue;
+        SCOPED_TRACE(path.toStdString());
+        platform::ScriptedDialogs fresh;
+        LogReading r{store, shell::DecimalChars::point(), fresh, *buffer, comments, host, status};
+        r.OpenLog_open(path);
+        ASSERT_EQ(fresh.asked().size(), 1u);
+        const platform::MessageRequest& asked = fresh.asked()[0].message;
+        const QString head = QStringLiteral("Error trying to access ") + path + "\r\n";
+        EXPECT_TRUE(asked.text.startsWith(head)) << asked.text.toStdString();
+        EXPECT_GT(asked.text.size(), head.size());
+        EXPECT_EQ(asked.title, QStringLiteral("Open LOG file"));
+        EXPECT_EQ(asked.icon, platform::MessageIcon::Critical);
         expectUnchanged();
     }
-    // A file that is not there is no LOG file either, and is not made.
-    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
-    reading.OpenLog_open(missing);
-    EXPECT_EQ(dialogs.messageTexts(),
-              QStringList{QStringLiteral("This is not a valid Orvane LOG file")});
-    EXPECT_FALSE(QFile::exists(missing));
-    expectUnchanged();
 }
 
 TEST_F(LogReadingTest, ReadsRowsFitsCommentsAndShowsTheProgress) {
@@ -542,17 +613,56 @@ TEST_F(OpenCommandTest, AnExportIsConvertedBesideItAndOpened) {
     EXPECT_EQ(host.installedUnits, 1);
 }
 
-TEST_F(OpenCommandTest, AnEarlierConversionIsKeptAndTheNewOneTakesTheNextName) {
+// A conversion whose file exists asks first: Yes replaces it, No writes the
+// next free name and keeps it, Cancel writes and opens nothing.
+TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSaysSo) {
     const QString source = file("run.csv", crlf({"Tue 14/03/2023  10:00:00 AM, P1, 1, 2, 3, 4, "}));
-    const QString earlier = file("run(1).txt", "earlier");
-    dialogs.answerFile(source);
-    reading.mnuOpenLog_Click();
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
-    EXPECT_EQ(logtest::readFile(earlier), QByteArray("earlier"));
-    const QString target = dir.filePath(QStringLiteral("run(2).txt"));
-    EXPECT_TRUE(logtest::readFile(target).startsWith("Created: "));
-    ASSERT_TRUE(reading.isReading());
-    EXPECT_EQ(reading.path(), target);
+    const QString first = dir.filePath(QStringLiteral("run(1).txt"));
+    const QString second = dir.filePath(QStringLiteral("run(2).txt"));
+    struct Case {
+        const char* name;
+        Answer answer;
+        QString opened;         // "" for none
+        QByteArray firstAfter;  // run(1).txt afterwards; "LOG" for a converted file
+        bool secondWritten;
+    } cases[] = {
+        {"Yes replaces it", Answer::Yes, first, "LOG", false},
+        {"No takes the next free name", Answer::No, second, "earlier", true},
+        {"Cancel stops", Answer::Cancel, QString(), "earlier", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logtest::writeFile(first, "earlier");
+        QFile::remove(second);
+        platform::ScriptedDialogs fresh;
+        LogReading r{store, shell::DecimalChars::point(), fresh, *buffer, comments, host, status};
+        fresh.answerFile(source);
+        fresh.answer(c.answer);
+        r.mnuOpenLog_Click();
+        ASSERT_EQ(fresh.asked().size(), 2u);
+        const platform::MessageRequest& asked = fresh.asked()[1].message;
+        EXPECT_EQ(asked.text, QStringLiteral("Replace file - ") + first + QStringLiteral("?"));
+        EXPECT_EQ(asked.buttons, platform::MessageButtons::YesNoCancel);
+        const QByteArray after = logtest::readFile(first);
+        EXPECT_EQ(after.startsWith("Created: ") ? QByteArray("LOG") : after, c.firstAfter);
+        EXPECT_EQ(QFile::exists(second), c.secondWritten);
+        if (c.secondWritten) {
+            EXPECT_TRUE(logtest::readFile(second).startsWith("Created: "));
+        }
+        EXPECT_EQ(r.isReading(), !c.opened.isEmpty());
+        if (r.isReading()) {
+            EXPECT_EQ(r.path(), c.opened);
+            status.CancelImport->click();
+        }
+    }
+    // Without an earlier conversion nothing is asked.
+    QFile::remove(first);
+    platform::ScriptedDialogs fresh;
+    LogReading r{store, shell::DecimalChars::point(), fresh, *buffer, comments, host, status};
+    fresh.answerFile(source);
+    r.mnuOpenLog_Click();
+    EXPECT_EQ(fresh.asked().size(), 1u);
+    EXPECT_EQ(r.path(), first);
     status.CancelImport->click();
 }
 

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 #include "shell/codepage.h"
+#include "tests/logfiles/buffer_digest.h"
 #include "tests/logfiles/export_fixtures.h"
+#include "tests/logfiles/export_samples.h"
 #include "tests/logfiles/log_fixtures.h"
 
 using namespace logfiles;
@@ -264,4 +266,67 @@ TEST(TabExport, FileIsWindows1252WithCrLf) {
     EXPECT_FALSE(writeTabExport(t.exportOf(3, 1), blocked, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
+
+namespace {
+
+// The charts as TellIt gives their cells, nothing more: the export takes its
+// text in the system's code page.
+class TextCharts : public ExportCharts {
+public:
+    explicit TextCharts(const ExportCharts& charts) : m_charts(charts) {}
+    int NrChilds() const override { return m_charts.NrChilds(); }
+    QString TellIt(int chart, int i, int modCount, float timeFactor) const override {
+        return m_charts.TellIt(chart, i, modCount, timeFactor);
+    }
+
+private:
+    const ExportCharts& m_charts;
+};
+
+}  // namespace
+
+// Whole files of several shapes are, byte for byte, what the export wrote when
+// it built each line as texts and turned it into the code page (their size and
+// fingerprint then), whether the charts give their cells as bytes or as text.
+TEST(TabExport, FilesAreByteForByteWhatTheyWere) {
+    const struct {
+        const char* name;
+        int size;
+        std::uint64_t digest;
+    } before[] = {
+        {"four charts, one row a line", 83700, 0x61cffe4047a9b784ull},
+        {"four charts, means of seven, commas", 13989, 0xf749b711360b91beull},
+        {"six charts, part of the rows, hours", 19132, 0x44747820754f6a84ull},
+        {"one chart, days", 1056, 0x503df93b419e5ea2ull},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shape.tab"));
+    std::vector<exporttest::ExportSample> samples = exporttest::exportSamples();
+    ASSERT_EQ(samples.size(), std::size(before));
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        exporttest::ExportSample& sample = samples[n];
+        SCOPED_TRACE(sample.name);
+        ASSERT_EQ(QByteArray(sample.name), QByteArray(before[n].name));
+        exporttest::Tables& t = *sample.tables;
+        t.charts.dc = sample.dc;
+        const TextCharts text(t.charts);
+        for (const ExportCharts* charts : {static_cast<const ExportCharts*>(&t.charts),
+                                           static_cast<const ExportCharts*>(&text)}) {
+            ExportRequest request;
+            request.lines = sample.lines;
+            request.mean = sample.mean;
+            request.advCount = sample.advCount;
+            request.startDate = QStringLiteral("2027-01-02");
+            request.startTime = QStringLiteral("03:04:05");
+            request.dc = sample.dc;
+            const TabExport e(*t.buffer, t.comments, t.tables, *charts, request);
+            ASSERT_TRUE(writeTabExport(e, path));
+            const QByteArray bytes = logtest::readFile(path);
+            logtest::Digest digest;
+            digest.add(bytes);
+            EXPECT_EQ(bytes.size(), before[n].size);
+            EXPECT_EQ(digest.value(), before[n].digest);
+        }
+    }
 }

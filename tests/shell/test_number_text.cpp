@@ -268,6 +268,39 @@ TEST(NumberText, WrittenTextsMatchThePrintfTextsByteForByte) {
     }
 }
 
+// Singles from 1E-6 to 1E+7 take a shorter way to their seven digits: the
+// texts are still printf's, over the whole range (every 3001st single of
+// either sign) and on the singles next to the halves between two texts.
+TEST(NumberText, SingleTextsOfEveryMagnitudeMatchPrintf) {
+    auto bitsOf = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    auto check = [](float f) {
+        for (const float v : {f, -f}) {
+            ASSERT_EQ(written(v, 7), printfGeneralText(v, 7)) << std::hexfloat << v;
+        }
+    };
+    for (uint32_t b = bitsOf(0.9e-6f); b <= bitsOf(1.1e7f); b += 3001) {
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        check(f);
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> mantissa(1000000, 9999999);
+    for (int e = -6; e <= 6; ++e) {
+        for (int i = 0; i < 2000; ++i) {
+            const float half = static_cast<float>((mantissa(rng) + 0.5) * std::pow(10.0, e - 6));
+            check(std::nextafter(half, 0.0f));
+            check(half);
+            check(std::nextafter(half, 1e30f));
+        }
+        check(static_cast<float>(std::pow(10.0, e)));
+        check(std::nextafter(static_cast<float>(std::pow(10.0, e)), 0.0f));
+    }
+}
+
 TEST(NumberText, WrittenTextsTakeTheDecimalCharacterGiven) {
     EXPECT_EQ(written(-1234.5, 15, ','), "-1234,5");
     EXPECT_EQ(written(2.5e-5, 15, ','), "2,5E-05");

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as a LOG file through the reader's parse
 // step (head, sections, comments, column map, data lines), read once line by
-// line and once in large slices, every line read both the plain and the wide
+// line and once in large slices, once more through a small window over a
+// copy (the way a file is read), every line read both the plain and the wide
 // way, and as an instrument export through the conversion.
 #include <QByteArray>
 #include <QDateTime>
@@ -27,19 +28,40 @@ using logfiles::LogDataReader;
 using recording::DataBuffer;
 
 struct Outcome {
-    int rows, dataLines, skipped, units;
+    qint64 rows, dataLines, skipped, units;
     LogDataReader::Stop stop;
+    bool operator!=(const Outcome& o) const {
+        return rows != o.rows || dataLines != o.dataLines || skipped != o.skipped ||
+               units != o.units || stop != o.stop;
+    }
 };
 
-Outcome readAll(const QByteArray& text, DataBuffer& buffer, const logfiles::ColumnMap& map,
-                int slice) {
-    LogDataReader reader(text, buffer, map);
+// The bytes as a file gives them: through a window that copies them.
+class Copied : public logfiles::MemorySource {
+public:
+    using MemorySource::MemorySource;
+    const char* inMemory() const override { return nullptr; }
+};
+
+Outcome readAll(LogDataReader& reader, DataBuffer& buffer, int slice) {
     LogDataReader::Stop stop;
     do {
         stop = reader.step(slice);
     } while (stop == LogDataReader::Stop::Budget || stop == LogDataReader::Stop::Halved);
     return {buffer.Rows(), reader.dataLines(), reader.skippedLines(), reader.installedUnits(),
             stop};
+}
+
+Outcome readAll(const QByteArray& text, DataBuffer& buffer, const logfiles::ColumnMap& map,
+                int slice) {
+    LogDataReader reader(text, buffer, map);
+    return readAll(reader, buffer, slice);
+}
+
+std::uint32_t bitsOf(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
 }
 
 // The buffers live for the whole run: allocating 46 MB per input would be
@@ -52,11 +74,37 @@ DataBuffer& bufferB() {
     static auto* b = new DataBuffer();
     return *b;
 }
+DataBuffer& bufferC() {
+    static auto* b = new DataBuffer();
+    return *b;
+}
 
-std::uint32_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
+// The longest line of the text with its line end.
+qsizetype longestLine(const QByteArray& text) {
+    qsizetype longest = 0, pos = 0, end = 0;
+    for (qsizetype next; (next = logfiles::nextLine(text, pos, &end)) >= 0; pos = next) {
+        longest = std::max(longest, next - pos);
+    }
+    return std::max(longest, text.size() - pos);
+}
+
+bool sameSeries(const DataBuffer& a, const DataBuffer& b, std::size_t places) {
+    for (int column = 1; column <= recording::kMaxColumn; ++column) {
+        for (int s = 1; s <= recording::kMaxSubIndex; ++s) {
+            if (std::memcmp(a.series(column, s), b.series(column, s), sizeof(float) * places) != 0)
+                return false;
+        }
+    }
+    for (int row = 0; row < static_cast<int>(places); ++row) {
+        if (bitsOf(a.RowTime(row)) != bitsOf(b.RowTime(row))) return false;
+    }
+    for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
+        if (a.AdvPoints(k) != b.AdvPoints(k)) return false;
+        for (int p = 1; p <= a.AdvPoints(k); ++p) {
+            if (bitsOf(a.AdvancedTime(k, p)) != bitsOf(b.AdvancedTime(k, p))) return false;
+        }
+    }
+    return true;
 }
 
 // Both ways of reading a line give the same line ends, TABs and fields.
@@ -118,44 +166,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.used() && !DataBuffer::validCell(s.column, s.sub, 0)) __builtin_trap();
     }
 
-    // However the lines are sliced, the same rows come out.
+    // However the lines are sliced, the same rows come out. Each reading
+    // starts from a clean buffer, so that also the places a line leaves blank
+    // agree.
     DataBuffer& a = bufferA();
     DataBuffer& b = bufferB();
+    a.cleanXY();
+    b.cleanXY();
     const Outcome lineByLine = readAll(text, a, map, 1);
     const Outcome inOneGo = readAll(text, b, map, 1 << 30);
-    if (lineByLine.rows != inOneGo.rows || lineByLine.dataLines != inOneGo.dataLines ||
-        lineByLine.skipped != inOneGo.skipped || lineByLine.units != inOneGo.units ||
-        lineByLine.stop != inOneGo.stop) {
-        __builtin_trap();
-    }
+    if (lineByLine != inOneGo) __builtin_trap();
     if (a.Rows() < 0 || a.Rows() > recording::kMaxRow || lineByLine.units > recording::kMaxUnits) {
         __builtin_trap();
     }
     for (int row = 1; row <= a.Rows(); ++row) {
-        if (!std::isfinite(a.RowTime(row)) || a.RowTime(row) != b.RowTime(row)) __builtin_trap();
+        if (!std::isfinite(a.RowTime(row))) __builtin_trap();
     }
     for (int k = 0; k <= recording::kMaxAdvRows; ++k) {
-        if (a.AdvPoints(k) != b.AdvPoints(k) || a.AdvPoints(k) > recording::kHalvingLimit) {
-            __builtin_trap();
-        }
+        if (a.AdvPoints(k) > recording::kHalvingLimit) __builtin_trap();
     }
-    // And the same values: the buffers have read the same inputs before, so
-    // that also the places a line leaves blank agree. A line writes no row or
-    // point beyond the count of data lines + 1.
-    const auto places =
-        static_cast<std::size_t>(std::min(recording::kRowCapacity, lineByLine.dataLines + 2));
-    for (int column = 1; column <= recording::kMaxColumn; ++column) {
-        for (int s = 1; s <= recording::kMaxSubIndex; ++s) {
-            const float* x = std::as_const(a).series(column, s);
-            const float* y = std::as_const(b).series(column, s);
-            if (std::memcmp(x, y, sizeof(float) * places) != 0) __builtin_trap();
-        }
+    // A line writes no row or point beyond the count of data lines + 1.
+    const auto places = static_cast<std::size_t>(
+        std::min<qint64>(recording::kRowCapacity, lineByLine.dataLines + 2));
+    if (!sameSeries(a, b, places)) __builtin_trap();
+
+    // Through a small window the same again, where the window holds every
+    // line; the head and the sections too.
+    const qsizetype window = std::max<qsizetype>(longestLine(text) + 1, 64);
+    Copied copy(text);
+    const logfiles::LogFileHead windowHead = logfiles::inspectLog(copy, window);
+    if (windowHead.verdict != head.verdict || windowHead.header != head.header) {
+        __builtin_trap();
     }
-    for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
-        for (int p = 1; p <= a.AdvPoints(k); ++p) {
-            if (bitsOf(a.AdvancedTime(k, p)) != bitsOf(b.AdvancedTime(k, p))) __builtin_trap();
-        }
+    const logfiles::LogSections windowSections = logfiles::findLogSections(copy, window);
+    if (windowSections.comments != sections.comments ||
+        windowSections.advancedData != sections.advancedData ||
+        windowSections.settings != sections.settings || windowSections.script != sections.script ||
+        windowSections.settingsApplicable != sections.settingsApplicable) {
+        __builtin_trap();
     }
+    DataBuffer& c = bufferC();
+    c.cleanXY();
+    LogDataReader windowReader(copy, c, map, window);
+    if (readAll(windowReader, c, 3) != lineByLine || !sameSeries(a, c, places)) __builtin_trap();
 
     logfiles::ConversionSettings settings;
     settings.now = QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5));
