@@ -120,7 +120,7 @@ bool copyLogLines(QIODevice& source, QIODevice& target) {
     return true;
 }
 
-bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& trailer,
+bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& tail,
                  QString* error) {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -145,7 +145,7 @@ bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QBy
         return fail(QStringLiteral("Cannot read ") + sourcePath + QStringLiteral(": ") +
                     source.errorString());
     }
-    if (!copied || target.write(trailer) != trailer.size() || !target.commit()) {
+    if (!copied || target.write(tail) != tail.size() || !target.commit()) {
         const QString why = target.errorString();
         target.cancelWriting();
         return fail(QStringLiteral("Cannot write ") + targetPath + QStringLiteral(": ") + why);

@@ -57,12 +57,13 @@ bool logFileHoldsDataLine(const QString& path);
 // False when a write failed.
 bool copyLogLines(QIODevice& source, QIODevice& target);
 
-// Writes the copied lines of `sourcePath`, followed by `trailer`, to
+// Writes the copied lines of `sourcePath`, followed by `tail` (lines the
+// source could not take yet, and the trailer when the copy ends the file), to
 // `targetPath`. The target is written beside its final place and takes it only
 // once complete, so the source is never emptied, even when both name the same
 // file. False, with a description in `error`, when the source cannot be read
 // or the target not be written; the target is then as it was.
-bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& trailer,
+bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& tail,
                  QString* error);
 
 // The list of recently used LOG files: settings section "LOG File List", keys
