@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "shell/helpers.h"
 #include "shell/settings_keys.h"
 
 class QIODevice;
@@ -28,13 +29,8 @@ QString unnamedLogPath(const QString& folder, int n);
 // filled: unnamed1.txt and unnamed7.txt give 8.
 int nextFreeUnnamedNumber(const QString& folder);
 
-// A name for a new output file that leaves every existing file alone: `path`
-// itself when `tryPlain` and no file has that name, else the first of
-// <stem>(1)<ext>, <stem>(2)<ext>, ... that does not exist, where <ext> is the
-// file name's extension from its last "." ("" without one). `exists` tells
-// whether a file of a name exists; the file system unless given.
-QString freeOutputName(const QString& path, bool tryPlain,
-                       const std::function<bool(const QString&)>& exists = {});
+// A name for a new output file that leaves every existing file alone.
+using shell::freeOutputName;
 
 // An unnamed LOG file of the program: a file of `folder` whose name starts
 // with "unnamed". A file of that name elsewhere is one the user named.
