@@ -747,6 +747,11 @@ bool frmChartProps::QueryUnload() {
 
 bool frmChartProps::requestClose() { return close(); }
 
+void frmChartProps::releaseChart() {
+    m_discarded = true;
+    bindChart(nullptr);
+}
+
 void frmChartProps::closeEvent(QCloseEvent* event) {
     if (!m_discarded && !QueryUnload()) {
         event->ignore();
