@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -197,8 +198,12 @@ bool LogWriter::continueIn(const QString& path) {
 }
 
 bool LogWriter::put(const QByteArray& bytes, QString& why) {
+    errno = 0;
     if (m_file.write(bytes) == bytes.size()) return true;
-    why = m_file.errorString();
+    // The system's own reason ("No space left on device"); the file's error
+    // text of an unbuffered write does not carry it.
+    const int error = errno;
+    why = error != 0 ? qt_error_string(error) : m_file.errorString();
     return false;
 }
 
