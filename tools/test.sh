@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test (also under the
+# sanitizers) and the fuzz targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$root/build}"
@@ -12,5 +13,9 @@ export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j"$jobs" --timeout 300
 
-# Every fuzz target runs for a short while.
+# The tests a second time, built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the run.
+bash "$root/tools/sanitize.sh"
+
+# Every fuzz target runs for a short while (in the sanitizer build).
 bash "$root/tools/fuzz.sh"

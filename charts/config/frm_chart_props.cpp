@@ -494,6 +494,9 @@ void frmChartProps::bindChart(frmChart* chart) {
     // A dialog whose chart is gone has nothing left to show or edit.
     if (chart) {
         m_chartGone = connect(chart, &QObject::destroyed, this, [this] {
+            // The chart is only a QObject by now: let go of it before anything
+            // reads the pointer as a chart.
+            m_chart.clear();
             m_discarded = true;
             m_host.discard(this);
         });

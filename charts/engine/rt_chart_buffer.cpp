@@ -42,11 +42,11 @@ int RtChartBuffer::append(const float* x, const float* y, int n) {
             // Every block that the points held can touch, and the one being
             // filled: capacity / size + 2, rounded up to a power of two.
             const size_t needed = static_cast<size_t>(m_capacity >> (kFirstShift + l)) + 2;
-            size_t slots = 1;
-            while (slots < needed) {
-                slots <<= 1;
+            size_t blocks = 1;
+            while (blocks < needed) {
+                blocks <<= 1;
             }
-            m_levels[static_cast<size_t>(l)].assign(slots, Block{0, 0, 0, 0});
+            m_levels[static_cast<size_t>(l)].assign(blocks, Block{0, 0, 0, 0});
         }
     }
     int dropped = 0;
