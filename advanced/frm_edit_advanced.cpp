@@ -16,6 +16,7 @@
 #include "shell/frm_terminal.h"
 #include "shell/helpers.h"
 #include "shell/tool_bar.h"
+#include "shell/window_fit.h"
 #include "shell/window_geometry.h"
 
 namespace advanced {
@@ -138,7 +139,7 @@ void frmEditAdvanced::buildToolBar() {
         {"OpenScript", "Open File...", QStyle::SP_DialogOpenButton},
         {"SaveScript", "Save File", QStyle::SP_DialogSaveButton},
         {"SaveScriptAs", "Save File as...", QStyle::SP_DriveFDIcon},
-        {"Exit", "Exit", QStyle::SP_DialogCloseButton},
+        {"Exit", "Close Advanced Data Editor", QStyle::SP_DialogCloseButton},
     };
     for (const Button& b : buttons) {
         shell::addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),
@@ -249,10 +250,40 @@ void frmEditAdvanced::restoreLayout() {
     resize(px(size(keys::kEditorWidth, shell::pixelsToTwips(width()))),
            px(size(keys::kEditorHeight, shell::pixelsToTwips(height()))));
     move(px(place(keys::kEditorLeft)), px(place(keys::kEditorTop)));
+    bool columnsStored = false;
     for (int c = 0; c < kColumns; ++c) {
         const int designed = shell::pixelsToTwips(ListView1->columnWidth(c));
         ListView1->setColumnWidth(c, px(size(keys::kEditorColumns[c], designed)));
+        columnsStored = columnsStored || store.contains(shell::keys::kSettings,
+                                                        keys::kEditorColumns[c].key());
     }
+    // What the user never set follows the texts once the rows are there.
+    const auto stored = [&store](const shell::keys::Key& a, const shell::keys::Key& b) {
+        return store.contains(shell::keys::kSettings, a.key()) ||
+               store.contains(shell::keys::kSettings, b.key());
+    };
+    m_firstLayout.columns = !columnsStored;
+    m_firstLayout.size = !stored(keys::kEditorWidth, keys::kEditorHeight);
+    m_firstLayout.place = !stored(keys::kEditorLeft, keys::kEditorTop);
+}
+
+void frmEditAdvanced::applyFirstLayout() {
+    if (m_firstLayout.columns) {
+        for (int c = 0; c < kColumns; ++c) {
+            const int designed = ListView1->columnWidth(c);
+            ListView1->resizeColumnToContents(c);
+            ListView1->setColumnWidth(c, std::max(designed, ListView1->columnWidth(c)));
+        }
+    }
+    if (m_firstLayout.size) {
+        int columns = 0;
+        for (int c = 0; c < kColumns; ++c) columns += ListView1->columnWidth(c);
+        // The list with all its columns and the strip's room right of them.
+        const int extra = width() - ListView1->viewport()->width() + px(600);
+        resize(std::max(width(), columns + extra), height());
+    }
+    if (m_firstLayout.place) shell::centreOnParent(this, parentWidget());
+    m_firstLayout = {};
 }
 
 void frmEditAdvanced::storeLayout() {
@@ -284,6 +315,7 @@ void frmEditAdvanced::Form_Load() {
         }
     }
     refreshList();
+    applyFirstLayout();
     historyChanged(m_data.advancedHistory());
     m_data.setChanged(false);
     fileStateChanged();

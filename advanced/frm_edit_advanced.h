@@ -142,6 +142,13 @@ private:
     platform::Dialogs& m_dialogs;
     AdvancedData& m_data;
     bool m_loaded = false;
+    // Parts of the layout the store does not hold, set at the first load.
+    struct {
+        bool columns = false;
+        bool size = false;
+        bool place = false;
+    } m_firstLayout;
+    void applyFirstLayout();
     int m_updating = 0;     // the list or the boxes are set by the program
     int m_stripWidth = 0;   // twips, from the previous placement
     QString m_captionName;  // the file the caption names

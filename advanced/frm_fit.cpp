@@ -172,7 +172,12 @@ void frmFit::leaveArea() {
 void frmFit::storePlace(int r) {
     // A minimized or maximized window keeps the place it had in the normal state.
     if (windowStateNumber() != 0) return;
-    const shell::TwipsGeometry g = shell::twipsGeometry(geometry());
+    shell::TwipsGeometry stored{};
+    stored[shell::kTop] = m_tables.WindowGeometry(r, Geometry::kTop);
+    stored[shell::kLeft] = m_tables.WindowGeometry(r, Geometry::kLeft);
+    stored[shell::kHeight] = m_tables.WindowGeometry(r, Geometry::kHeight);
+    stored[shell::kWidth] = m_tables.WindowGeometry(r, Geometry::kWidth);
+    const shell::TwipsGeometry g = shell::keptTwipsGeometry(geometry(), stored);
     m_tables.setWindowGeometry(r, Geometry::kTop, g[shell::kTop]);
     m_tables.setWindowGeometry(r, Geometry::kLeft, g[shell::kLeft]);
     m_tables.setWindowGeometry(r, Geometry::kHeight, g[shell::kHeight]);

@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 
 #include "app/orvane_program.h"
 #include "platform/dialogs.h"
 #include "platform/host_system.h"
+#include "platform/program_log.h"
 #include "platform/unix_signals.h"
+#include "recording/row_step.h"
 #include "shell/app_context.h"
 #include "shell/start_procedure.h"
 
@@ -24,7 +27,13 @@ int main(int argc, char** argv) {
     shell::AppContext context;
     shell::Main(context, shell::commandLineFromArguments(QCoreApplication::arguments()));
 
+    // What goes wrong while nobody can be asked (after a signal, a script's
+    // Exit) is written to standard error and to Orvane.log in the data folder.
+    const platform::ProgramLog log(
+        QStringLiteral("Orvane"),
+        QDir(recording::RowStep::defaultAutosaveFolder()).filePath(QStringLiteral("Orvane.log")));
     platform::Dialogs dialogs;
+    dialogs.setUnattendedReport([&log](const QString& text) { log.write(text); });
     app::OrvaneProgram program(context, dialogs);
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &program,
                      &app::OrvaneProgram::requestTermination);

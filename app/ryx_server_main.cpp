@@ -6,9 +6,14 @@
 // --port N           listen on port N for this run only (0: any free port); the
 //                    saved "TCPPort" stays as it is
 // --port-folder DIR  COM port n is the link DIR/COM<n> for this run, and only
-//                    links there count as ports
-// --def-folder DIR   folder of the hardware settings file "#Ryx.def" (default:
-//                    the program's folder)
+//                    links there count as ports (default: the setting
+//                    "PortFolder")
+// --def-folder DIR   folder of the hardware settings file "#Ryx.def" for this
+//                    run (default: the setting "DefFolder", else the program's
+//                    folder)
+//
+// The settings are Ryx_Server/Ryx_Server.conf in the user's config folder, or
+// the file that RYX_SERVER_SETTINGS names.
 //
 // Prints "listening ADDRESS:PORT" once the server listens; before that, on
 // standard error, whether "#Ryx.def" is missing and whether it runs offscreen
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
 
     const shell::DecimalChars dc = shell::DecimalChars::fromLocale();
     server::ChannelTables tables;
-    shell::SettingsStore settings(shell::SettingsStore::userFilePath(server::keys::kApplication));
+    shell::SettingsStore settings(server::settingsFilePath());
     server::SystemClock clock;
     server::PortMap portMap = parser.isSet(portFolder)
                                   ? server::PortMap(parser.value(portFolder), QString())
@@ -90,8 +95,10 @@ int main(int argc, char** argv) {
                                      dc);
 
     server::ServerPaths paths;
-    paths.programFolder = parser.isSet(defFolder) ? QDir(parser.value(defFolder)).absolutePath()
-                                                  : QCoreApplication::applicationDirPath();
+    paths.programFolder = parser.isSet(defFolder)
+                              ? QDir(parser.value(defFolder)).absolutePath()
+                              : server::definitionFolderFromSettings(
+                                    settings, QCoreApplication::applicationDirPath());
     paths.settingsFolder = QFileInfo(settings.filePath()).absolutePath();
     // The window's message about it may go unseen (offscreen, minimized): the
     // console hears of it too.

@@ -91,6 +91,8 @@ frmDataClient::frmDataClient(shell::AppContext& app, ServerInfo& info,
                 emit ServerProgramStarted(name, pid);
             });
     connect(&m_launcher, &LocalServerLauncher::finished, this, &frmDataClient::onLauncherFinished);
+    // A program started while the main program closes would outlive it.
+    m_launcher.setStartAllowed([this] { return !m_app.state.UnloadingAll; });
 
     setTiming(m_timing);
 }
@@ -228,6 +230,7 @@ void frmDataClient::showPayload(const QString& payload) {
 // ---- Local server programs --------------------------------------------------------
 
 bool frmDataClient::OpenServer(const QString& Server) {
+    if (m_app.state.UnloadingAll) return false;
     if (Server.isEmpty() || Server == kNone) {
         m_launcher.launch(Server, 0);
         return false;
@@ -275,6 +278,8 @@ QString frmDataClient::statusText(const QString& serverName, LocalServerLauncher
             return QStringLiteral("Data server program tcp%1 could not be started").arg(name);
         case Outcome::TimedOut:
             return QStringLiteral("Data server %1 did not open its port").arg(name);
+        case Outcome::NotAllowed:
+            return QStringLiteral("Data server %1 not started: the program is closing").arg(name);
     }
     return QString();
 }

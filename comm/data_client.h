@@ -70,7 +70,8 @@ public:
     // Returns at once; `OpenServerFinished` tells the outcome. False when
     // nothing is waited for (empty name, "none", a refused name, a missing
     // program: the state is shown through the host's status text).
-    // "Remote" is never started: its link is connected at once.
+    // "Remote" is never started: its link is connected at once. While the
+    // program closes (`UnloadingAll`) nothing is started or connected.
     bool OpenServer(const QString& Server);
 
     // Closing the window: while the program is not shutting down it is only

@@ -1,7 +1,5 @@
 #include "comm/data_client_launcher.h"
 
-#include "shell/data_server_program.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +9,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "platform/process_table.h"
+#include "shell/data_server_program.h"
+
 namespace comm {
 
 struct LocalServerLauncher::Wait {
@@ -18,6 +19,9 @@ struct LocalServerLauncher::Wait {
     QString program;
     quint16 port = 0;
     bool programStarted = false;
+    // Waiting on a program started for an earlier request instead of one of
+    // our own: should it end without answering, one is started after all.
+    bool waitsOnEarlier = false;
     QElapsedTimer clock;
     QTimer* poll = nullptr;
     QTcpSocket* probe = nullptr;
@@ -115,15 +119,35 @@ void LocalServerLauncher::probe(Wait* w) {
 void LocalServerLauncher::onProbeFailed(Wait* w) {
     dropSocket(w->probe, this);
     w->probe = nullptr;
-    if (w->programStarted) return;  // the next poll tick tries again
 
+    // The program started here before is still coming up (or hangs): a
+    // second one would only find its port taken.
+    const qint64 earlier = m_started.value(w->program, 0);
+    const bool earlierRuns = earlier > 0 && platform::processRunning(earlier);
+    if (w->programStarted && (!w->waitsOnEarlier || earlierRuns)) return;  // next poll tick tries again
+    if (earlierRuns) {
+        w->programStarted = true;
+        w->waitsOnEarlier = true;
+        w->poll->start();
+        return;
+    }
+    w->waitsOnEarlier = false;
+    if (m_startAllowed && !m_startAllowed()) {
+        finish(w, Outcome::NotAllowed);
+        return;
+    }
     w->programStarted = true;
     const QString folder = QFileInfo(w->program).absolutePath();
+    // The program serves the port the link is waited on; everything else it
+    // takes from its own settings, as when it is started by hand.
+    const QStringList arguments = {QStringLiteral("--minimized"), QStringLiteral("--port"),
+                                   QString::number(w->port)};
     qint64 pid = 0;
-    if (!QProcess::startDetached(w->program, QStringList(), folder, &pid)) {
+    if (!QProcess::startDetached(w->program, arguments, folder, &pid)) {
         finish(w, Outcome::StartFailed);
         return;
     }
+    m_started.insert(w->program, pid);
     emit starting(w->serverName, w->program, pid);
     w->poll->start();
 }

@@ -3,13 +3,17 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace comm {
 
 // Starts a local data-server program and waits, without blocking, until it
 // accepts connections on its TCP port: that is the sign that the program is
-// ready. The program is started at most once per wait, and a second request
-// for the same program while it is coming up joins the wait under way.
+// ready. A program that already listens there is only reached. The program is
+// started at most once per wait, with the port it is waited on ("--minimized
+// --port N"), and a second request for the same program while it is coming
+// up joins the wait under way. While a program started here still runs, it is
+// not started again: the wait for its port goes on instead.
 //
 // A local data server is the executable "tcp" + its server name in the program
 // folder ("tcp" + name + ".exe" is found as well, and a ".exe" behind the name
@@ -26,6 +30,7 @@ public:
         Missing,      // no such program in the program folder
         StartFailed,  // the program could not be started
         TimedOut,     // the port stayed closed for the whole wait
+        NotAllowed,   // nothing answered, and no program may be started now
     };
 
     static constexpr int kDefaultPollMs = 500;
@@ -40,6 +45,9 @@ public:
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
     void setPollInterval(int ms) { m_pollMs = ms; }
     void setWaitLimit(int ms) { m_waitLimitMs = ms; }
+    // Asked right before a program would be started (the program closing
+    // starts none); unset, starts are allowed.
+    void setStartAllowed(std::function<bool()> allowed) { m_startAllowed = std::move(allowed); }
 
     static bool isAcceptableName(const QString& serverName);
     // The server name without a ".exe" behind it.
@@ -70,7 +78,9 @@ private:
     QString m_programFolder;
     int m_pollMs = kDefaultPollMs;
     int m_waitLimitMs = kDefaultWaitLimitMs;
-    QHash<QString, Wait*> m_waits;  // by program file
+    QHash<QString, Wait*> m_waits;     // by program file
+    QHash<QString, qint64> m_started;  // by program file: the process started last
+    std::function<bool()> m_startAllowed;
 };
 
 }  // namespace comm

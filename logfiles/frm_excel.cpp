@@ -2,22 +2,19 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include "platform/dialogs.h"
 #include "recording/data_buffer.h"
 #include "shell/status_panel_bar.h"
 
 namespace logfiles {
-
-namespace {
-
-int px(int twips) { return twips / frmExcel::kTwipsPerPixel; }
-
-}  // namespace
 
 frmExcel::frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& dialogs,
                    const shell::DecimalChars& dc, QWidget* parent)
@@ -29,7 +26,6 @@ frmExcel::frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& d
       m_dc(dc) {
     setObjectName(QStringLiteral("frmExcel"));
     setWindowTitle(QStringLiteral("Export"));
-    setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
 
     Frame1 = new QFrame(this);
     Frame2[0] = new QFrame(this);
@@ -66,24 +62,40 @@ frmExcel::frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& d
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_status = StatusBar1->addPanel(QStringLiteral("1"), QStringLiteral("Ready"), QString(), 1);
 
-    place(Frame1, 0, 0, 6015, 1095);
-    place(Label1[0], 120, 240, 735, 255);
-    place(num, 960, 240, 855, 285);
-    place(Label1[1], 1920, 240, 855, 255);
-    place(Label1[6], 3480, 240, 1455, 255);
-    place(Text2, 5040, 240, 855, 285);
-    place(Label1[2], 240, 600, 615, 255);
-    place(Text1, 960, 600, 4935, 285);
-    place(Frame2[0], 0, 1080, 6015, 615);
-    place(Label1[3], 120, 240, 1095, 255);
-    place(ModExp, 1320, 240, 735, 285);
-    place(Label1[4], 2160, 240, 495, 255);
-    place(Frame2[1], 0, 1680, 6015, 615);
-    place(chkExcelLaunch, 240, 240, 255, 255);
-    place(cmdExport, 1200, 2400, 1695, 375);
-    place(cmdCancel, 3120, 2400, 1695, 375);
-    const int barHeight = StatusBar1->sizeHint().height();
-    StatusBar1->setGeometry(0, height() - barHeight, width(), barHeight);
+    // The boxes hold numbers of up to seven digits and a whole path; the
+    // window takes the size its texts need in the font it shows.
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (QLineEdit* box : {num, Text2, ModExp}) box->setMinimumWidth(9 * digit);
+    Text1->setMinimumWidth(40 * fontMetrics().averageCharWidth());
+    auto* counts = new QGridLayout(Frame1);
+    counts->addWidget(Label1[0], 0, 0);
+    counts->addWidget(num, 0, 1);
+    counts->addWidget(Label1[1], 0, 2);
+    counts->addWidget(Label1[6], 0, 3);
+    counts->addWidget(Text2, 0, 4);
+    counts->addWidget(Label1[2], 1, 0);
+    counts->addWidget(Text1, 1, 1, 1, 4);
+    counts->setColumnStretch(3, 1);
+    auto* mean = new QHBoxLayout(Frame2[0]);
+    mean->addWidget(Label1[3]);
+    mean->addWidget(ModExp);
+    mean->addWidget(Label1[4]);
+    mean->addStretch(1);
+    auto* launch = new QHBoxLayout(Frame2[1]);
+    launch->addWidget(chkExcelLaunch);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdExport);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2[0]);
+    layout->addWidget(Frame2[1]);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar1);
 
     connect(ModExp, &QLineEdit::textChanged, this, [this] { clampBox(ModExp, 1); });
     connect(num, &QLineEdit::textChanged, this, [this] { clampBox(num, m_sources.buffer.Rows()); });
@@ -93,10 +105,6 @@ frmExcel::frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& d
 }
 
 frmExcel::~frmExcel() = default;
-
-void frmExcel::place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(px(left), px(top), px(width), px(height));
-}
 
 void frmExcel::clampBox(QLineEdit* box, int notNumber) {
     const int value = clampExportCount(box->text(), m_sources.buffer.Rows(), notNumber, m_dc);

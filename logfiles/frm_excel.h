@@ -56,10 +56,6 @@ struct ExportSources {
 class frmExcel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTwipsPerPixel = 15;
-    static constexpr int kClientWidthTwips = 6030;
-    static constexpr int kClientHeightTwips = 3255;
-
     frmExcel(ExportSources sources, ExportHost& host, platform::Dialogs& dialogs,
              const shell::DecimalChars& dc, QWidget* parent = nullptr);
     ~frmExcel() override;
@@ -99,7 +95,6 @@ public:
     shell::StatusPanelBar* StatusBar1 = nullptr;
 
 private:
-    void place(QWidget* control, int left, int top, int width, int height);
     // The change handlers: a number is kept within 1..`Rows`, anything else
     // gives the box's default.
     void clampBox(QLineEdit* box, int notNumber);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "logfiles/settings_keys.h"
 #include "recording/comments_table.h"
@@ -68,17 +70,28 @@ frmStatus::frmStatus(shell::SettingsStore& store, QWidget* parent)
     cmdOK = new QPushButton(QStringLiteral("O K"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
 
-    place(pbrStatus, 0, 0, 6165, 345);
-    place(fr, 0, -30, 6195, 975);
-    place(lbl, 240, 360, 5835, 255);
-    place(ChartOnImport, 210, 600, 1515, 255);
-    place(chkApplySettings, 1860, 600, 1392, 255);
-    place(chkMakeMean, 3300, 600, 1995, 255);
-    place(cmdOKMain, 3720, 540, 735, 375);
-    place(Pause, 4560, 540, 735, 375);
-    place(CancelImport, 5400, 540, 735, 375);
-    place(txtInput, 0, 30, 5895, 495);
-    place(cmdOK, 5710, 30, 455, 495);
+    // The window takes the size its controls need in the font it shows: the
+    // progress bar over the options and buttons, the analysis text over both
+    // while a file is looked at, or the comment input alone.
+    auto* frLayout = new QVBoxLayout(fr);
+    frLayout->addWidget(lbl, 0, Qt::AlignVCenter);
+    fr->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->addWidget(pbrStatus, 0, 0, 1, 7);
+    grid->addWidget(ChartOnImport, 1, 0);
+    grid->addWidget(chkApplySettings, 1, 1);
+    grid->addWidget(chkMakeMean, 1, 2);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(cmdOKMain, 1, 4);
+    grid->addWidget(Pause, 1, 5);
+    grid->addWidget(CancelImport, 1, 6);
+    grid->addWidget(fr, 0, 0, 2, 7);
+    grid->addWidget(txtInput, 2, 0, 1, 6);
+    grid->addWidget(cmdOK, 2, 6);
+    txtInput->setMinimumWidth(40 * txtInput->fontMetrics().averageCharWidth());
+    pbrStatus->setMinimumWidth(40 * fontMetrics().averageCharWidth());
+    fr->raise();
 
     Timer1.setInterval(kFadeMs);
     Timer1.setSingleShot(true);
@@ -105,21 +118,20 @@ frmStatus::frmStatus(shell::SettingsStore& store, QWidget* parent)
 
 frmStatus::~frmStatus() = default;
 
-void frmStatus::place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(px(left), px(top), px(width), px(height));
-}
-
 void frmStatus::storeOption(const QString& key, bool checked) {
     m_store.write(shell::keys::kSettings, key, checked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmStatus::setClientHeightTwips(int twips) { setFixedSize(px(kClientWidthTwips), px(twips)); }
-
 void frmStatus::Form_Load() {
     setWindowTitle(QStringLiteral("Status"));
-    setClientHeightTwips(kClientHeightTwips);
-    move(qRound(storedTwips(m_store, keys::kImportLeft) / kTwipsPerPixel),
-         qRound(storedTwips(m_store, keys::kImportTop) / kTwipsPerPixel));
+    if (m_store.contains(shell::keys::kSettings, keys::kImportLeft.key())) {
+        m_centre.reset();
+        move(qRound(storedTwips(m_store, keys::kImportLeft) / kTwipsPerPixel),
+             qRound(storedTwips(m_store, keys::kImportTop) / kTwipsPerPixel));
+    } else {
+        // Never shown before: over the main window.
+        centreOver(m_mainWindow);
+    }
 
     pbrStatus->setRange(0, 100);
     pbrStatus->setValue(0);
@@ -165,6 +177,7 @@ void frmStatus::unload() {
     if (isOpen()) commitComment();
     Timer1.stop();
     m_loaded = false;
+    m_centre.reset();
     hide();
     m_unloading = false;
     emit unloaded();
@@ -191,9 +204,19 @@ void frmStatus::centreOver(const QWidget* over) {
     } else if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         area = s->geometry();
     }
-    if (area.isValid()) {
-        move(area.left() + (area.width() - frameGeometry().width()) / 2,
-             area.top() + (area.height() - frameGeometry().height()) / 2);
+    if (!area.isValid()) return;
+    layout()->activate();
+    m_centre = area.center();
+    move(area.left() + (area.width() - frameGeometry().width()) / 2,
+         area.top() + (area.height() - frameGeometry().height()) / 2);
+}
+
+void frmStatus::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A longer text widens the window: it stays centred where it was put.
+    if (m_centre) {
+        move(m_centre->x() - frameGeometry().width() / 2,
+             m_centre->y() - frameGeometry().height() / 2);
     }
 }
 
@@ -237,7 +260,7 @@ void frmStatus::open(const QString& caption, const QString& text, const QColor& 
     setWindowTitle(caption);
     recording::showCommentInput(*txtInput, text, colour);
     m_colour = colour;
-    setClientHeightTwips(kCommentHeightTwips);
+    layout()->activate();
     centreOver(nullptr);
     show();
     raise();
@@ -264,7 +287,7 @@ void frmStatus::commitComment() {
     const QString text = txtInput->text();
     txtInput->hide();
     cmdOK->hide();
-    setClientHeightTwips(kCommittedHeightTwips);
+    m_centre.reset();
     move(px(kCommittedPlaceTwips), px(kCommittedPlaceTwips));
     if (m_bar) m_bar->editorAccepted(text, m_colour);
 }

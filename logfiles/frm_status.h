@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "recording/comments_bar.h"
 
@@ -38,10 +39,6 @@ class frmStatus : public QWidget, public recording::CommentEditorView {
     Q_OBJECT
 public:
     static constexpr int kTwipsPerPixel = 15;
-    static constexpr int kClientWidthTwips = 6165;
-    static constexpr int kClientHeightTwips = 945;
-    static constexpr int kCommentHeightTwips = 870;
-    static constexpr int kCommittedHeightTwips = 1320;
     static constexpr int kCommittedPlaceTwips = 60;
     static constexpr int kFadeMs = 3000;
 
@@ -71,6 +68,8 @@ public:
 
     // Centred over `over` (or the screen when null).
     void centreOver(const QWidget* over);
+    // The window a display without a stored place opens over.
+    void setMainWindow(QWidget* window) { m_mainWindow = window; }
 
     // --- Controls, addressed by the LOG reader ---
     QProgressBar* pbrStatus = nullptr;
@@ -122,19 +121,22 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place(QWidget* control, int left, int top, int width, int height);
     void storeOption(const QString& key, bool checked);
     void setBackground(const QColor& colour);
-    void setClientHeightTwips(int twips);
     void commitComment();
 
     shell::SettingsStore& m_store;
     QPointer<recording::CommentsBar> m_bar;
     recording::CommentColourChooser m_chooser;
     QColor m_colour = Qt::white;
+    QPointer<QWidget> m_mainWindow;
+    // Where the window was centred; it keeps that centre while its texts
+    // change its size, until it is placed otherwise.
+    std::optional<QPoint> m_centre;
     bool m_loaded = false;
     bool m_unloading = false;
 };

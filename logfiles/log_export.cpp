@@ -8,6 +8,7 @@
 #include "shell/app_context.h"
 #include "shell/helpers.h"
 #include "shell/settings_keys.h"
+#include "shell/window_fit.h"
 
 namespace logfiles {
 
@@ -33,11 +34,10 @@ void LogExport::mnuExportLog_Click() {
     request.kind = platform::FileDialogKind::Save;
     request.title = QStringLiteral("Export Graph Data");
     request.filter = QStringLiteral("Tab delimited file (*.tab)|*.tab");
-    // The LOG file without its extension is offered; the dialog opens in its folder.
-    request.startPath = log.size() > 4
-                            ? log.left(log.size() - 4)
-                            : shell::FolderOfPath(m_app.store.read(shell::keys::kLogFileList,
-                                                                   QStringLiteral("1"), QString()));
+    request.startPath = shell::FolderOfPath(
+        m_app.store.read(shell::keys::kLogFileList, QStringLiteral("1"), QString()));
+    // The LOG file without its extension is offered (in its own folder).
+    if (log.size() > 4) request.fileName = log.left(log.size() - 4);
 
     const QString path =
         platform::askFileToWrite(m_dialogs, parent, request, QStringLiteral("tab"));
@@ -46,9 +46,18 @@ void LogExport::mnuExportLog_Click() {
     m_app.state.ExportFileName = path;
     m_window->FileType = 0;
     m_window->Form_Load(path);
-    m_window->show();
+    showWindow();
     m_window->raise();
     m_window->cmdExport->setFocus();
+}
+
+void LogExport::showWindow() {
+    // A window that opens comes up over the main window.
+    if (!m_window->isVisible()) {
+        m_window->adjustSize();
+        shell::centreOnParent(m_window.get(), m_host.mainWindow());
+    }
+    m_window->show();
 }
 
 bool LogExport::exportLog(const QString& path) {
@@ -62,7 +71,7 @@ bool LogExport::exportLog(const QString& path) {
         m_window->Form_Load(path);
     }
     m_window->chkExcelLaunch->setChecked(false);
-    m_window->show();
+    showWindow();
     return m_window->cmdExport_Click();
 }
 

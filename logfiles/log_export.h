@@ -35,6 +35,8 @@ public:
     frmExcel& window() { return *m_window; }
 
 private:
+    // Shows the window, centred on the main window when it opens.
+    void showWindow();
     shell::AppContext& m_app;
     platform::Dialogs& m_dialogs;
     ExportHost& m_host;

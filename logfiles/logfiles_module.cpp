@@ -85,6 +85,7 @@ void LogFilesModule::Sections::applySettingsSection(const QByteArray& body,
 void LogFilesModule::attachMainWindow(shell::frmTerminal& terminal) {
     m_host.setTerminal(&terminal);
     m_reports.setTerminal(&terminal);
+    m_status->setMainWindow(&terminal);
     if (recording::CommentsBar* bar = m_recording.commentsBar()) {
         // One window for the import display and the comment input.
         m_status->setCommentsBar(bar);

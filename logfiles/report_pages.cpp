@@ -43,6 +43,14 @@ void ReportCanvas::row(const std::vector<Cell>& cells, bool bold, bool underline
 
 std::vector<ReportPage> ReportCanvas::finish() { return std::move(m_pages); }
 
+bool unitDescribed(const ReportUnit& unit) {
+    for (const ReportChannel& k : unit) {
+        if (!k.name.isEmpty() || k.unitCode != 0.0f || k.offset != 0.0f) return true;
+        if (k.gain != 0.0f && k.gain != 1.0f) return true;
+    }
+    return false;
+}
+
 QString reportCommentTime(double minutes, double factor, const shell::DecimalChars& dc) {
     double hundredths = minutes * factor * 100.0;
     // A value that is whole in decimal (90 min in hours: 150) may come out a
@@ -107,39 +115,78 @@ void listing(ReportCanvas& c, const QString& title, const QString& fileText,
     }
 }
 
-void hardware(ReportCanvas& c, const ReportData& d, int width) {
+// Where the columns of a unit's channel table start, from the unit's left
+// edge: number, offset, gain, unit, name.
+struct ChannelColumns {
+    std::array<int, 5> x = {120, 1100, 2000, 3000, 3600};
+};
+
+constexpr int kColumnGap = 120;
+
+QString channelText(int ch) { return QStringLiteral("Channel: ") + QString::number(ch + 1); }
+
+// The columns at their usual places, each moved right where the widest text
+// of the column before would reach it.
+ChannelColumns channelColumns(const ReportData& d, const std::vector<std::size_t>& units,
+                              const ReportLayout& layout) {
+    ChannelColumns cols;
+    if (!layout.textWidth) return cols;
+    const QStringList heads = {QString(), QStringLiteral("Offset"), QStringLiteral("Gain"),
+                               QStringLiteral("Unit"), QStringLiteral("Name")};
+    std::array<int, 5> widest{};
+    for (int k = 1; k < 5; ++k) widest[std::size_t(k)] = layout.textWidth(heads[k], true, true);
+    for (std::size_t u : units) {
+        for (int ch = 0; ch < 16; ++ch) {
+            const ReportChannel& k = d.units[u][std::size_t(ch)];
+            const QString texts[] = {channelText(ch), shell::singleText(k.offset, d.dc),
+                                     shell::singleText(k.gain, d.dc),
+                                     shell::unitText(double(k.unitCode))};
+            for (std::size_t col = 0; col < 4; ++col)
+                widest[col] = std::max(widest[col], layout.textWidth(texts[col], false, false));
+        }
+    }
+    for (std::size_t col = 1; col < 5; ++col)
+        cols.x[col] = std::max(cols.x[col], cols.x[col - 1] + widest[col - 1] + kColumnGap);
+    return cols;
+}
+
+void hardware(ReportCanvas& c, const ReportData& d, const ReportLayout& layout) {
+    std::vector<std::size_t> shown;
+    for (std::size_t u = 0; u < d.units.size(); ++u) {
+        if (unitDescribed(d.units[u])) shown.push_back(u);
+    }
+    const ChannelColumns cols = channelColumns(d, shown, layout);
     // Two units side by side; the next two below them.
-    for (std::size_t first = 0; first < d.units.size(); first += 2) {
+    for (std::size_t first = 0; first < shown.size(); first += 2) {
         if (first > 0) c.line(QString());
-        const std::size_t end = std::min(first + 2, d.units.size());
-        auto at = [&](std::size_t u, int offset) {
-            return int(std::lround(double(u - first) * width / 2.0 + offset));
+        const std::size_t end = std::min(first + 2, shown.size());
+        auto at = [&](std::size_t i, std::size_t col) {
+            return int(std::lround(double(i - first) * layout.width / 2.0 + cols.x[col]));
         };
         std::vector<ReportCanvas::Cell> cells;
-        for (std::size_t u = first; u < end; ++u) {
+        for (std::size_t i = first; i < end; ++i) {
             cells.push_back(
-                {QStringLiteral("Hardware settings: USB-device #") + QString::number(u + 1),
-                 at(u, 120)});
+                {QStringLiteral("Hardware settings: USB-device #") + QString::number(shown[i] + 1),
+                 at(i, 0)});
         }
         c.row(cells, true, true);
         cells.clear();
-        for (std::size_t u = first; u < end; ++u) {
-            cells.push_back({QStringLiteral("Offset"), at(u, 1100)});
-            cells.push_back({QStringLiteral("Gain"), at(u, 2000)});
-            cells.push_back({QStringLiteral("Unit"), at(u, 3000)});
-            cells.push_back({QStringLiteral("Name"), at(u, 3600)});
+        for (std::size_t i = first; i < end; ++i) {
+            cells.push_back({QStringLiteral("Offset"), at(i, 1)});
+            cells.push_back({QStringLiteral("Gain"), at(i, 2)});
+            cells.push_back({QStringLiteral("Unit"), at(i, 3)});
+            cells.push_back({QStringLiteral("Name"), at(i, 4)});
         }
         c.row(cells, true, false, true);
         for (int ch = 0; ch < 16; ++ch) {
             cells.clear();
-            for (std::size_t u = first; u < end; ++u) {
-                const ReportChannel& k = d.units[u][std::size_t(ch)];
-                cells.push_back(
-                    {QStringLiteral("Channel: ") + QString::number(ch + 1), at(u, 120)});
-                cells.push_back({shell::singleText(k.offset, d.dc), at(u, 1100)});
-                cells.push_back({shell::singleText(k.gain, d.dc), at(u, 2000)});
-                cells.push_back({shell::unitText(double(k.unitCode)), at(u, 3000)});
-                cells.push_back({k.name, at(u, 3600)});
+            for (std::size_t i = first; i < end; ++i) {
+                const ReportChannel& k = d.units[shown[i]][std::size_t(ch)];
+                cells.push_back({channelText(ch), at(i, 0)});
+                cells.push_back({shell::singleText(k.offset, d.dc), at(i, 1)});
+                cells.push_back({shell::singleText(k.gain, d.dc), at(i, 2)});
+                cells.push_back({shell::unitText(double(k.unitCode)), at(i, 3)});
+                cells.push_back({k.name, at(i, 4)});
             }
             c.row(cells);
         }
@@ -168,7 +215,7 @@ std::vector<ReportPage> PrintReportPage(const ReportData& d, const ReportLayout&
     listing(c, QStringLiteral("Advanced data:"),
             QStringLiteral("Advanced data-file: ") + d.AdvFileName, d.advancedRows, kAdvancedRows);
     c.line(QString());
-    hardware(c, d, layout.width);
+    hardware(c, d, layout);
     return c.finish();
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "shell/number_text.h"
@@ -32,6 +33,11 @@ struct ReportLayout {
     int width = 0;
     int height = 0;
     int lineHeight = 240;
+    // The width of a text in twips in the canvas font (bold, italic as
+    // given). Without it the columns stand at their usual places whatever
+    // their texts; with it a column starts where the widest text of the one
+    // before ends, if that is further right.
+    std::function<int(const QString& text, bool bold, bool italic)> textWidth;
 };
 
 // The canvas and its pen: `PrintReportLine` with the page break, and the row
@@ -86,6 +92,10 @@ struct ReportChannel {
 };
 using ReportUnit = std::array<ReportChannel, 16>;
 
+// Whether the data server described a unit: a unit whose devices are not
+// installed has channels without name or unit, offset 0 and gain 0 or 1.
+bool unitDescribed(const ReportUnit& unit);
+
 // Everything the report's text pages show.
 struct ReportData {
     QString LogFileName;
@@ -133,8 +143,9 @@ public:
 QString reportCommentTime(double minutes, double factor, const shell::DecimalChars& dc);
 
 // `PrintReportPage`: the text pages, each as the canvas holds it when it goes
-// to the printer. Device units stand two side by side, each in its half of
-// the canvas; units 3 and 4 (and further pairs) follow below in the same way.
+// to the printer. The described device units stand two side by side, each in
+// its half of the canvas, under their own numbers; further pairs follow below
+// in the same way. Units that are not installed are left out.
 std::vector<ReportPage> PrintReportPage(const ReportData& data, const ReportLayout& layout);
 
 }  // namespace logfiles

@@ -45,6 +45,14 @@ ReportLayout layoutFor(const QPrinter& printer, const QFont& font) {
     layout.height = int(height) - 2 * kMarginTwips;
     const QFontMetricsF metrics(font, &printer);
     layout.lineHeight = std::max(1, int(std::lround(metrics.lineSpacing() / scale(printer))));
+    const QPrinter* device = &printer;
+    layout.textWidth = [device, font](const QString& text, bool bold, bool italic) {
+        QFont f = font;
+        f.setBold(bold);
+        f.setItalic(italic);
+        const QFontMetricsF m(f, device);
+        return int(std::ceil(m.horizontalAdvance(text) / scale(*device)));
+    };
     return layout;
 }
 

@@ -54,7 +54,8 @@ constexpr int kTabStopTwips = 480;
 constexpr int kColumnGapTwips = 0;
 // The canvas font ("Arial", 8 pt, or the sans-serif face that stands for it).
 QFont canvasFont();
-// The canvas of an upright page of `printer` and the line height of `font` on it.
+// The canvas of an upright page of `printer`, the line height of `font` on it
+// and its text widths (which ask `printer`: the layout is used while it lives).
 ReportLayout layoutFor(const QPrinter& printer, const QFont& font);
 // Draws one page of texts; the printer's page must be upright.
 void drawPage(QPainter& painter, const QPrinter& printer, const ReportPage& page,

@@ -38,6 +38,23 @@ frmSS::frmSS(shell::AppContext& app, platform::PowerControl& power, SaverValuesW
     setScreenSize(screen ? screen->geometry().size() : QSize(1024, 768));
     connect(&m_timer, &QTimer::timeout, this, &frmSS::Timer1_Timer);
     m_timer.start(kIdleTickMs);
+    // The windows' own events reach the program's windows first: every one
+    // of them, editors and dialogs included, counts.
+    qApp->installEventFilter(this);
+}
+
+bool frmSS::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            if (!Active) m_app.state.LastActivityTime = m_now();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 frmSS::~frmSS() = default;

@@ -35,7 +35,8 @@ public:
 // once the idle time of the options has passed it masks the screen but for a
 // wandering keyhole or spotlight (or the live values window, which it carries
 // about), or switches the monitor off. Any click, key, focus loss or real mouse
-// movement ends it.
+// movement ends it. While it exists, every key press and mouse movement in any
+// window of the program counts as activity.
 class frmSS : public QWidget {
     Q_OBJECT
 
@@ -69,6 +70,9 @@ public:
     QRegion saverMask() const { return m_mask; }
 
 protected:
+    // Any key press, click, wheel turn or mouse movement in any window of
+    // the program is activity.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -127,7 +127,7 @@ void frmStartUp::buildLayout() {
         comm->addWidget(frame);
         ++i;
     }
-    auto* frame8 = new QGroupBox(QStringLiteral("Open port for incomming communication"), frame1);
+    auto* frame8 = new QGroupBox(QStringLiteral("Open port for incoming communication"), frame1);
     auto* g8 = new QGridLayout(frame8);
     HW0 = new QCheckBox(frame8);
     HW0->setToolTip(QStringLiteral("Open TCPIP port to allow incoming communication and control"));
@@ -155,7 +155,7 @@ void frmStartUp::buildLayout() {
          {"Prompt for INI file", "Open last INI file", "Start without Graph Windows"}},
         {"Script File",
          &EVT,
-         {"Prompt for Script file", "Open last Script file", "Start withoutScript"}},
+         {"Prompt for Script file", "Open last Script file", "Start without Script"}},
         {"LOG File",
          &LOG,
          {"Do not create a LOG file", "Create new LOG file", "Prompt for LOG file name"}},
@@ -175,7 +175,7 @@ void frmStartUp::buildLayout() {
     }
     auto* safety = new QGroupBox(QStringLiteral("Safety"), frame2);
     auto* gs = new QGridLayout(safety);
-    Start[1] = new QCheckBox(QStringLiteral("Autosafe every"), safety);
+    Start[1] = new QCheckBox(QStringLiteral("Autosave every"), safety);
     AutoSaveTime = numberBox(QStringLiteral("60"), safety);
     Start[2] = new QCheckBox(QStringLiteral("Delete Autosave File on Exit"), safety);
     gs->addWidget(Start[1], 0, 0);
@@ -185,11 +185,10 @@ void frmStartUp::buildLayout() {
     files->addWidget(safety);
     top->addWidget(frame2, 0, 1);
 
-    // Screen saver: shown, so that it can be switched off.
+    // Screen saver: shown, so that it can be switched on and off.
     Frame5 = new QGroupBox(QStringLiteral("Internal Screen Saver"), this);
     auto* g5 = new QVBoxLayout(Frame5);
     SW1 = new QCheckBox(QStringLiteral("Use"), Frame5);
-    SW1->setChecked(true);
     Frame4 = new QWidget(Frame5);
     auto* g4 = new QGridLayout(Frame4);
     g4->setContentsMargins(0, 0, 0, 0);
@@ -206,6 +205,7 @@ void frmStartUp::buildLayout() {
     SS[0]->setChecked(true);
     g5->addWidget(SW1);
     g5->addWidget(Frame4);
+    Frame4->hide();
     top->addWidget(Frame5, 1, 1);
 
     // Temperature, autostart, OK
@@ -221,7 +221,7 @@ void frmStartUp::buildLayout() {
     h9->addWidget(new QLabel(QStringLiteral("degC"), frame9));
     top->addWidget(frame9, 2, 0);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    Start[0] = new QCheckBox(QStringLiteral("Autostart after Windows Crash"), this);
+    Start[0] = new QCheckBox(QStringLiteral("Autostart after a crash"), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(cmdOK);
     bottom->addWidget(Start[0]);
@@ -347,8 +347,8 @@ void frmStartUp::Form_Load() {
     showLinkStates();
     m_loading = false;
 
-    // The switch "Use" means a watching screen saver, whether it was just
-    // switched or stood so in the store already.
+    // The saver watches only once the user has switched it on: now, or in
+    // an earlier run whose "1" the store keeps.
     Frame4->setVisible(SW1->isChecked());
     if (SW1->isChecked()) m_host.setScreenSaverLoaded(true);
 }

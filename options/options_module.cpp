@@ -4,6 +4,7 @@
 
 #include "comm/data_client.h"
 #include "platform/desktop_entry.h"
+#include "shell/window_fit.h"
 
 namespace options {
 
@@ -29,6 +30,12 @@ frmStartUp& OptionsModule::startUp() {
 
 void OptionsModule::showProgramOptions() {
     frmStartUp& dialog = startUp();
+    // Loaded hidden during the start, before the main window stood where
+    // it stands: it opens over the main window's middle.
+    if (!dialog.isVisible()) {
+        dialog.adjustSize();
+        shell::centreOnParent(&dialog, m_env.mainWindow);
+    }
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
@@ -43,6 +50,10 @@ void OptionsModule::showShortcutMaker() {
         env.desktopFolder = m_env.desktopFolder;
         env.dataClient = m_links.dataClient;
         m_shortcut = new frmShortcut(m_app, m_dialogs, env, m_env.mainWindow);
+    }
+    if (!m_shortcut->isVisible()) {
+        m_shortcut->adjustSize();
+        shell::centreOnParent(m_shortcut, m_env.mainWindow);
     }
     m_shortcut->show();
     m_shortcut->raise();

@@ -36,7 +36,7 @@ std::optional<ShortcutProblem> checkShortcutRows(const ShortcutRows& r,
     const bool primary = r.use[R::Primary];
     const bool secondary = r.use[R::Secondary];
     const QString port = QStringLiteral("Enter Port Nr of ");
-    const QString ip = QStringLiteral("Enter IP adress of ");
+    const QString ip = QStringLiteral("Enter IP address of ");
     if (primary && !isNumeric(r.primaryPort, dc)) {
         return ShortcutProblem{port + r.primaryServer, ShortcutProblem::PrimaryPort};
     }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 
 namespace platform {
 
@@ -119,6 +120,48 @@ int Dialogs::runTracked(QDialog& dialog) {
 QString Dialogs::programTitle() { return QStringLiteral("Orvane"); }
 
 Answer Dialogs::message(QWidget* parent, const MessageRequest& request) {
+    if (!m_unattended) return showMessage(parent, request);
+    // A box with one button tells something; one with a choice is a question
+    // that nobody answers now.
+    report(request.buttons == MessageButtons::Ok ? request.text
+                                                 : QStringLiteral("not asked: ") + request.text);
+    return dismissAnswer(request.buttons);
+}
+
+std::optional<QString> Dialogs::input(QWidget* parent, const InputRequest& request) {
+    if (!m_unattended) return showInput(parent, request);
+    report(QStringLiteral("not asked: ") + request.prompt);
+    return std::nullopt;
+}
+
+QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
+    if (!m_unattended) return showFileDialog(parent, request);
+    report(QStringLiteral("no file chosen: ") + request.title);
+    return QString();
+}
+
+std::optional<quint32> Dialogs::color(QWidget* parent) {
+    if (!m_unattended) return showColorDialog(parent);
+    return std::nullopt;
+}
+
+void Dialogs::beginUnattended() {
+    m_unattended = true;
+    dismissOpenDialogs();
+}
+
+void Dialogs::report(const QString& text) const {
+    if (m_report) {
+        m_report(text);
+        return;
+    }
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s: %s\n", programTitle().toLocal8Bit().constData(),
+                 line.toLocal8Bit().constData());
+}
+
+Answer Dialogs::showMessage(QWidget* parent, const MessageRequest& request) {
     QMessageBox box(iconOf(request.icon), titleOr(request.title), request.text,
                     QMessageBox::NoButton, parent);
     const std::vector<Answer> answers = answersOf(request.buttons);
@@ -135,7 +178,7 @@ Answer Dialogs::message(QWidget* parent, const MessageRequest& request) {
     return dismissAnswer(request.buttons);
 }
 
-std::optional<QString> Dialogs::input(QWidget* parent, const InputRequest& request) {
+std::optional<QString> Dialogs::showInput(QWidget* parent, const InputRequest& request) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(titleOr(request.title));
     dialog.setLabelText(request.prompt);
@@ -144,7 +187,7 @@ std::optional<QString> Dialogs::input(QWidget* parent, const InputRequest& reque
     return dialog.textValue();
 }
 
-QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
+QString Dialogs::showFileDialog(QWidget* parent, const FileRequest& request) {
     QString folder = request.startPath;
     const QFileInfo start(folder);
     if (!folder.isEmpty() && !start.isDir()) folder = start.absolutePath();
@@ -159,12 +202,13 @@ QString Dialogs::fileName(QWidget* parent, const FileRequest& request) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (runTracked(dialog) != QDialog::Accepted) return QString();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
-std::optional<quint32> Dialogs::color(QWidget* parent) {
+std::optional<quint32> Dialogs::showColorDialog(QWidget* parent) {
     QColorDialog dialog(QColor::fromRgb(m_lastColor), parent);
     if (runTracked(dialog) != QDialog::Accepted) return std::nullopt;
     m_lastColor = dialog.selectedColor().rgb() & 0xFFFFFFu;
@@ -185,7 +229,7 @@ void Dialogs::inform(QWidget* parent, const QString& text, const QString& title)
     message(parent, {text, title, MessageButtons::Ok, MessageIcon::None});
 }
 
-Answer ScriptedDialogs::message(QWidget* parent, const MessageRequest& request) {
+Answer ScriptedDialogs::showMessage(QWidget* parent, const MessageRequest& request) {
     Asked a{Asked::Message, request, {}, {}, parent};
     if (a.message.title.isEmpty()) a.message.title = programTitle();
     m_asked.push_back(a);
@@ -199,7 +243,7 @@ Answer ScriptedDialogs::message(QWidget* parent, const MessageRequest& request) 
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::input(QWidget* parent, const InputRequest& request) {
+std::optional<QString> ScriptedDialogs::showInput(QWidget* parent, const InputRequest& request) {
     m_asked.push_back({Asked::Input, {}, request, {}, parent});
     if (m_inputs.empty()) {
         ++unanswered;
@@ -215,7 +259,7 @@ bool ScriptedDialogs::openUrl(const QUrl& url) {
     return true;
 }
 
-QString ScriptedDialogs::fileName(QWidget* parent, const FileRequest& request) {
+QString ScriptedDialogs::showFileDialog(QWidget* parent, const FileRequest& request) {
     m_asked.push_back({Asked::File, {}, {}, request, parent});
     if (m_files.empty()) {
         ++unanswered;
@@ -226,7 +270,7 @@ QString ScriptedDialogs::fileName(QWidget* parent, const FileRequest& request) {
     return path;
 }
 
-std::optional<quint32> ScriptedDialogs::color(QWidget* parent) {
+std::optional<quint32> ScriptedDialogs::showColorDialog(QWidget* parent) {
     m_asked.push_back({Asked::Color, {}, {}, {}, parent});
     if (m_colors.empty()) {
         ++unanswered;

@@ -49,6 +49,9 @@ struct FileRequest {
     QString filter;
     // Folder to start in, or a path whose folder is taken.
     QString startPath;
+    // The name offered in the dialog's name box (a path: its folder is the
+    // start folder); empty: none.
+    QString fileName;
     // The save dialog asks nothing itself before replacing a file: the
     // callers ask "Replace file - ...?" themselves.
     bool confirmOverwrite = false;
@@ -75,15 +78,15 @@ class Dialogs {
 public:
     virtual ~Dialogs();
 
-    virtual Answer message(QWidget* parent, const MessageRequest& request);
+    Answer message(QWidget* parent, const MessageRequest& request);
     // Nothing when the user cancelled; an empty text when the answer was empty.
-    virtual std::optional<QString> input(QWidget* parent, const InputRequest& request);
+    std::optional<QString> input(QWidget* parent, const InputRequest& request);
     // The chosen path; "" when the dialog was cancelled.
-    virtual QString fileName(QWidget* parent, const FileRequest& request);
+    QString fileName(QWidget* parent, const FileRequest& request);
     // The colour dialog; the chosen colour as 0xRRGGBB, nothing when it was
     // cancelled. It opens with the colour chosen last in it, as one dialog
     // shared by every caller.
-    virtual std::optional<quint32> color(QWidget* parent);
+    std::optional<quint32> color(QWidget* parent);
 
     // Hands a web page or a local file to the desktop's program for it;
     // false when none takes it.
@@ -94,17 +97,37 @@ public:
     // program is told to end while it asks something.
     virtual void dismissOpenDialogs();
 
+    // From now on nothing is asked: the program ends without anybody to
+    // answer (a termination signal, an Exit without questions). A message's
+    // text goes to the report (standard error unless set) and the message
+    // gets its dismiss answer; input, file and colour dialogs are cancelled.
+    void beginUnattended();
+    bool unattended() const { return m_unattended; }
+    void setUnattendedReport(std::function<void(const QString&)> report) {
+        m_report = std::move(report);
+    }
+
     // Message box shorthand: a box with one OK button.
     void inform(QWidget* parent, const QString& text, const QString& title = QString());
 
     // The program's title, the caption of boxes that name none.
     static QString programTitle();
 
+protected:
+    // What the requests show while somebody may answer.
+    virtual Answer showMessage(QWidget* parent, const MessageRequest& request);
+    virtual std::optional<QString> showInput(QWidget* parent, const InputRequest& request);
+    virtual QString showFileDialog(QWidget* parent, const FileRequest& request);
+    virtual std::optional<quint32> showColorDialog(QWidget* parent);
+
 private:
     // Runs a dialog modally while it is listed as open.
     int runTracked(QDialog& dialog);
+    void report(const QString& text) const;
     std::vector<QPointer<QObject>> m_open;
     quint32 m_lastColor = 0xFFFFFFu;
+    bool m_unattended = false;
+    std::function<void(const QString&)> m_report;
 };
 
 // Answers from a script, in order; records every request. A request that finds
@@ -120,10 +143,6 @@ public:
         QWidget* parent = nullptr;
     };
 
-    Answer message(QWidget* parent, const MessageRequest& request) override;
-    std::optional<QString> input(QWidget* parent, const InputRequest& request) override;
-    QString fileName(QWidget* parent, const FileRequest& request) override;
-    std::optional<quint32> color(QWidget* parent) override;
     // Records the address; nothing is opened.
     bool openUrl(const QUrl& url) override;
     void dismissOpenDialogs() override {}
@@ -143,6 +162,12 @@ public:
     // The addresses handed to the desktop so far.
     const QStringList& openedUrls() const { return m_openedUrls; }
     int unanswered = 0;
+
+protected:
+    Answer showMessage(QWidget* parent, const MessageRequest& request) override;
+    std::optional<QString> showInput(QWidget* parent, const InputRequest& request) override;
+    QString showFileDialog(QWidget* parent, const FileRequest& request) override;
+    std::optional<quint32> showColorDialog(QWidget* parent) override;
 
 private:
     std::deque<Answer> m_answers;

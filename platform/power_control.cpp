@@ -1,10 +1,39 @@
 #include "platform/power_control.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "platform/program_launcher.h"
 
 namespace platform {
 
-PowerControl::PowerControl(ProgramLauncher& launcher) : m_launcher(launcher) {}
+PowerControl::PowerControl(ProgramLauncher& launcher, DisplayProbe displayHasDpms)
+    : m_launcher(launcher), m_probe(std::move(displayHasDpms)) {
+    if (!m_probe) m_probe = &PowerControl::displayHasDpms;
+}
+
+bool PowerControl::displayHasDpms() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+    const QString xset = QStandardPaths::findExecutable(program());
+    if (xset.isEmpty()) return false;
+    QProcess query;
+    query.setStandardErrorFile(QProcess::nullDevice());
+    query.start(xset, {QStringLiteral("q")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    // "DPMS is Enabled" or "DPMS is Disabled"; a display without it says
+    // "Server does not have the DPMS Extension".
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           query.readAllStandardOutput().contains("DPMS is ");
+}
+
+bool PowerControl::monitorSwitchable() {
+    if (!m_dpms) m_dpms = m_probe();
+    return *m_dpms;
+}
 
 PowerControl::~PowerControl() = default;
 
@@ -48,6 +77,8 @@ QStringList PowerControl::argumentsOf(Request what) {
 }
 
 bool PowerControl::request(Request what) {
+    const bool monitor = what == Request::MonitorOff || what == Request::MonitorOn;
+    if (monitor && !monitorSwitchable()) return false;
     return m_launcher.start(programOf(what), argumentsOf(what));
 }
 

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -22,7 +24,12 @@ public:
     // What the machine is asked to do; each is one program with its arguments.
     enum class Request { MonitorOff, MonitorOn, LockSession, Suspend, Hibernate, PowerOff, Reboot };
 
-    explicit PowerControl(ProgramLauncher& launcher);
+    // Whether the display can switch the monitor (has power management);
+    // the monitor requests are made only where it can.
+    using DisplayProbe = std::function<bool()>;
+
+    // Without a probe the display is asked once, at the first monitor request.
+    explicit PowerControl(ProgramLauncher& launcher, DisplayProbe displayHasDpms = {});
     ~PowerControl();
 
     bool monitorOff() { return request(Request::MonitorOff); }
@@ -37,6 +44,11 @@ public:
     void allowPowerSave();
     bool powerSaveHeld() const;
 
+    // The display of this session (DISPLAY) answers "xset q" with the state of
+    // its power management; false without a display, without xset, or when
+    // the display server lacks the extension.
+    static bool displayHasDpms();
+
     static QString program();
     static QStringList monitorArguments(bool on);
     // The program and arguments of a request.
@@ -47,7 +59,11 @@ public:
     static QStringList inhibitArguments();
 
 private:
+    bool monitorSwitchable();
+
     ProgramLauncher& m_launcher;
+    DisplayProbe m_probe;
+    std::optional<bool> m_dpms;
     std::unique_ptr<HeldProgram> m_inhibitor;
 };
 

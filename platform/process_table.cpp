@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -23,6 +24,19 @@ QList<qint64> processesWithEnvironmentEntry(const QByteArray& entry) {
         if (entries.contains(entry)) found << pid;
     }
     return found;
+}
+
+bool processRunning(qint64 pid) {
+    if (pid <= 0) return false;
+    // A process that ended but was not yet reaped by its parent is gone for
+    // every purpose here.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) != "Z";
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool killProcess(qint64 pid) {

@@ -10,6 +10,9 @@ namespace platform {
 // starter's environment, so this finds it even when nobody holds its id.
 QList<qint64> processesWithEnvironmentEntry(const QByteArray& entry);
 
+// The process exists (it may belong to anybody).
+bool processRunning(qint64 pid);
+
 // Sends the process SIGKILL; false when it could not be sent.
 bool killProcess(qint64 pid);
 

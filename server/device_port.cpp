@@ -9,15 +9,27 @@
 
 namespace server {
 
+QString settingsFilePath() {
+    const QString named = qEnvironmentVariable(keys::kSettingsFileVariable);
+    if (!named.isEmpty()) return QFileInfo(named).absoluteFilePath();
+    return shell::SettingsStore::userFilePath(keys::kApplication);
+}
+
 QString defaultPortFolder() {
-    const QString conf = shell::SettingsStore::userFilePath(keys::kApplication);
-    return QDir(QFileInfo(conf).absolutePath()).filePath(QStringLiteral("ports"));
+    return QDir(QFileInfo(settingsFilePath()).absolutePath()).filePath(QStringLiteral("ports"));
 }
 
 QString portFolderFromSettings(const shell::SettingsStore& settings) {
     const QString f =
         settings.read(keys::kSettings, keys::kPortFolder.key(), keys::kPortFolder.def()).trimmed();
     return f.isEmpty() ? defaultPortFolder() : f;
+}
+
+QString definitionFolderFromSettings(const shell::SettingsStore& settings,
+                                     const QString& programFolder) {
+    const QString f =
+        settings.read(keys::kSettings, keys::kDefFolder.key(), keys::kDefFolder.def()).trimmed();
+    return f.isEmpty() ? programFolder : QDir(f).absolutePath();
 }
 
 SerialDevicePort::SerialDevicePort(const PortMap& map)

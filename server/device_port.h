@@ -39,10 +39,16 @@ using PortFactory = std::function<std::unique_ptr<DevicePort>()>;
 // "PortFolder", or Ryx_Server/ports in the user's config folder).
 using PortMap = platform::ComPortMap;
 
-// <config folder>/Ryx_Server/ports
+// The server's settings file: the one the environment names
+// (keys::kSettingsFileVariable), else <config folder>/Ryx_Server/Ryx_Server.conf.
+QString settingsFilePath();
+// The folder "ports" beside the settings file.
 QString defaultPortFolder();
 // The folder of the server setting "PortFolder", or the default folder.
 QString portFolderFromSettings(const shell::SettingsStore& settings);
+// The folder of the server setting "DefFolder", or `programFolder`.
+QString definitionFolderFromSettings(const shell::SettingsStore& settings,
+                                     const QString& programFolder);
 
 // A DevicePort over QSerialPort. Qt reads the device in the event loop, so
 // bytesWaiting() is what arrived up to the last return to the loop.

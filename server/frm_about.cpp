@@ -4,18 +4,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace server {
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int px(int twips) { return twips / kTwipsPerPixel; }
-
-QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, h);
-    return l;
-}
 }  // namespace
 
 QString frmAbout::versionText() {
@@ -34,38 +29,47 @@ frmAbout::frmAbout(const QIcon& icon, QWidget* parent)
     setWindowIcon(icon);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    const int w = px(4680);
-    const int h = px(3195);
-    setFixedSize(w, h);
-
     auto* picture = new QLabel(this);
     picture->setPixmap(icon.pixmap(32, 32));
-    picture->setGeometry(w - 48, 12, 32, 32);
 
-    QFont bold = font();
-    bold.setPointSizeF(9.75);
-    bold.setBold(true);
+    // The title a little larger than the window's font, as designed.
     QFont plain = font();
-    plain.setPointSizeF(9.75);
+    plain.setPointSizeF(plain.pointSizeF() * 1.18);
+    QFont bold = plain;
+    bold.setBold(true);
     const QString navy = QStringLiteral("color: navy;");
-
-    QLabel* title = label(this, QStringLiteral("Ryx Device Server Application"), 8, 56, w - 16, 20);
+    auto* title = new QLabel(QStringLiteral("Ryx Device Server Application"), this);
     title->setFont(bold);
     title->setStyleSheet(navy);
     title->setAlignment(Qt::AlignCenter);
-    QLabel* part = label(this, QStringLiteral("(component of Orvane)"), 8, 78, w - 16, 20);
+    auto* part = new QLabel(QStringLiteral("(component of Orvane)"), this);
     part->setFont(plain);
     part->setStyleSheet(navy);
     part->setAlignment(Qt::AlignCenter);
-
-    label(this, versionText(), 24, 108, w - 48, 18)->setObjectName(QStringLiteral("lblVersion"));
-    label(this, revisionText(), 24, 128, w - 48, 18)->setObjectName(QStringLiteral("lblRevision"));
-    label(this, QStringLiteral("Copyright: the Orvane authors"), 24, 148, w - 48, 18);
+    auto* version = new QLabel(versionText(), this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    auto* revision = new QLabel(revisionText(), this);
+    revision->setObjectName(QStringLiteral("lblRevision"));
+    auto* copyright = new QLabel(QStringLiteral("Copyright: the Orvane authors"), this);
 
     auto* close = new QPushButton(QStringLiteral("close"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
-    close->setGeometry(w / 2 - 40, h - 36, 80, 26);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 12, 8, 10);
+    layout->addWidget(picture, 0, Qt::AlignRight);
+    layout->addWidget(title);
+    layout->addWidget(part);
+    layout->addSpacing(8);
+    for (QLabel* l : {version, revision, copyright}) {
+        l->setIndent(16);
+        layout->addWidget(l);
+    }
+    layout->addStretch(1);
+    layout->addWidget(close, 0, Qt::AlignHCenter);
+    // At least the designed size; larger where the font needs it.
+    setFixedSize(layout->sizeHint().expandedTo(QSize(px(4680), px(3195))));
 
     // A borderless, empty square: the way into the service panel.
     m_frame1 = new QFrame(this);

@@ -22,6 +22,7 @@
 #include "server/ryx_server.h"
 #include "server/server_dialogs.h"
 #include "server/settings_dialog_rules.h"
+#include "shell/window_fit.h"
 
 namespace server {
 
@@ -131,7 +132,7 @@ void frmPropertyPage::buildTab(int k) {
     auto* usbGrid = new QGridLayout(usb);
     auto* sub = new QGroupBox(QStringLiteral("Nr.            weight"), page);
     sub->setObjectName(QStringLiteral("Frame1"));
-    sub->setToolTip(QStringLiteral("substract"));
+    sub->setToolTip(QStringLiteral("subtract"));
     auto* subGrid = new QGridLayout(sub);
     auto* tcBox = new QGroupBox(QStringLiteral("%/degree"), page);
     tcBox->setObjectName(QStringLiteral("Frame1"));
@@ -151,7 +152,11 @@ void frmPropertyPage::buildTab(int k) {
         unit->setObjectName(arrayName("USBUnit", i));
         unit->setEditable(true);
         unit->setToolTip(QStringLiteral("Default channel unit"));
-        unit->setFixedWidth(64);
+        // Five characters of a unit in the font shown; the list shows all.
+        unit->setMinimumContentsLength(5);
+        unit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        unit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        shell::keepPopupWide(unit);
         m_unit[i] = unit;
         auto* name = new QLineEdit(usb);
         name->setObjectName(arrayName("USBN", i));

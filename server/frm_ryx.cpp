@@ -8,7 +8,9 @@
 #include <QCursor>
 #include <QFrame>
 #include <QGlyphRun>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "server/acquisition_engine.h"
 #include "server/device_icon.h"
@@ -35,16 +39,11 @@
 #include "server/tray_area.h"
 #include "shell/priority.h"
 #include "shell/settings_store.h"
+#include "shell/window_fit.h"
 
 namespace server {
 
 namespace {
-
-constexpr int kColumnWidth = 93;
-constexpr int kFrameWidth = 89;
-constexpr int kLabelHeight = 16;
-// Below the window's height: the logs of frames the server cannot interpret.
-constexpr int kLogTop = 232;
 
 const char* const kPriorityCaptions[6] = {"idle",         "below normal", "normal",
                                           "above normal", "high",         "real time"};
@@ -233,7 +232,9 @@ frmRyx::frmRyx(RyxServer& server, ChannelTables& tables, shell::SettingsStore& s
     buildDevices(central);
     buildServicePanel(central);
     buildInfoPanel(central);
-    setFixedSize(kDesignWidthTwips / kTwipsPerPixel, kLoadHeightTwips / kTwipsPerPixel);
+    // At least the designed size; larger where the font needs it.
+    setFixedSize(sizeHint().expandedTo(
+        QSize(kDesignWidthTwips / kTwipsPerPixel, kLoadHeightTwips / kTwipsPerPixel)));
 
     m_tray = new TrayArea(this);
     connect(m_tray, &TrayArea::MouseDown, this, [this](int button) {
@@ -372,82 +373,107 @@ void frmRyx::buildMenus() {
 }
 
 void frmRyx::buildDevices(QWidget* central) {
+    // Eight columns, one a device, each as wide as its texts need in the
+    // font the window shows: the port choice, the frame of eight values, the
+    // progress of its frames.
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(4, 1, 4, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    QFont small = central->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    const int valueWidth = central->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000"));
     for (int k = 0; k < kDevices; ++k) {
-        const int x = 4 + k * kColumnWidth;
+        auto* head = new QHBoxLayout;
+        head->setSpacing(2);
         auto* mark = new PortMarkShape(central);
         mark->setObjectName(QStringLiteral("shpCOMState_%1").arg(k));
-        mark->setGeometry(x + 1, 6, 11, 11);
+        mark->setFixedSize(11, 11);
         m_shpCOMState[k] = mark;
         auto* com = new QLabel(QStringLiteral("COM"), central);
-        QFont small = com->font();
-        small.setPointSizeF(small.pointSizeF() * 0.8);
         com->setFont(small);
-        com->setGeometry(x + 13, 3, 32, 16);
         auto* combo = new QComboBox(central);
         combo->setObjectName(QStringLiteral("cmbCOM_%1").arg(k));
-        combo->setGeometry(x + 44, 1, kFrameWidth - 44, 20);
         combo->addItem(QStringLiteral("X"));
+        shell::keepPopupWide(combo);
         const int n = k + 1;
         connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                 [this, n, combo](int index) { m_engine.chooseComPort(n, combo->itemText(index)); });
         m_cmbCOM[k] = combo;
+        head->addWidget(mark);
+        head->addWidget(com);
+        head->addWidget(combo, 1);
+        grid->addLayout(head, 0, k);
 
         auto* frame = new QGroupBox(QStringLiteral("Ryx %1").arg(n), central);
         frame->setObjectName(QStringLiteral("fr_%1").arg(k));
-        frame->setGeometry(x, 24, kFrameWidth, 22 + 8 * kLabelHeight + 4);
+        auto* values = new QVBoxLayout(frame);
+        values->setContentsMargins(4, values->contentsMargins().top(), 4, 4);
+        values->setSpacing(0);
         for (int c = 1; c <= 8; ++c) {
             auto* l = new ValueLabel(QStringLiteral("-"), frame);
             const int index = 8 * k + c - 1;
             l->setObjectName(QStringLiteral("chn_%1").arg(index));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            l->setGeometry(4, 22 + (c - 1) * kLabelHeight, kFrameWidth - 8, kLabelHeight);
+            l->setMinimumWidth(valueWidth);
             if (c <= 6) l->setToolTip(QStringLiteral("Channel ") + QString::number(c));
             if (c == 7) l->setToolTip(QStringLiteral("Temperature"));
+            values->addWidget(l);
             m_chn[index] = l;
         }
         m_fr[k] = frame;
+        grid->addWidget(frame, 1, k);
 
         auto* bar = new QProgressBar(central);
         bar->setObjectName(QStringLiteral("ProgressBar1_%1").arg(k));
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setTextVisible(false);
-        bar->setGeometry(x, frame->geometry().bottom() + 4, kFrameWidth, 10);
+        bar->setFixedHeight(10);
+        grid->addWidget(bar, 2, k);
         m_progress[k] = bar;
 
+        // The logs of frames the server cannot interpret lie below the
+        // window's height: kept, never shown.
         auto* log = new QPlainTextEdit(central);
         log->setObjectName(QStringLiteral("txtI_%1").arg(k));
         log->setReadOnly(true);
-        log->setGeometry(x, kLogTop, kFrameWidth, 120);
+        log->hide();
         m_txtI[k] = log;
     }
 }
 
 void frmRyx::buildInfoPanel(QWidget* central) {
+    // Over the devices while the ports are scanned.
     m_frInfo = new QFrame(central);
     m_frInfo->setObjectName(QStringLiteral("frInfo"));
     m_frInfo->setFrameShape(QFrame::NoFrame);
     m_frInfo->setAutoFillBackground(true);
-    m_frInfo->setGeometry(0, 0, kDesignWidthTwips / kTwipsPerPixel, kLogTop);
     auto* title = new QLabel(QStringLiteral("updating COM ports  1-127"), m_frInfo);
     title->setObjectName(QStringLiteral("lblInfo_0"));
     QFont big = title->font();
-    big.setPointSize(36);
+    big.setPointSizeF(big.pointSizeF() * 3);
     big.setBold(true);
     title->setFont(big);
+    title->setWordWrap(true);
     QPalette pal = title->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::Highlight));
     title->setPalette(pal);
-    title->setGeometry(8, 8, m_frInfo->width() - 16, 70);
     auto* running = new QLabel(QStringLiteral("..."), m_frInfo);
     running->setObjectName(QStringLiteral("lblInfo_1"));
     QFont medium = running->font();
-    medium.setPointSize(24);
+    medium.setPointSizeF(medium.pointSizeF() * 2);
     medium.setBold(true);
     running->setFont(medium);
-    running->setGeometry(8, 90, m_frInfo->width() - 16, 50);
+    running->setWordWrap(true);
+    auto* layout = new QVBoxLayout(m_frInfo);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(title);
+    layout->addWidget(running);
+    layout->addStretch(1);
     m_lblInfo = {title, running};
     m_frInfo->hide();
+    central->installEventFilter(this);
 }
 
 void frmRyx::buildServicePanel(QWidget* central) {
@@ -455,21 +481,25 @@ void frmRyx::buildServicePanel(QWidget* central) {
     m_frWrite->setObjectName(QStringLiteral("frWrite"));
     m_frWrite->setFrameShape(QFrame::Box);
     m_frWrite->setAutoFillBackground(true);
-    m_frWrite->setGeometry(0, 0, 190, 80);
+    auto* grid = new QGridLayout(m_frWrite);
+    const int digits = m_frWrite->fontMetrics().horizontalAdvance(QStringLiteral("0000"));
     for (int k = 0; k < 4; ++k) {
         auto* l = new QLabel(QString::fromLatin1(kServiceLabels[k]), m_frWrite);
-        l->setGeometry(6 + 45 * k, 4, 40, 16);
         auto* e = new QLineEdit(QString::fromLatin1(kServiceDefaults[k]), m_frWrite);
         e->setObjectName(QStringLiteral("txtDat_%1").arg(k));
-        e->setGeometry(6 + 45 * k, 22, 40, 20);
+        e->setMinimumWidth(digits + 8);
+        e->setMaximumWidth(2 * digits);
         m_lastDatText[k] = e->text();
         connect(e, &QLineEdit::textChanged, this, [this, k] { checkServiceField(k); });
         m_txtDat[k] = e;
+        grid->addWidget(l, 0, k);
+        grid->addWidget(e, 1, k);
     }
     auto* write = new QPushButton(QStringLiteral("write!"), m_frWrite);
     write->setObjectName(QStringLiteral("Command1"));
-    write->setGeometry(6, 48, 70, 24);
+    grid->addWidget(write, 2, 0, 1, 2);
     connect(write, &QPushButton::clicked, this, &frmRyx::writeServiceFrame);
+    m_frWrite->adjustSize();
     m_frWrite->installEventFilter(this);
     m_frWrite->hide();
 }
@@ -477,6 +507,12 @@ void frmRyx::buildServicePanel(QWidget* central) {
 // ---- Load ---------------------------------------------------------------------
 
 void frmRyx::place() {
+    // Never placed before: in the middle of the screen.
+    if (!m_settings.contains(keys::kSettings, keys::kLeft.key()) &&
+        !m_settings.contains(keys::kSettings, keys::kTop.key())) {
+        shell::centreOnParent(this, nullptr);
+        return;
+    }
     const int designX = 150 / kTwipsPerPixel;
     const int designY = 450 / kTwipsPerPixel;
     const auto left =
@@ -486,10 +522,11 @@ void frmRyx::place() {
     int y = top ? *top / kTwipsPerPixel : designY;
     QRect screen(0, 0, 1024, 768);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    if (x > screen.width() - width()) x = screen.width() - width();
-    if (y > screen.height() - height()) y = screen.height() - height();
+    // Flush with the right and bottom edges at most, and never past the
+    // left and top ones: a window larger than the screen keeps its title and
+    // menu in view.
+    x = std::max(0, std::min(x, screen.width() - width()));
+    y = std::max(0, std::min(y, screen.height() - height()));
     move(x, y);
 }
 
@@ -784,6 +821,10 @@ bool frmRyx::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_frWrite && event->type() == QEvent::MouseButtonDblClick) {
         m_frWrite->hide();
         return true;
+    }
+    // The scan's notice covers the devices whatever the window's size.
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        m_frInfo->setGeometry(centralWidget()->rect());
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -5,8 +5,14 @@
 #include "shell/settings_keys.h"
 
 // Keys of the data server's own settings store, the INI file
-// Ryx_Server/Ryx_Server.conf in the user's config folder, section "Settings".
+// Ryx_Server/Ryx_Server.conf in the user's config folder (or the file that the
+// environment variable below names), section "Settings".
 namespace server::keys {
+
+// Names the server's settings file for a run of programs that keeps the
+// server's settings apart from the user's: every server started within that
+// run, also one the main program starts again, reads the same settings.
+inline constexpr char kSettingsFileVariable[] = "RYX_SERVER_SETTINGS";
 
 inline const QString kApplication = QStringLiteral("Ryx_Server");
 inline const QString kSettings = QStringLiteral("Settings");
@@ -26,6 +32,9 @@ inline constexpr Key kListenAddress{"ListenAddress", "127.0.0.1"};
 // Folder of links COM<n> that stand for serial port n; empty means the
 // default folder Ryx_Server/ports in the user's config folder.
 inline constexpr Key kPortFolder{"PortFolder", ""};
+// Folder of the hardware settings file "#Ryx.def"; empty means the program's
+// folder.
+inline constexpr Key kDefFolder{"DefFolder", ""};
 
 // "COM Port0" .. "COM Port7": the saved port of device n is key n-1; "0" is
 // a device that was never given a port, "X" one that was set to none.

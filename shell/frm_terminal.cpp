@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -22,6 +24,7 @@
 #include "shell/number_text.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
+#include "shell/window_fit.h"
 
 namespace shell {
 
@@ -115,6 +118,10 @@ void frmTerminal::buildBars() {
     TV1 = new QTreeWidget(pbHW);
     TV1->setObjectName(QStringLiteral("TV1"));
     TV1->setHeaderHidden(true);
+    // A name longer than the pane is wide stays whole: the tree scrolls.
+    TV1->header()->setStretchLastSection(false);
+    TV1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TV1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TV1->move(0, 0);
 
     mdiArea = new QMdiArea(central);
@@ -488,6 +495,38 @@ void frmTerminal::setNormalGeometryTwips(const TwipsGeometry& twips) {
     if (isNormalState()) storeNormalGeometry();
 }
 
+void frmTerminal::holdChildWindows() {
+    if (!isVisible()) {
+        m_holdChildrenOnShow = true;
+        return;
+    }
+    m_holdChildrenOnShow = false;
+    if (!isNormalState()) return;
+    QRect children;
+    for (const QMdiSubWindow* w : mdiArea->subWindowList()) {
+        if (w->isVisible() && !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+            children |= w->geometry();
+        }
+    }
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect grown = grownToHold(frame, mdiArea->viewport()->size(), children, screens);
+    if (grown == frame) return;
+    const QMargins frameExtra(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                              frame.right() - geometry().right(),
+                              frame.bottom() - geometry().bottom());
+    setNormalGeometryTwips(twipsGeometry(grown - frameExtra));
+}
+
+void frmTerminal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_holdChildrenOnShow) {
+        // Laid out first: the chart area's size is known only then.
+        QTimer::singleShot(0, this, &frmTerminal::holdChildWindows);
+    }
+}
+
 void frmTerminal::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isVisible()) MDIForm_Resize();
@@ -554,19 +593,32 @@ bool frmTerminal::QueryUnload() {
     ProgramState& st = m_ctx.state;
     SettingsStore& store = m_ctx.store;
 
-    store.write(keys::kOptions, keys::options::kPrimaryDataServer.key(),
-                m_ctx.servers.PrimaryServer);
-    store.write(keys::kOptions, keys::options::kDataServer.key(), m_ctx.servers.AdditionalServer);
-    store.write(keys::kSettings, keys::settings::kShowStatusBar.key(), checkText(mnuStatus));
-    store.write(keys::kSettings, keys::settings::kShowCommentsBar.key(), checkText(mnuComments));
-    store.write(keys::kSettings, keys::settings::kShowToolBar.key(), checkText(mnuToolbar));
-    store.write(keys::kSettings, keys::settings::kShowHardware.key(), checkText(mnuShowHardware));
+    // Ended by a signal or a script: nobody answers, and the program closes
+    // whatever happens. From here on the chart windows close without their
+    // fit-source refusal, the links start no server and arm no reconnect, and
+    // an error goes to standard error and the program log instead of a box.
+    if (st.ScriptExit) {
+        st.UnloadingAll = true;
+        m_dialogs.beginUnattended();
+    }
+
+    // One rewrite of the settings file for all of them: each write of its own
+    // would rewrite and sync the whole file.
+    std::vector<SettingsEntry> entries = {
+        {keys::kOptions, keys::options::kPrimaryDataServer.key(), m_ctx.servers.PrimaryServer},
+        {keys::kOptions, keys::options::kDataServer.key(), m_ctx.servers.AdditionalServer},
+        {keys::kSettings, keys::settings::kShowStatusBar.key(), checkText(mnuStatus)},
+        {keys::kSettings, keys::settings::kShowCommentsBar.key(), checkText(mnuComments)},
+        {keys::kSettings, keys::settings::kShowToolBar.key(), checkText(mnuToolbar)},
+        {keys::kSettings, keys::settings::kShowHardware.key(), checkText(mnuShowHardware)},
+    };
     bool isNumber = false;
     const double potential = readNumber(Potential->currentText(), st.decimalChars, &isNumber);
     if (isNumber && std::fabs(potential) < 32767.5) {
-        store.write(keys::kSettings, QStringLiteral("Last Potential"),
-                    QString::number(int(std::nearbyint(potential))));
+        entries.push_back({keys::kSettings, QStringLiteral("Last Potential"),
+                           QString::number(int(std::nearbyint(potential)))});
     }
+    if (!store.write(entries)) reportSettingsNotSaved();
 
     // Questions first: while the user may still refuse the exit, the
     // acquisition keeps running and the LOG file stays open.
@@ -587,8 +639,10 @@ bool frmTerminal::QueryUnload() {
             if (m_services.scripts->topLevelScript().isEmpty()) {
                 m_services.scripts->setTopLevelScript(st.ScriptFileName);
             }
-            store.write(keys::kSettings, keys::settings::kEventsFile.key(),
-                        m_services.scripts->topLevelScript());
+            if (!store.write(keys::kSettings, keys::settings::kEventsFile.key(),
+                             m_services.scripts->topLevelScript())) {
+                reportSettingsNotSaved();
+            }
         }
     }
     if (!st.ScriptExit) {
@@ -600,7 +654,6 @@ bool frmTerminal::QueryUnload() {
             return true;
         }
     }
-
     if (m_services.acquisition) m_services.acquisition->sstop_Click();
     if (m_services.logFiles && m_services.logFiles->logFileOpen()) {
         m_services.logFiles->mnuCloseLog_Click();
@@ -610,11 +663,9 @@ bool frmTerminal::QueryUnload() {
             return true;
         }
     }
-    if (!st.ScriptExit) st.UnloadingAll = true;
+    st.UnloadingAll = true;
 
-    m_ctx.registry.DeleteRegValue(RegistryRoot::HKEY_LOCAL_MACHINE,
-                                  registry::kRunOnceKey + QLatin1Char('\\'),
-                                  registry::kAutostartValue);
+    removeAutostartEntry();
     const auto autosaveDelete =
         wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDelete.key(),
                                keys::options::kAutosaveDelete.def()));
@@ -624,6 +675,19 @@ bool frmTerminal::QueryUnload() {
     return false;
 }
 
+void frmTerminal::reportSettingsNotSaved() {
+    m_dialogs.message(this,
+                      {QStringLiteral("The settings could not be saved to ") +
+                           QDir::toNativeSeparators(m_ctx.store.filePath()) + QStringLiteral("."),
+                       QString(), platform::MessageButtons::Ok, platform::MessageIcon::Critical});
+}
+
+void frmTerminal::removeAutostartEntry() {
+    m_ctx.registry.DeleteRegValue(RegistryRoot::HKEY_LOCAL_MACHINE,
+                                  registry::kRunOnceKey + QLatin1Char('\\'),
+                                  registry::kAutostartValue);
+}
+
 void frmTerminal::Form_Unload() {
     m_unloaded = true;
     m_loadTimer.stop();
@@ -631,14 +695,19 @@ void frmTerminal::Form_Unload() {
     if (m_services.dataServers) m_services.dataServers->disconnectDataLinks();
     if (m_services.advanced) m_services.advanced->unloadFitWindow();
     if (m_services.dataServers) m_services.dataServers->unloadDataClient();
+    // Nothing after the close request may leave the entry behind (the options
+    // dialog writes it when it loads with "Autostart" on): the entry is only
+    // for a run that did not end through its close.
+    removeAutostartEntry();
     emit programEnded();
 }
 
 void frmTerminal::requestTermination() {
     if (m_unloaded) return;
     m_ctx.state.ScriptExit = true;
+    m_ctx.state.UnloadingAll = true;
     m_terminationPending = true;
-    m_dialogs.dismissOpenDialogs();
+    m_dialogs.beginUnattended();
     // A running close request sees the flag when its question returns.
     if (!m_inCloseRequest) close();
 }

@@ -60,6 +60,11 @@ public:
     // Top, left, height and width in twips of the last normal-state geometry.
     TwipsGeometry MainWindowGeometry{};
 
+    // Grows the window in its normal state, as far as its screen allows, so
+    // that the chart area shows every child window whole; a window not yet
+    // shown does so when it shows.
+    void holdChildWindows();
+
     // --- Menus ---
     QMenu* mnuFile = nullptr;
     QAction* mnuNewLog = nullptr;
@@ -215,11 +220,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // No toolbar pop-up: the "Tool Bar" check mark alone shows and hides the bar.
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    bool m_holdChildrenOnShow = false;
     // Construction of the design state.
     void buildMenus();
     void buildPopupMenus();
@@ -257,6 +264,8 @@ private:
     // does not start.
     bool startNamedProgram(const QString& program);
     void Form_Unload();
+    void reportSettingsNotSaved();
+    void removeAutostartEntry();
     void storeNormalGeometry();
     bool isNormalState() const;
     void setEnabledServed(QAction* action, bool enabled);

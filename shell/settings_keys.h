@@ -45,7 +45,8 @@ inline constexpr Key kAutosaveTime{"Autosavetime", "60"};
 // The options dialog and the shut-down read an absent key alike: the autosave
 // copy goes when the program ends in order.
 inline constexpr Key kAutosaveDelete{"AutosaveDelete", "1"};
-inline constexpr Key kScreenSaverOn{"ScreenSaverOn", "1"};
+// Off until the user switches the screen saver on.
+inline constexpr Key kScreenSaverOn{"ScreenSaverOn", "0"};
 inline constexpr Key kScreenSaverTime{"ScreenSaverTime", "10"};
 inline constexpr Key kScreenSaverType{"ScreenSaverType", "0"};
 inline constexpr Key kNormTemp{"NormTemp", "25"};

@@ -36,10 +36,25 @@ QString SettingsStore::read(const QString& section, const QString& key,
     return v.isValid() ? v.toString() : defaultValue;
 }
 
-void SettingsStore::write(const QString& section, const QString& key, const QString& value) {
+bool SettingsStore::write(const QString& section, const QString& key, const QString& value) {
+    return write(std::vector<SettingsEntry>{{section, key, value}});
+}
+
+bool SettingsStore::write(const std::vector<SettingsEntry>& entries) {
     QSettings s(m_filePath, QSettings::IniFormat);
-    s.setValue(groupKey(section, key), value);
-    s.sync();
+    bool changed = false;
+    for (const SettingsEntry& e : entries) {
+        const QString k = groupKey(e.section, e.key);
+        const QVariant stored = s.value(k);
+        if (stored.isValid() && stored.userType() == QMetaType::QString &&
+            stored.toString() == e.value) {
+            continue;
+        }
+        s.setValue(k, e.value);
+        changed = true;
+    }
+    if (changed) s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 void SettingsStore::deleteSection(const QString& section) {

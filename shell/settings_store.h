@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace shell {
+
+struct SettingsEntry {
+    QString section;
+    QString key;
+    QString value;
+};
 
 // The per-user settings store: application "Orvane" -> section -> key -> text.
 // Every value is a text; a key never written reads as the caller's default.
@@ -22,7 +29,12 @@ public:
     static QString userFilePath(const QString& application = QStringLiteral("Orvane"));
 
     QString read(const QString& section, const QString& key, const QString& defaultValue) const;
-    void write(const QString& section, const QString& key, const QString& value);
+    // False when the file could not be written. A value the store holds
+    // already is not written again: every write rewrites and syncs the whole
+    // file.
+    bool write(const QString& section, const QString& key, const QString& value);
+    // Several values with at most one rewrite of the file.
+    bool write(const std::vector<SettingsEntry>& entries);
     // A missing section is no error.
     void deleteSection(const QString& section);
     bool contains(const QString& section, const QString& key) const;

@@ -8,6 +8,19 @@ StatusPanel::StatusPanel(QString key, QWidget* parent) : QLabel(parent), m_key(s
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
     setContentsMargins(3, 0, 3, 0);
+    m_noticeTimer.setSingleShot(true);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        if (text() == m_notice) setText(m_beforeNotice);
+        m_notice.clear();
+    });
+}
+
+void StatusPanel::showNotice(const QString& notice, int ms) {
+    // A notice replacing another brings back what stood before the first.
+    if (m_notice.isEmpty() || text() != m_notice) m_beforeNotice = text();
+    m_notice = notice;
+    setText(notice);
+    m_noticeTimer.start(ms);
 }
 
 void StatusPanel::setPicture(const QIcon& icon) {

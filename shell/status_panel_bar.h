@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QString>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
     StatusPanel(QString key, QWidget* parent = nullptr);
     const QString& key() const { return m_key; }
     void setPicture(const QIcon& icon);
+    // A notice shown for `ms` milliseconds; the text the panel showed before
+    // comes back afterwards, unless another text has replaced the notice.
+    void showNotice(const QString& text, int ms);
 
 signals:
     void clicked(const QString& key);
@@ -27,6 +31,9 @@ protected:
 
 private:
     QString m_key;
+    QString m_notice;
+    QString m_beforeNotice;
+    QTimer m_noticeTimer;
 };
 
 // A status bar made of keyed panels, in the order they were added.

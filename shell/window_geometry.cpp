@@ -33,6 +33,10 @@ TwipsGeometry twipsGeometry(const QRect& pixels) {
     return g;
 }
 
+TwipsGeometry keptTwipsGeometry(const QRect& now, const TwipsGeometry& stored) {
+    return pixelRect(stored) == now ? stored : twipsGeometry(now);
+}
+
 QRect fitOntoScreens(const QRect& wanted, const QList<QRect>& screens) {
     if (screens.isEmpty()) return wanted;
     QRect screen = screens.first();

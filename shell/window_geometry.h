@@ -22,6 +22,10 @@ enum GeometrySlot { kTop = 0, kLeft = 1, kHeight = 2, kWidth = 3 };
 
 QRect pixelRect(const TwipsGeometry& g);
 TwipsGeometry twipsGeometry(const QRect& pixels);
+// The twips of a window standing at `now`: `stored` while the window still
+// stands where those twips put it, so that saving a layout again and again
+// does not move it by the rounding to pixels; else its pixels in twips.
+TwipsGeometry keptTwipsGeometry(const QRect& now, const TwipsGeometry& stored);
 
 // The rectangle moved (and, when larger, shrunk) so that it lies wholly on one
 // of the screens' available areas: the screen it overlaps most, or the nearest

@@ -35,12 +35,22 @@ if ! wait_for_line "$run/simulator.out" ready "${pids[-1]}"; then
     exit 1
 fi
 
-# The server gets a settings store of its own for this run, with the two
-# devices on the simulator's ports.
-mkdir -p "$run/config/Ryx_Server"
-printf '[Settings]\nCOM%%20Port0=1\nCOM%%20Port1=2\n' >"$run/config/Ryx_Server/Ryx_Server.conf"
-XDG_CONFIG_HOME="$run/config" "$build/bin/tcpRyx_Server" --minimized --port-folder "$run/ports" \
-    --def-folder "$run/def" --port "$port" >"$run/server.out" &
+# The server gets settings of its own for this run: the two devices on the
+# simulator's ports and the hardware definition beside them. Orvane inherits
+# the variable that names them, so a server it starts again (after the first
+# one ended) reads the same settings and finds the same devices.
+ini_text() {
+    local v="${1//\\/\\\\}"
+    printf '"%s"' "${v//\"/\\\"}"
+}
+export RYX_SERVER_SETTINGS="$run/config/Ryx_Server/Ryx_Server.conf"
+mkdir -p "$(dirname "$RYX_SERVER_SETTINGS")"
+{
+    printf '[Settings]\nCOM%%20Port0=1\nCOM%%20Port1=2\n'
+    printf 'PortFolder=%s\n' "$(ini_text "$run/ports")"
+    printf 'DefFolder=%s\n' "$(ini_text "$run/def")"
+} >"$RYX_SERVER_SETTINGS"
+"$build/bin/tcpRyx_Server" --minimized --port "$port" >"$run/server.out" &
 pids+=($!)
 if ! wait_for_line "$run/server.out" listening "${pids[-1]}"; then
     echo "run.sh: tcpRyx_Server is not listening" >&2

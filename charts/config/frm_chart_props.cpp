@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,6 +37,7 @@
 #include "shell/helpers.h"
 #include "shell/program_state.h"
 #include "shell/units.h"
+#include "shell/window_fit.h"
 
 namespace charts {
 
@@ -49,6 +51,10 @@ constexpr int kColorButtonPx = 16;
 constexpr std::array<int, 4> kChartColorSlots = {chart_slot::kBackColor, chart_slot::kGridColor,
                                                  chart_slot::kScaleColor, chart_slot::kFrameColor};
 const QString kAxisTooltip = QStringLiteral("Select Left/Right axis  for pen charting");
+// A pen that is not drawn is free: its tab says so and how to add a pen there.
+const QString kFreePenCaption = QStringLiteral("(free)");
+const QString kFreePenHint =
+    QStringLiteral("Free pen: tick \"Draw\" and give it a name to add it to the chart.");
 
 // Names typed into the dialog go into the settings file, which has no escape
 // for a double quote and splits a chart record at its commas: such characters
@@ -89,6 +95,13 @@ void fillList(QComboBox* box, const QStringList& entries) {
     box->clear();
     box->addItems(entries);
     box->setEditText(text);
+}
+
+// The channels of the device unit a source box shows: 16 for an installed
+// unit, 4 for any other entry ("None" too).
+int shownUnitChannels(const QString& entry, const SourceCatalogue& cat) {
+    const SourceEntry e = classifySourceEntry(entry, cat.additionalServer);
+    return e.kind == SourceKind::Device && e.number && cat.unitInstalled(*e.number) ? 16 : 4;
 }
 
 // "Emptied": no entries and no text.
@@ -258,6 +271,7 @@ QComboBox* frmChartProps::sourceCombo(QWidget* parent, const QString& name, int 
     box->lineEdit()->installEventFilter(this);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(6);
+    shell::keepPopupWide(box);
     return box;
 }
 
@@ -295,11 +309,16 @@ QWidget* frmChartProps::createPenTab(int k) {
     m_cmbAxis[k] = new QComboBox(penFrame);
     m_cmbAxis[k]->setObjectName(QStringLiteral("cmbAxis(%1)").arg(k));
     m_cmbAxis[k]->addItems({QStringLiteral("Left axis"), QStringLiteral("Right axis")});
+    shell::keepPopupWide(m_cmbAxis[k]);
     if (k != 1) m_cmbAxis[k]->setToolTip(kAxisTooltip);
     penRow->addWidget(m_chkDraw[k]);
     penRow->addWidget(m_penName[k], 1);
     penRow->addWidget(m_cmbAxis[k]);
     column->addWidget(penFrame);
+    m_lblFreePen[k] = keepRoom(new QLabel(kFreePenHint, page));
+    m_lblFreePen[k]->setObjectName(QStringLiteral("lblFreePen(%1)").arg(k));
+    m_lblFreePen[k]->hide();
+    column->addWidget(m_lblFreePen[k]);
 
     // Primary source.
     QGroupBox* channelFrame = frame(QStringLiteral("Channel"), page);
@@ -520,6 +539,19 @@ void frmChartProps::refreshValues() {
 
 void frmChartProps::setTabCaption(int k, const QString& caption) { m_tabs->setTabText(k, caption); }
 
+void frmChartProps::showPenTab(int k, bool drawn, const QString& name) {
+    setTabCaption(k, drawn ? name : kFreePenCaption);
+    m_tabs->setTabToolTip(k, drawn ? QString() : kFreePenHint);
+    m_lblFreePen[k]->setVisible(!drawn);
+}
+
+void frmChartProps::takeShownSource(int p) {
+    const QString shown = m_cmbDevice[p]->currentText();
+    if (shown.isEmpty()) return;
+    if (sourceEntryOf(S(p, slot::kUnit), S(p, slot::kAdvRow), m_host.catalogue()) == shown) return;
+    cmbDevice_Click(p);
+}
+
 // ---- opening and loading -------------------------------------------------------
 
 bool frmChartProps::Form_Load() {
@@ -591,12 +623,14 @@ void frmChartProps::fillPenLists(int k, const QList<int>& units, const SourceCat
         m_cmbChannel[k]->setEditText(QString());
     } else {
         help->hide();
+        // Every channel of the unit each box shows: a new pen shows the
+        // first unit, whose channels it takes when it is switched on.
         emptyList(m_cmbChannel[k]);
-        m_cmbChannel[k]->addItems(channelEntries(cat.unitInstalled(S(k, slot::kUnit)) ? 16 : 4));
+        m_cmbChannel[k]->addItems(channelEntries(shownUnitChannels(source, cat)));
         m_cmbChannel[k]->setEditText(QString());
         emptyList(m_cmbDiffChannel[k]);
         m_cmbDiffChannel[k]->addItems(
-            channelEntries(cat.unitInstalled(S(k, slot::kSecUnit)) ? 16 : 4));
+            channelEntries(shownUnitChannels(secondary->currentText(), cat)));
         m_cmbDiffChannel[k]->setEditText(QString());
     }
 
@@ -620,6 +654,8 @@ double frmChartProps::assignChart() {
     if (!chart) return 1;
     const int c = chartNr();
     const SourceCatalogue cat = m_host.catalogue();
+    // The boxes show another chart until its pens are loaded.
+    const QScopedValueRollback<bool> assigning(m_assigning, true);
 
     chart->SetChnPointers();
     showChartColors();
@@ -722,7 +758,7 @@ void frmChartProps::assignPen(int p, const SourceCatalogue& cat) {
     m_cmbAxis[p]->setCurrentText(axisText(S(p, slot::kAxis)));
     const QString name = tables().ChartNames(c, p);
     setTextUncut(m_penName[p], name, kPenNameLength);
-    setTabCaption(p, m_chkDraw[p]->isChecked() ? name : QString());
+    showPenTab(p, m_chkDraw[p]->isChecked(), name);
     m_lblWeight[p]->setText(QStringLiteral("Weight"));
     m_diffChnWt[p]->setToolTip(QStringLiteral("Weight for secondary channel"));
     if (const std::optional<QString> op = operatorText(S(p, slot::kOperator)))
@@ -874,8 +910,11 @@ void frmChartProps::chkDraw_Click(int Index) {
         box->setChecked(false);
         return;
     }
+    // A pen switched on by the user takes the source and channel its boxes
+    // show, also when they were never picked (a new pen shows the first unit).
+    if (on && m_chartAssigned && !m_assigning) takeShownSource(Index);
     m_penName[Index]->setEnabled(on);
-    setTabCaption(Index, on ? tables().ChartNames(chartNr(), Index) : QString());
+    showPenTab(Index, on, tables().ChartNames(chartNr(), Index));
     setS(Index, slot::kDrawn, on ? 1.0f : 0.0f);
     checkAxisUnits(Index);
     if (m_chartAssigned && m_chart) {
@@ -938,8 +977,12 @@ void frmChartProps::cmbDiffDevice_Click(int p) {
 
 void frmChartProps::cmbChannel_Click(int p) {
     if (!cmbChannel(p)) return;
-    if (const std::optional<int> ch = channelOfEntry(m_cmbChannel[p]->currentText()))
+    // The channel belongs to the source shown beside it.
+    const QString picked = m_cmbChannel[p]->currentText();
+    takeShownSource(p);
+    if (const std::optional<int> ch = channelOfEntry(picked))
         setS(p, slot::kChannel, static_cast<float>(*ch));
+    m_cmbChannel[p]->setEditText(picked);
     if (m_chart) m_chart->recalc(p);
 }
 
@@ -1089,9 +1132,9 @@ void frmChartProps::colorPicked(qint32 selColor, int selColorNr) {
         label->setPalette(pal);
     }
     if (RtChart* rt = m_chart->rtChart()) {
+        m_chart->applyPenColors();
         rt->setChn_Select(k + 1);
         rt->setChnDspWindow(static_cast<int>(S(k, slot::kAxis)) + 1);
-        rt->setChnDspPen(selColorNr + 1);
         rt->setChnDspAction(RtChart_ChnInitialize);
     }
     m_chart->redraw_all();

@@ -106,6 +106,7 @@ public:
     QPushButton* cmdOK() const { return m_cmdOK; }
     QCheckBox* chkDraw(int k) const { return shell::controlAt(m_chkDraw, k); }
     QLineEdit* PenName(int k) const { return shell::controlAt(m_penName, k); }
+    QLabel* lblFreePen(int k) const { return shell::controlAt(m_lblFreePen, k); }
     QComboBox* cmbAxis(int k) const { return shell::controlAt(m_cmbAxis, k); }
     QComboBox* cmbDevice(int k) const { return shell::controlAt(m_cmbDevice, k); }
     QComboBox* cmbChannel(int k) const { return shell::controlAt(m_cmbChannel, k); }
@@ -164,6 +165,10 @@ private:
     // The palette picker made a choice for the button it was opened for.
     void colorPicked(qint32 selColor, int selColorNr);
     void setTabCaption(int k, const QString& caption);
+    // Tab k's caption, tooltip and hint for a drawn pen named `name` or a free pen.
+    void showPenTab(int k, bool drawn, const QString& name);
+    // Pen p takes the primary source its box shows when its slots name another.
+    void takeShownSource(int p);
 
     ChartPropertiesHost& m_host;
     QPointer<frmChart> m_chart;
@@ -172,6 +177,7 @@ private:
     bool m_discarded = false;
     bool m_xyReleased = false;      // the mouse was released on chkChartXY
     bool m_quietAxisCheck = false;  // checkAxisUnits shows nothing
+    bool m_assigning = false;       // assignChart is loading the controls
 
     QLineEdit* m_chartName = nullptr;
     QPushButton* m_btCopy = nullptr;
@@ -185,6 +191,7 @@ private:
 
     std::array<QCheckBox*, kPens> m_chkDraw{};
     std::array<QLineEdit*, kPens> m_penName{};
+    std::array<QLabel*, kPens> m_lblFreePen{};  // how a free pen is added
     std::array<QComboBox*, kPens> m_cmbAxis{};
     std::array<QComboBox*, kPens> m_cmbDevice{};
     std::array<QComboBox*, kPens> m_cmbChannel{};

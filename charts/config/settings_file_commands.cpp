@@ -51,16 +51,16 @@ QWidget* frameOf(const frmChart* chart) {
     return sub ? static_cast<QWidget*>(sub) : const_cast<frmChart*>(chart);
 }
 
-// A window's place in twips; a window still standing where the stored twips
-// put it keeps them exactly (pixels would round them).
+// A chart window's place in twips (the table's order: left, top, width,
+// height); one still standing where the stored twips put it keeps them.
 std::array<qint32, 4> placeTwips(const QRect& now, const std::array<qint32, 4>& stored) {
-    const QRect storedPixels(shell::twipsToPixels(stored[ChartTables::kLeft]),
-                             shell::twipsToPixels(stored[ChartTables::kTop]),
-                             shell::twipsToPixels(stored[ChartTables::kWidth]),
-                             shell::twipsToPixels(stored[ChartTables::kHeight]));
-    if (storedPixels == now) return stored;
-    return {shell::pixelsToTwips(now.x()), shell::pixelsToTwips(now.y()),
-            shell::pixelsToTwips(now.width()), shell::pixelsToTwips(now.height())};
+    shell::TwipsGeometry g{};
+    g[shell::kLeft] = stored[ChartTables::kLeft];
+    g[shell::kTop] = stored[ChartTables::kTop];
+    g[shell::kWidth] = stored[ChartTables::kWidth];
+    g[shell::kHeight] = stored[ChartTables::kHeight];
+    g = shell::keptTwipsGeometry(now, g);
+    return {g[shell::kLeft], g[shell::kTop], g[shell::kWidth], g[shell::kHeight]};
 }
 
 std::array<qint32, 4> geometryRow(const ChartTables& t, int row) {
@@ -240,6 +240,9 @@ void SettingsFileCommands::applyLayout(const SettingsFile& file) {
         if (!ctx.chartProps) chart->applyPenSettings();
     }
     restoreWindowStates();
+    // A layout made on a larger screen, or by hand, may place charts beyond
+    // the main window's size: the window grows to show them.
+    if (term) term->holdChildWindows();
     if (services && services->environment) services->environment->requestTreeUpdate();
 
     st.SettingsChanged = false;
@@ -306,7 +309,7 @@ SettingsFile SettingsFileCommands::currentLayout() const {
         f.mainWindowState = state;
         if (state == 0) {
             const QRect now(term->pos(), term->size());
-            if (shell::pixelRect(main) != now) main = shell::twipsGeometry(now);
+            main = shell::keptTwipsGeometry(now, main);
             main[shell::kTop] = std::max(main[shell::kTop], 0);
             main[shell::kLeft] = std::max(main[shell::kLeft], 0);
             main[shell::kHeight] = std::max(main[shell::kHeight], 100);

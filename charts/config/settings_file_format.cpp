@@ -120,6 +120,7 @@ bool wholeIn(float v, int lo, int hi) {
 }
 
 // Why a pen's numbers that select a table entry cannot be taken; "" when they can.
+// The colour is none of them: a number outside the palette is a colour value.
 QString penOutOfRange(const std::array<float, ChartTables::kPenSlots>& s, int slotsRead) {
     struct Check {
         int slot;
@@ -128,7 +129,6 @@ QString penOutOfRange(const std::array<float, ChartTables::kPenSlots>& s, int sl
         const char* what;
     };
     static const Check checks[] = {
-        {pen_slot::kColor, 0, kPaletteLast, "colour"},
         {pen_slot::kUnit, 0, kMaxSourceNumber, "source"},
         {pen_slot::kChannel, 0, kMaxChannel, "channel"},
         {pen_slot::kSecUnit, -1, kMaxSourceNumber, "secondary source"},
@@ -528,13 +528,21 @@ SettingsChart settingsChartFromTables(const ChartTables& tables, int chart) {
 
 void applySettingsChart(const SettingsChart& read, ChartTables& tables, int chart) {
     if (!ChartTables::validChart(chart)) return;
+    const int slotCount = std::min(read.penSlotsRead, static_cast<int>(ChartTables::kPenSlots));
+    // The slots a file does not hold (a file without a version line has 13)
+    // keep what the row held before.
+    std::array<std::array<float, ChartTables::kPenSlots>, ChartTables::kPens> before{};
+    for (int k = 0; k < ChartTables::kPens; ++k) {
+        for (int s = slotCount; s < ChartTables::kPenSlots; ++s)
+            before[k][s] = tables.PenSettings(chart, k, s);
+    }
     tables.ResetChart(chart);
     tables.setChartNames(chart, ChartTables::kChartNameEntry, QString());
-    const int slotCount = std::min(read.penSlotsRead, static_cast<int>(ChartTables::kPenSlots));
     for (int k = 0; k < ChartTables::kPens; ++k) {
         if (read.penSkipped[k]) continue;
         tables.setChartNames(chart, k, read.penNames[k]);
-        for (int s = 0; s < slotCount; ++s) tables.setPenSettings(chart, k, s, read.pens[k][s]);
+        for (int s = 0; s < ChartTables::kPenSlots; ++s)
+            tables.setPenSettings(chart, k, s, s < slotCount ? read.pens[k][s] : before[k][s]);
     }
     for (int g = 0; g < ChartTables::kGeometryEntries; ++g) {
         tables.setWindowGeometry(chart, g, read.geometry[g]);

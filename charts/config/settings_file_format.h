@@ -35,8 +35,8 @@ struct SettingsChart {
     // Slots of each pen the file held: 13 in a file without a version line,
     // whose pens keep the rest as they were.
     int penSlotsRead = ChartTables::kPenSlots;
-    // A pen whose sources, axis or colour lie outside their tables: it is not
-    // taken, and the chart gets a new, undrawn pen in its place.
+    // A pen whose sources or axis lie outside their tables: it is not taken,
+    // and the chart gets a new, undrawn pen in its place.
     std::array<bool, ChartTables::kPens> penSkipped{};
 
     // Left, Top, Width, Height in twips (`WindowGeometry`).
@@ -113,6 +113,7 @@ SettingsChart settingsChartFromTables(const ChartTables& tables, int chart);
 // Puts a chart read from a file into row `chart`: the row first takes the
 // defaults of a new chart with an empty chart name, then everything the file
 // held (skipped pens stay new pens, missing chart slots keep the defaults).
+// Pen slots the file does not hold keep what the row held before.
 void applySettingsChart(const SettingsChart& read, ChartTables& tables, int chart);
 
 }  // namespace charts

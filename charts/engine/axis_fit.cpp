@@ -1,6 +1,7 @@
 #include "charts/engine/axis_fit.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace charts {
 
@@ -75,6 +76,57 @@ bool labelShown(int k, int n, int step) {
     if (k < 0 || k > n) return false;
     if (step <= 0) return k == 0;
     return k % step == 0;
+}
+
+std::optional<ScaleTicks> roundTicks(double start, double span, double factor, int places) {
+    constexpr int kUsualTicks = 6;  // as many as an evenly divided scale has
+    if (!(span > 0.0) || !(factor > 0.0) || !std::isfinite(start) || !std::isfinite(span) ||
+        !std::isfinite(factor) || places < 0 || places > 15) {
+        return std::nullopt;
+    }
+    const double lo = start * factor;
+    const double hi = (start + span) * factor;
+    const double range = hi - lo;
+    if (!(range > 0.0) || !std::isfinite(range)) return std::nullopt;
+    const double unit = std::pow(10.0, -places);  // the last decimal shown
+    auto ticksOf = [&](double step) {
+        return static_cast<long long>(std::floor(hi / step + 1e-9) - std::ceil(lo / step - 1e-9)) +
+               1;
+    };
+
+    // Of the round steps that the decimals shown name exactly, the one whose
+    // tick count comes nearest the usual one; the fewer ticks on a tie.
+    double step = 0.0;
+    long long bestMiss = 0;
+    const int e0 = static_cast<int>(std::floor(std::log10(range / (kUsualTicks - 1))));
+    for (int e = e0 - 1; e <= e0 + 1; ++e) {
+        for (double m : {1.0, 2.0, 2.5, 5.0}) {
+            const double candidate = m * std::pow(10.0, e);
+            const double units = candidate / unit;
+            if (units < 1.0 - 1e-9 || std::fabs(units - std::round(units)) > 1e-6 * units) continue;
+            const long long count = ticksOf(candidate);
+            if (count < 2) continue;
+            const long long miss = std::llabs(count - kUsualTicks);
+            if (step == 0.0 || miss < bestMiss || (miss == bestMiss && candidate > step)) {
+                step = candidate;
+                bestMiss = miss;
+            }
+        }
+    }
+    if (!(step > 0.0)) return std::nullopt;
+
+    ScaleTicks ticks;
+    const double tolerance = 1e-9 * step;
+    const double first = std::ceil(lo / step - 1e-9) * step;
+    for (long long i = 0, n = ticksOf(step); i < n; ++i) {
+        double v = first + static_cast<double>(i) * step;
+        if (std::fabs(v) < tolerance) v = 0.0;
+        ticks.major.push_back(v / factor);
+    }
+    for (double v = first - step / 2; v <= hi + tolerance; v += step) {
+        if (v >= lo - tolerance) ticks.minor.push_back(v / factor);
+    }
+    return ticks;
 }
 
 }  // namespace charts

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace charts {
@@ -37,5 +38,17 @@ int labelStep(double spacing, const std::vector<double>& extents, double gap);
 
 // Whether tick k of 0..n carries its number at that step.
 bool labelShown(int k, int n, int step);
+
+// The ticks of a scale over [start, start + span] (data units) whose numbers
+// show the data times `factor` with `places` decimals. The major ticks stand at
+// whole multiples of a round step of the shown numbers (1, 2, 2.5 or 5 times a
+// power of ten that the decimals shown name exactly), as near six of them as
+// such a step gives, so that every number names the value at its tick; minor
+// ticks lie halfway. Nothing when no such step puts two ticks on the scale.
+struct ScaleTicks {
+    std::vector<double> major;
+    std::vector<double> minor;
+};
+std::optional<ScaleTicks> roundTicks(double start, double span, double factor, int places);
 
 }  // namespace charts

@@ -130,15 +130,15 @@ std::optional<QString> scaleHelpText(int objType, int obj, int position, bool xy
                                      bool scrollMode, bool rightAxisSelected) {
     const bool scaleOrLabel = objType == 2 || objType == 3;
     if (position == 0 && (objType == 2 || (objType == 3 && !xyMode))) {
-        return scrollMode ? QStringLiteral("Shift + Crtl + Left/Right cursor to zoom")
+        return scrollMode ? QStringLiteral("Shift + Ctrl + Left/Right cursor to zoom")
                           : QStringLiteral(
-                                "Shift + Left/Right cursor to scroll  -  Shift + Crtl + Left/Right "
+                                "Shift + Left/Right cursor to scroll  -  Shift + Ctrl + Left/Right "
                                 "cursor to zoom");
     }
     if (scaleOrLabel && position != 0) {
         const bool selected = (obj == 1 && !rightAxisSelected) || (obj == 2 && rightAxisSelected);
         return selected ? QStringLiteral(
-                              "Shift + Up/Down cursor to scroll  -  Shift + Crtl + Up/Down cursor "
+                              "Shift + Up/Down cursor to scroll  -  Shift + Ctrl + Up/Down cursor "
                               "to zoom")
                         : QStringLiteral("Space to toggle between left/right Y-axis");
     }

@@ -109,6 +109,10 @@ public:
     // ---- set-up and full redraw ----
     void init_GRAPH() override;
     void init_GRAPHScales();
+    // The colours of the chart control's pens and the one each pen's channel
+    // draws with: palette numbers by their control pen, a colour value by a
+    // control pen that the chart's palette numbers leave free.
+    void applyPenColors();
     void redraw_all() override;
 
     // ---- sources and values ----

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <array>
+#include <optional>
 
 #include "charts/engine/chart_annotations.h"
 #include "charts/engine/color_palette.h"
@@ -26,19 +28,12 @@ constexpr WinColor kPenOneColor = 0x111111u;  // colour number 0 draws with this
 
 void frmChart::init_GRAPH() {
     RtChart& chart = *m_rtChart;
-    chart.setPenColorAt(1, kPenOneColor);
-    for (int k = 1; k < kPaletteSize; ++k) {
-        if (const auto color = colorValueOf(GetPen(k))) chart.setPenColorAt(k + 1, *color);
-    }
-
+    applyPenColors();
     const int mode = Scroll && !xyMode() ? RtChart_ScrollRight : RtChart_CRT;
     for (int p = 0; p < kPens; ++p) {
         chart.setChn_Select(p + 1);
         if (const auto window = roundToInteger(S(p, pen_slot::kAxis) + 1.0)) {
             chart.setChnDspWindow(*window);
-        }
-        if (const auto pen = roundToInteger(S(p, pen_slot::kColor) + 1.0)) {
-            chart.setChnDspPen(*pen);
         }
         chart.setChnDspMode(mode);
         chart.setChnDspStyle(RtChart_Lines);
@@ -64,6 +59,48 @@ void frmChart::init_GRAPH() {
         chart.setAction(RtChart_Rescale);
     }
     chart.setHitTest(true);
+}
+
+void frmChart::applyPenColors() {
+    RtChart& chart = *m_rtChart;
+    // Control pen k + 1 draws palette number k; a pen whose colour number is
+    // a colour value of its own borrows a control pen that none of the
+    // chart's palette numbers (its pens' and its scales') uses.
+    chart.setPenColorAt(1, kPenOneColor);
+    for (int k = 1; k < kPaletteSize; ++k) {
+        if (const auto color = colorValueOf(GetPen(k))) chart.setPenColorAt(k + 1, *color);
+    }
+    std::array<int, kPens> pens{};
+    std::array<bool, RtChart::kPens + 1> used{};
+    auto paletteNumber = [](float number) -> std::optional<int> {
+        const auto k = roundToInteger(number);
+        if (k && *k >= 0 && *k < kPaletteSize && float(*k) == number) return k;
+        return std::nullopt;
+    };
+    for (int p = 0; p < kPens; ++p) {
+        if (const auto k = paletteNumber(S(p, pen_slot::kColor))) {
+            pens[p] = *k + 1;
+            used[std::size_t(*k + 1)] = true;
+        }
+    }
+    if (const auto k = paletteNumber(CS(chart_slot::kScaleColor))) used[std::size_t(*k + 1)] = true;
+    int free = RtChart::kPens;
+    for (int p = 0; p < kPens; ++p) {
+        if (pens[p] > 0) continue;
+        const auto value = colorValueOf(S(p, pen_slot::kColor));
+        if (!value) continue;
+        while (free >= 1 && used[std::size_t(free)]) --free;
+        if (free < 1) break;
+        used[std::size_t(free)] = true;
+        chart.setPenColorAt(free, *value);
+        pens[p] = free;
+    }
+    // A colour number that is neither keeps the pen the channel had.
+    for (int p = 0; p < kPens; ++p) {
+        if (pens[p] == 0) continue;
+        chart.setChn_Select(p + 1);
+        chart.setChnDspPen(pens[p]);
+    }
 }
 
 void frmChart::init_GRAPHScales() {

@@ -62,9 +62,9 @@ private:
 namespace {
 
 // Divisions of the control as placed on the chart windows: five major divisions
-// along each axis and ten minor ones, the window split evenly from its start.
-// Equal divisions (not "nice" numbers) are what the scale places of the callers are
-// computed for.
+// along each Y axis and ten minor ones, the window split evenly from its start
+// (the Y windows are rounded to fit them). The X window is any width the data
+// or the user gives it: its ticks stand at round values instead.
 constexpr int kMajorDivisions = RtChart::kMajorDivisions;
 constexpr int kMinorDivisions = 10;
 constexpr int kMarginBottom = 32;
@@ -92,6 +92,16 @@ QwtScaleDiv evenDivision(double start, double span) {
             minor << start + span * k / kMinorDivisions;
         }
     }
+    return QwtScaleDiv(start, start + span, minor, QList<double>(), major);
+}
+
+// The X scale at round values of its numbers, so that each names the value at
+// its tick; evenly divided where no round step fits the scale.
+QwtScaleDiv roundDivision(double start, double span, double factor, int places) {
+    const std::optional<ScaleTicks> ticks = roundTicks(start, span, factor, places);
+    if (!ticks) return evenDivision(start, span);
+    QList<double> major(ticks->major.begin(), ticks->major.end());
+    QList<double> minor(ticks->minor.begin(), ticks->minor.end());
     return QwtScaleDiv(start, start + span, minor, QList<double>(), major);
 }
 
@@ -851,7 +861,9 @@ void RtChart::applyConfig() {
     }
     m_plot->setContentsMargins(plotMargins());
 
-    m_plot->setAxisScaleDiv(QwtPlot::xBottom, evenDivision(m_xmin, saneSpan(m_xwidth)));
+    m_plot->setAxisScaleDiv(QwtPlot::xBottom,
+                            roundDivision(m_xmin, saneSpan(m_xwidth), m_scales[1][RtChart_Horz].factor,
+                                          m_scales[1][RtChart_Horz].places));
     m_plot->setAxisScaleDiv(QwtPlot::yLeft,
                             evenDivision(m_windows[1].ymin, saneSpan(m_windows[1].height)));
     m_plot->setAxisScaleDiv(QwtPlot::yRight,
@@ -877,7 +889,9 @@ void RtChart::applyConfig() {
 
 void RtChart::applyXWindow() {
     m_xPending = false;
-    m_plot->setAxisScaleDiv(QwtPlot::xBottom, evenDivision(m_xmin, saneSpan(m_xwidth)));
+    m_plot->setAxisScaleDiv(QwtPlot::xBottom,
+                            roundDivision(m_xmin, saneSpan(m_xwidth), m_scales[1][RtChart_Horz].factor,
+                                          m_scales[1][RtChart_Horz].places));
     // Other numbers at the ends of the X scale may need other margins, and
     // wider ones fewer numbers.
     const QMargins margins = plotMargins();

@@ -107,7 +107,8 @@ public:
     static constexpr int kTwipsPerPixel = 15;
     static constexpr int kMinFlushIntervalMs = 40;
     static constexpr int kHitTolerancePx = 4;
-    // Every scale is split evenly into this many major divisions.
+    // A Y scale is split evenly into this many major divisions; the X scale
+    // has its ticks at round values of its numbers (about as many).
     static constexpr int kMajorDivisions = 5;
     // Scales by their place: the X scale under the plot area, the left and
     // the right Y scale.

@@ -94,14 +94,18 @@ void RtChart::fitAxes() {
 
             // Numbers: all of them, or only those at the ends, whatever fits.
             const QwtScaleDiv& div = draw->scaleDiv();
+            const QList<double> ticks = div.ticks(QwtScaleDiv::MajorTick);
             std::vector<double> extents;
-            for (int k = 0; k <= kMajorDivisions; ++k) {
-                const double value = div.lowerBound() + div.range() * k / kMajorDivisions;
+            for (double value : ticks) {
                 extents.push_back(vertical ? metrics.height() : width(draw->text(value)));
             }
-            const int step = labelStep(draw->length() / kMajorDivisions, extents, kNumberGap);
-            if (step != draw->labelStepValue()) {
-                draw->setLabelStep(step, kMajorDivisions);
+            const int intervals = std::max(0, static_cast<int>(ticks.size()) - 1);
+            const double spacing = intervals > 0 && div.range() != 0.0
+                                       ? draw->length() * (ticks[1] - ticks[0]) / div.range()
+                                       : 0.0;
+            const int step = labelStep(spacing, extents, kNumberGap);
+            if (step != draw->labelStepValue() || intervals != draw->labelDivisions()) {
+                draw->setLabelStep(step, intervals);
                 widget->update();
                 changed = true;
             }

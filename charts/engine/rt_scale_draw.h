@@ -35,8 +35,8 @@ public:
     }
 
     int labelStepValue() const { return m_step; }
-    // The evenly divided scale has `divisions` major divisions; `step` as
-    // labelStep gives it.
+    int labelDivisions() const { return m_divisions; }
+    // The scale has `divisions` major divisions; `step` as labelStep gives it.
     void setLabelStep(int step, int divisions) {
         if (step == m_step && divisions == m_divisions) return;
         m_step = step;
@@ -44,12 +44,14 @@ public:
         invalidateCache();
     }
 
-    // Index 0..divisions of the major tick at this value.
+    // Index 0..divisions of the major tick nearest to this value.
     int tickIndex(double value) const {
-        const QwtScaleDiv& div = scaleDiv();
-        const double span = div.upperBound() - div.lowerBound();
-        if (!(span != 0.0) || !std::isfinite(span)) return 0;
-        return static_cast<int>(std::lround((value - div.lowerBound()) / span * m_divisions));
+        const QList<double> ticks = scaleDiv().ticks(QwtScaleDiv::MajorTick);
+        int nearest = 0;
+        for (int k = 1; k < ticks.size(); ++k) {
+            if (std::abs(ticks[k] - value) < std::abs(ticks[nearest] - value)) nearest = k;
+        }
+        return nearest;
     }
 
 private:

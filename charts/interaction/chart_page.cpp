@@ -18,17 +18,24 @@ QString chartPageDates(const ChartPageTexts& t) {
 
 std::vector<PlacedText> chartPageTexts(const ChartPageTexts& t,
                                        const std::vector<std::pair<int, QString>>& formulas,
-                                       double titleLineTwips) {
+                                       double titleLineTwips, double lineTwips) {
     std::vector<PlacedText> texts;
     texts.push_back({chartPageTitle(t), kPageTextLeftTwips, 0.0, -1});
-    texts.push_back({chartPageDates(t), kPageTextLeftTwips,
-                     std::max(0.0, titleLineTwips) + kDatesGapTwips, -1});
+    const double datesTop = std::max(0.0, titleLineTwips) + kDatesGapTwips;
+    texts.push_back({chartPageDates(t), kPageTextLeftTwips, datesTop, -1});
+    const double penTop = std::max(kPenLineTopTwips, datesTop + std::max(0.0, lineTwips));
     double x = kPageTextLeftTwips;
     for (const auto& [pen, formula] : formulas) {
-        texts.push_back({formula, x, kPenLineTopTwips, pen});
+        texts.push_back({formula, x, penTop, pen});
         x += kTwipsPerFormulaChar * formula.size() + kFormulaGapTwips;
     }
     return texts;
+}
+
+double chartPictureTop(const std::vector<PlacedText>& texts, double lineTwips) {
+    double bottom = 0.0;
+    for (const PlacedText& t : texts) bottom = std::max(bottom, t.y + std::max(0.0, lineTwips));
+    return bottom + kPictureGapTwips;
 }
 
 CanvasPlace placeCanvas(const QSizeF& canvas, const QSizeF& page) {

@@ -18,7 +18,8 @@ struct ChartPageTexts {
     QString MeasurementStartTime;
     QString LogCreatedDate;
     QString LogCreatedTime;
-    QString reportDate;  // today, in the system's short form
+    // Now, in the date and time forms of the LOG file like the dates above.
+    QString reportDate;
     QString reportTime;
 };
 
@@ -33,6 +34,7 @@ constexpr double kDatesGapTwips = 120.0;       // between the title line and the
 constexpr double kPenLineTopTwips = 600.0;     // the line of the pen formulas
 constexpr double kTwipsPerFormulaChar = 80.0;  // a fixed estimate, not a measured width
 constexpr double kFormulaGapTwips = 300.0;
+constexpr double kPictureGapTwips = 120.0;  // between the texts and the chart picture
 
 struct PlacedText {
     QString text;
@@ -43,12 +45,16 @@ struct PlacedText {
 
 // The title at (1000, 0), the dates line 120 twips below the title line
 // (`titleLineTwips` high), and the formulas of the drawn pens side by side on
-// the line at 600: the first at 1000, each next one 80 twips per character of
-// the one before plus 300 further right. Nothing wraps or clips them.
+// the line at 600 (lower when the dates line, `lineTwips` high, reaches it):
+// the first at 1000, each next one 80 twips per character of the one before
+// plus 300 further right. Nothing wraps or clips them.
 // `formulas` holds pen index and formula of each drawn pen, in pen order.
 std::vector<PlacedText> chartPageTexts(const ChartPageTexts& t,
                                        const std::vector<std::pair<int, QString>>& formulas,
-                                       double titleLineTwips);
+                                       double titleLineTwips, double lineTwips = 0.0);
+// Where the chart picture starts on the canvas: below the lowest of the texts
+// (each line `lineTwips` high) and a gap, so that no text stands on the plot.
+double chartPictureTop(const std::vector<PlacedText>& texts, double lineTwips);
 
 // Where a canvas goes on a page (both in twips): centred, at its own size;
 // one larger than the page is made smaller, keeping its shape, until it fits.

@@ -3,20 +3,19 @@
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
 
-#include <QDate>
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTime>
 
 #include "charts/engine/chart_context.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/interaction/pen_description.h"
 #include "platform/dialogs.h"
+#include "recording/log_writer.h"
 #include "shell/helpers.h"
 #include "shell/program_state.h"
 
@@ -94,9 +93,10 @@ QImage ChartPrinting::chartPicture(frmChart& chart) {
 
 void ChartPrinting::PrintChart(frmChart& chart, QPrinter& printer, QPainter& painter) {
     ChartPageTexts texts = m_host.pageTexts ? m_host.pageTexts() : ChartPageTexts();
-    const QLocale locale = QLocale::system();
-    texts.reportDate = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-    texts.reportTime = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
+    // The forms of the LOG file's dates beside it on the line.
+    const QDateTime now = QDateTime::currentDateTime();
+    texts.reportDate = recording::logDateText(now);
+    texts.reportTime = recording::logTimeText(now);
     PrintChart(chart, printer, painter, std::move(texts));
 }
 
@@ -105,8 +105,25 @@ void ChartPrinting::PrintChart(frmChart& chart, QPrinter& printer, QPainter& pai
     const int c = chart.ChartNr;
     const double dpt = printer.resolution() / kTwipsPerInch;  // device units per twip
     if (!(dpt > 0.0)) return;
+    texts.chartName = m_ctx.tables.ChartNames(c, ChartTables::kChartNameEntry);
+    std::vector<std::pair<int, QString>> formulas;
+    for (int p = 0; p < frmChart::kPens; ++p) {
+        if (m_ctx.tables.PenSettings(c, p, pen_slot::kDrawn) != 1.0f) continue;
+        formulas.emplace_back(p, m_formulas.CreateLabelInfo(chart, p));
+    }
+
+    // The texts stand above the chart picture, on the same canvas.
+    QFont font = pageFont();
+    QFont bold = font;
+    bold.setBold(true);
+    const double titleLine = QFontMetricsF(bold, &printer).lineSpacing() / dpt;
+    const double line = QFontMetricsF(font, &printer).lineSpacing() / dpt;
+    const std::vector<PlacedText> placed = chartPageTexts(texts, formulas, titleLine, line);
+    const double pictureTop = chartPictureTop(placed, std::max(titleLine, line));
+
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const QSizeF canvas(kPictureWidthTwips, kPictureHeightTwips);
+    const QSizeF pictureSize(kPictureWidthTwips, kPictureHeightTwips);
+    const QSizeF canvas(kPictureWidthTwips, pictureTop + kPictureHeightTwips);
     const CanvasPlace place = placeCanvas(canvas, page.size() / dpt);
     const double s = dpt * place.scale;
     const QPointF origin(place.left * dpt, place.top * dpt);
@@ -115,22 +132,11 @@ void ChartPrinting::PrintChart(frmChart& chart, QPrinter& printer, QPainter& pai
     painter.save();
     painter.fillRect(QRectF(at(0, 0), canvas * s), Qt::white);
     const QImage picture = chartPicture(chart);
-    painter.drawImage(QRectF(at(0, 0), canvas * s), picture);
+    painter.drawImage(QRectF(at(0, pictureTop), pictureSize * s), picture);
 
-    texts.chartName = m_ctx.tables.ChartNames(c, ChartTables::kChartNameEntry);
-
-    std::vector<std::pair<int, QString>> formulas;
-    for (int p = 0; p < frmChart::kPens; ++p) {
-        if (m_ctx.tables.PenSettings(c, p, pen_slot::kDrawn) != 1.0f) continue;
-        formulas.emplace_back(p, m_formulas.CreateLabelInfo(chart, p));
-    }
-
-    QFont font = pageFont();
     font.setPointSizeF(font.pointSizeF() * place.scale);
-    QFont bold = font;
-    bold.setBold(true);
-    const double titleLine = QFontMetricsF(bold, &printer).lineSpacing() / s;
-    for (const PlacedText& t : chartPageTexts(texts, formulas, titleLine)) {
+    bold.setPointSizeF(bold.pointSizeF() * place.scale);
+    for (const PlacedText& t : placed) {
         QFont f = t.pen < 0 && t.y == 0.0 ? bold : font;
         QColor colour = Qt::black;
         if (const QLabel* label = t.pen >= 0 ? chart.PenDisp(t.pen) : nullptr) {

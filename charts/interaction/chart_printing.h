@@ -40,8 +40,8 @@ private:
     const shell::ServerSettings& m_servers;
 };
 
-// A chart on paper: `PrintChart` paints a chart's landscape page (the chart's
-// picture with its title, dates and pen formulas over it) onto a printer's
+// A chart on paper: `PrintChart` paints a chart's landscape page (its title,
+// dates and pen formulas, and below them the chart's picture) onto a printer's
 // current page; `DoPrint` makes a one-page print job of it, on the printer
 // chosen for the program, or into a PDF file the user names when no printer
 // is installed. The chart's picture is rendered for the page directly: the

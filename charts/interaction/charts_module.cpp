@@ -12,6 +12,7 @@
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/settings_keys.h"
+#include "shell/status_panel_bar.h"
 
 namespace charts {
 
@@ -26,6 +27,9 @@ float normTemp(const shell::AppContext& app) {
                           app.state.decimalChars, &ok);
     return ok && std::isfinite(t) ? static_cast<float>(t) : 25.0f;
 }
+
+// How long a notice stays in the status bar.
+constexpr int kNoticeMs = 8000;
 
 bool isNormalState(const frmChart* chart) {
     const QWidget* frame = chart->subWindow();
@@ -86,6 +90,11 @@ void ChartsModule::attachMainWindow(shell::frmTerminal& terminal,
         };
         m_printing.setHost(host);
     }
+    // A chart that refuses a dropped item says why in the status bar.
+    QPointer<shell::StatusPanel> status = terminal.sbrStatus->panel(QStringLiteral("Status"));
+    m_dragDrop.setRefusalReport([status](const QString& why) {
+        if (status) status->showNotice(why, kNoticeMs);
+    });
     m_values = new frmValues(m_context, m_charts, &terminal);
     ChartMenus::Menus menus;
     menus.mnuAutosize = terminal.mnuAutosize;

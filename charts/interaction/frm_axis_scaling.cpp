@@ -13,6 +13,7 @@
 #include "charts/interaction/axis_scaling_rules.h"
 #include "recording/data_buffer.h"
 #include "shell/program_state.h"
+#include "shell/window_fit.h"
 
 namespace charts {
 
@@ -51,8 +52,13 @@ frmAxisScaling::frmAxisScaling(ChartCollection& charts, QWidget* parent)
     setWindowTitle(QStringLiteral("axis scaling"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setMouseTracking(true);
+    m_scale = shell::designFontScale(fontMetrics());
     createControls();
-    setFixedSize(px(kInsideWidth), px(kInsideHeight));
+    // The inside holds every control, the check boxes with their whole texts.
+    QRect used;
+    for (const QWidget* w : findChildren<QWidget*>()) used |= w->geometry();
+    setFixedSize(QSize(scaled(kInsideWidth), scaled(kInsideHeight))
+                     .expandedTo(QSize(used.right() + scaled(kFixLeft), used.bottom() + 1)));
 
     m_tmrUnload.setInterval(kUnloadMs);
     connect(&m_tmrUnload, &QTimer::timeout, this, &frmAxisScaling::tmrUnload_Timer);
@@ -65,22 +71,24 @@ void frmAxisScaling::createControls() {
         auto* box = new QLineEdit(QStringLiteral("1"), this);
         box->setObjectName(QStringLiteral("XY_Val(%1)").arg(i));
         box->setAlignment(Qt::AlignRight);
-        box->setGeometry(px(kValueLeft), px(kValueTop[i]), px(kValueBoxTwips), px(kValueHeight));
+        box->setGeometry(scaled(kValueLeft), scaled(kValueTop[i]), scaled(kValueBoxTwips),
+                         scaled(kValueHeight));
         box->setMouseTracking(true);
         box->installEventFilter(this);
         m_values[i] = box;
 
         auto* unit = new QLabel(QStringLiteral("[s]"), this);
         unit->setObjectName(QStringLiteral("lblUnit(%1)").arg(i));
-        unit->setGeometry(px(kUnitLeft), px(kUnitTop[i]), px(kUnitWidth), px(kUnitHeight));
+        unit->setGeometry(scaled(kUnitLeft), scaled(kUnitTop[i]), scaled(kUnitWidth),
+                          scaled(kUnitHeight));
         m_units[i] = unit;
     }
     for (int i = 0; i < 3; ++i) {
         auto* box = new QCheckBox(i == 2 ? QStringLiteral("to all windows") : QString(), this);
         box->setObjectName(QStringLiteral("auto_XY(%1)").arg(i));
         box->setToolTip(QStringLiteral("fix value"));
-        box->setGeometry(px(kFixLeft), px(kFixTop[i]), px(i == 2 ? kScopeWidth : kFixSize),
-                         px(kFixSize));
+        box->setGeometry(scaled(kFixLeft), scaled(kFixTop[i]),
+                         scaled(i == 2 ? kScopeWidth : kFixSize), scaled(kFixSize));
         if (i < 2) box->setMinimumSize(box->sizeHint());
         box->adjustSize();
         // Only the user's click acts: filling the dialog sets the boxes too.
@@ -121,7 +129,9 @@ void frmAxisScaling::ShowAxisScaling(frmChart& chart, int Axis) {
         m_values[i]->setVisible(h->valueVisible[i]);
         if (h->text[i]) m_values[i]->setText(*h->text[i]);
         if (h->toolTip[i]) m_values[i]->setToolTip(*h->toolTip[i]);
-        if (h->widthTwips[i]) m_values[i]->resize(px(*h->widthTwips[i]), m_values[i]->height());
+        if (h->widthTwips[i]) {
+            m_values[i]->resize(scaled(*h->widthTwips[i]), m_values[i]->height());
+        }
         m_units[i]->setText(h->unit);
         m_units[i]->setVisible(h->unitVisible[i]);
     }

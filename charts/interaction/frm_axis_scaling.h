@@ -65,6 +65,8 @@ protected:
 
 private:
     void createControls();
+    // Twips of the design in pixels of the font the dialog shows.
+    int scaled(int twips) const { return int(twips / 15.0 * m_scale + 0.5); }
     // The charts a change reaches, in chart order: the source chart, or all
     // of them with "to all windows"; X changes only charts of the source's X-Y mode.
     QList<frmChart*> targets() const;
@@ -76,6 +78,7 @@ private:
     std::array<QLineEdit*, 2> m_values{};
     std::array<QCheckBox*, 3> m_fix{};
     std::array<QLabel*, 2> m_units{};
+    double m_scale = 1.0;
     QTimer m_tmrUnload;
 };
 

@@ -83,7 +83,11 @@ QMimeData* PenDragDrop::startLegendDrag(frmChart& chart, int Index) {
 
 bool PenDragDrop::DragOver(frmChart& chart, const QMimeData* data) {
     const std::optional<DropSource> source = sourceOf(data);
-    return source && dropAccepted(m_charts.context().tables, chart.ChartNr, *source, neighbours());
+    if (!source) return false;
+    const DropVerdict verdict =
+        dropVerdict(m_charts.context().tables, chart.ChartNr, *source, neighbours());
+    if (!verdict.reason.isEmpty() && m_report) m_report(verdict.reason);
+    return verdict.accepted;
 }
 
 bool PenDragDrop::DragDrop(frmChart& chart, const QMimeData* data) {

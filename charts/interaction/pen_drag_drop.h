@@ -36,6 +36,10 @@ public:
     }
     // Runs a started drag (QDrag::exec by default; tests look at it instead).
     void setDragRunner(std::function<void(QDrag&)> run) { m_runDrag = std::move(run); }
+    // Where a chart says why it refuses an item (the main window's status bar).
+    void setRefusalReport(std::function<void(const QString&)> report) {
+        m_report = std::move(report);
+    }
 
     // The chart's legend labels become drag sources, its chart control a drop target.
     void attach(frmChart& chart);
@@ -43,7 +47,8 @@ public:
     // The start of a legend drag of pen `Index`: `DraggedPen` takes the pen's
     // slots; the result is the drag's data (the caller owns it).
     QMimeData* startLegendDrag(frmChart& chart, int Index);
-    // `DragOver` on entering the chart control: whether the chart takes the item.
+    // `DragOver` on entering the chart control: whether the chart takes the
+    // item; a chart without room for it says why.
     bool DragOver(frmChart& chart, const QMimeData* data);
     // `DragDrop`: fills the chart's first free pen; false when nothing was filled.
     bool DragDrop(frmChart& chart, const QMimeData* data);
@@ -59,6 +64,7 @@ private:
     ChartCollection& m_charts;
     std::function<DropNeighbours()> m_neighbours;
     std::function<void(QDrag&)> m_runDrag;
+    std::function<void(const QString&)> m_report;
 };
 
 }  // namespace charts

@@ -91,25 +91,29 @@ std::optional<float> dropUnitCode(const ChartTables& tables, const DropSource& s
     return std::nullopt;
 }
 
-bool dropAccepted(const ChartTables& tables, int chart, const DropSource& source,
-                  const DropNeighbours& n) {
-    if (!ChartTables::validChart(chart)) return false;
+DropVerdict dropVerdict(const ChartTables& tables, int chart, const DropSource& source,
+                        const DropNeighbours& n) {
+    if (!ChartTables::validChart(chart)) return {};
     float drawn = 0.0f;
     for (int i = 0; i < ChartTables::kPens; ++i)
         drawn += tables.PenSettings(chart, i, slot::kDrawn);
-    if (drawn >= 4.0f) return false;
+    if (drawn >= 4.0f) {
+        return {false,
+                QStringLiteral("Chart %1 has no free pen: drop on the free area for a new chart.")
+                    .arg(chart)};
+    }
 
     if (source.kind == DropSource::Kind::TreeNode) {
         const TreeKey key = readTreeKey(source.key);
         if (key.kind != TreeKey::Kind::Advanced && source.key.mid(2, 3) != QLatin1String("Chn")) {
-            return false;
+            return {};
         }
     } else if (source.caption.isEmpty()) {
-        return false;
+        return {};
     }
 
     const std::optional<float> unit = dropUnitCode(tables, source, n);
-    if (!unit) return false;
+    if (!unit) return {};
     bool leftTaken = false;
     bool rightTaken = false;
     for (int i = 0; i < ChartTables::kPens; ++i) {
@@ -121,10 +125,23 @@ bool dropAccepted(const ChartTables& tables, int chart, const DropSource& source
         } else if (axis == 1.0f) {
             rightTaken = true;
         } else {
-            return false;  // no axis of the chart
+            return {};  // no axis of the chart
         }
     }
-    return !(leftTaken && rightTaken);
+    if (leftTaken && rightTaken) {
+        const QString unitName = shell::unitText(*unit);
+        return {false,
+                QStringLiteral("Chart %1 takes no pen in %2: both Y axes carry other units.")
+                    .arg(chart)
+                    .arg(unitName.isEmpty() ? QStringLiteral("no unit")
+                                            : QLatin1Char('"') + unitName + QLatin1Char('"'))};
+    }
+    return {true, QString()};
+}
+
+bool dropAccepted(const ChartTables& tables, int chart, const DropSource& source,
+                  const DropNeighbours& n) {
+    return dropVerdict(tables, chart, source, n).accepted;
 }
 
 std::optional<int> fillDroppedPen(ChartTables& tables, int chart, const DropSource& source,

@@ -63,6 +63,16 @@ std::optional<float> dropUnitCode(const ChartTables& tables, const DropSource& s
 bool dropAccepted(const ChartTables& tables, int chart, const DropSource& source,
                   const DropNeighbours& n);
 
+// The same test with the reason a chart with no room gives for a refusal: it
+// has four drawn pens, or both of its Y axes carry pens of other units than
+// the item's. Items a chart never takes are refused without a reason.
+struct DropVerdict {
+    bool accepted = false;
+    QString reason;
+};
+DropVerdict dropVerdict(const ChartTables& tables, int chart, const DropSource& source,
+                        const DropNeighbours& n);
+
 // The drop's work on the tables: the first free pen K of chart `chart` is
 // filled from the item (a legend pen's slots except the axis entries 12, 16
 // and 18; a device channel, additional channel or advanced row with the

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -29,6 +30,7 @@
 #include "shell/status_panel_bar.h"
 #include "shell/time_span.h"
 #include "shell/tool_bar.h"
+#include "shell/window_fit.h"
 #include "shell/window_geometry.h"
 
 namespace scripts {
@@ -169,7 +171,7 @@ void frmTiming::buildToolBar() {
         {"SaveScriptAs", "Save Script File as", QStyle::SP_DriveFDIcon},
         {nullptr, nullptr, QStyle::SP_CustomBase},
         {"editAdvanced", "edit advanced data settings", QStyle::SP_FileDialogDetailedView},
-        {"Exit", "Close", QStyle::SP_DialogCloseButton},
+        {"Exit", "Close Script Editor", QStyle::SP_DialogCloseButton},
         {nullptr, nullptr, QStyle::SP_CustomBase},
         {"RunScript", "(Re)Start Script now", QStyle::SP_MediaPlay},
         {"StopScript", "Stop Script now", QStyle::SP_MediaStop},
@@ -258,6 +260,23 @@ void frmTiming::restoreLayout() {
             toDouble(store.read(shell::keys::kSettings, key.key(), key.def()), dc);
         return v ? *v : toDouble(key.def(), dc).value_or(0.0);
     };
+    bool columnsStored = false;
+    for (int n = 1; n <= kColumns; ++n) {
+        const QString key = QLatin1String(keys::kEditorColumnPrefix) + QString::number(n);
+        columnsStored = columnsStored || store.contains(shell::keys::kSettings, key);
+        const QString text =
+            store.read(shell::keys::kSettings, key, QLatin1String(keys::kEditorColumnDefault));
+        const std::optional<double> twips = toDouble(text, dc);
+        if (twips && *twips >= 0 && *twips < 1e7) {
+            ListView1->setColumnWidth(n - 1, shell::twipsToPixels(qint64(*twips)));
+        }
+    }
+    // Until the user has sized them, the columns show what they hold.
+    if (!columnsStored) fitColumns(true);
+    if (!store.contains(shell::keys::kSettings, keys::kEditorWidth.key())) {
+        placeFirstTime();
+        return;
+    }
     shell::TwipsGeometry g{};
     g[shell::kTop] = qint32(std::clamp(number(keys::kEditorTop), -1e9, 1e9));
     g[shell::kLeft] = qint32(std::clamp(number(keys::kEditorLeft), -1e9, 1e9));
@@ -272,15 +291,65 @@ void frmTiming::restoreLayout() {
         wanted.moveLeft(std::max(0, std::min(wanted.left(), area.width() - wanted.width())));
     }
     setGeometry(wanted);
-    for (int n = 1; n <= kColumns; ++n) {
-        const QString text = store.read(
-            shell::keys::kSettings, QLatin1String(keys::kEditorColumnPrefix) + QString::number(n),
-            QLatin1String(keys::kEditorColumnDefault));
-        const std::optional<double> twips = toDouble(text, dc);
-        if (twips && *twips >= 0 && *twips < 1e7) {
-            ListView1->setColumnWidth(n - 1, shell::twipsToPixels(qint64(*twips)));
-        }
+}
+
+void frmTiming::fitColumns(bool catalogue) {
+    for (int c = 0; c < kColumns; ++c) {
+        const int before = ListView1->columnWidth(c);
+        ListView1->resizeColumnToContents(c);
+        if (!catalogue) ListView1->setColumnWidth(c, std::max(before, ListView1->columnWidth(c)));
     }
+    if (!catalogue) return;
+    // The strip's Class and Action boxes stand over their columns: a column
+    // holds a box that shows the longest entry of its list.
+    const CatalogueState state = catalogueState();
+    const QStringList classes = scripts::fillClassList(state);
+    QStringList actions;
+    for (const QString& cls : classes) actions += scripts::eventActions(cls, state);
+    const QStringList* entries[] = {&classes, &actions};
+    for (std::size_t i = 0; i < 2; ++i) {
+        QComboBox* box = Combo[i];
+        int widest = 0;
+        for (const QString& entry : *entries[i]) {
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(entry));
+        }
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = true;
+        // The line edit keeps two pixels clear on each side of its text.
+        const int boxWidth =
+            box->style()
+                ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                   QSize(widest + 4, box->fontMetrics().height()), box)
+                .width();
+        const int column = int(i) + 1;
+        ListView1->setColumnWidth(column, std::max(ListView1->columnWidth(column), boxWidth));
+    }
+    // Room to type in the value columns: a wait of days, in the list's font.
+    const int valueRoom =
+        ListView1->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00:00")) +
+        2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 8;
+    for (int c = 3; c < kColumns; ++c) {
+        ListView1->setColumnWidth(c, std::max(ListView1->columnWidth(c), valueRoom));
+    }
+}
+
+void frmTiming::placeFirstTime() {
+    int columns = 0;
+    for (int c = 0; c < kColumns; ++c) columns += ListView1->columnWidth(c);
+    // The strip needs a little room right of the last column.
+    const int room = shell::twipsToPixels(600);
+    const int frame = 2 * ListView1->frameWidth() +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const QMargins margins = centralWidget()->layout()->contentsMargins();
+    const int width = columns + room + frame + margins.left() + margins.right();
+    const int height =
+        std::max(shell::twipsToPixels(6000), menuBar()->sizeHint().height() +
+                                                 tbrToolBar->sizeHint().height() +
+                                                 ListView1->header()->sizeHint().height() +
+                                                 16 * ListView1->fontMetrics().height() * 3 / 2);
+    resize(width, height);
+    shell::centreOnParent(this, m_main);
 }
 
 void frmTiming::storeLayout() {
@@ -414,6 +483,7 @@ void frmTiming::fillEventList() {
         for (int c = 0; c < 5; ++c) item->setText(c + 1, cells[std::size_t(c)]);
     }
     m_loading = loading;
+    fitColumns(false);
     colourEventList();
 }
 
@@ -525,16 +595,12 @@ bool frmTiming::saveScriptAs() {
     request.title = QStringLiteral("Save Script File");
     request.filter = kSaveScriptFilter;
     request.startPath = m_model.ScriptFileName();
-    QString name;
-    for (;;) {
-        name = m_dialogs.fileName(dialogParent(), request);
-        if (name.isEmpty()) return false;
-        if (!QFileInfo::exists(name)) break;
-        const platform::Answer a = m_dialogs.message(
-            dialogParent(), {QStringLiteral("Replace file - ") + name + QLatin1Char('?'), QString(),
-                             platform::MessageButtons::OkCancel, platform::MessageIcon::Question});
-        if (a == platform::Answer::Ok) break;
-    }
+    // The script's own name is offered; a name typed without an extension
+    // gets the script extension.
+    request.fileName = m_model.ScriptFileName();
+    const QString name =
+        platform::askFileToWrite(m_dialogs, dialogParent(), request, QStringLiteral("sct"));
+    if (name.isEmpty()) return false;
     if (!m_model.WriteEventsToFile(name)) return false;
     if (m_model.ScriptLevel == 0) m_model.ScriptFiles[0] = name;
     setScriptList(name);

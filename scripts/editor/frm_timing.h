@@ -215,6 +215,12 @@ private:
     void readRecentList();
     void storeLayout();
     void restoreLayout();
+    // Columns at least as wide as their header and cells; with `catalogue`
+    // the Class and Action columns also hold every entry their lists offer,
+    // as the strip's boxes over them show it.
+    void fitColumns(bool catalogue);
+    // The first size: every column whole, centred on the main window.
+    void placeFirstTime();
     void Update_Interval_Change();
     // The list's rows as the styles read them.
     std::vector<ListRow> listRows() const;

@@ -19,6 +19,7 @@
 #include "shell/app_context.h"
 #include "shell/helpers.h"
 #include "shell/time_span.h"
+#include "shell/window_fit.h"
 #include "shell/window_geometry.h"
 
 namespace scripts {
@@ -69,6 +70,8 @@ void frmTiming::buildStrip() {
         combo->lineEdit()->setReadOnly(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMaxVisibleItems(20);
+        // The box is as narrow as its column; its list shows every entry whole.
+        shell::keepPopupWide(combo);
         setBoxPalette(combo);
         connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                 [this, i] { Combo_Click(i); });

@@ -366,7 +366,7 @@ void ScriptRunner::conditionOnVariable(int nrEvent) {
     if (!left || !right) {
         QString why;
         if (op == QLatin1String("=")) {
-            why = QStringLiteral("String comparision (%1 = \"%2\", value \"%3\")")
+            why = QStringLiteral("String comparison (%1 = \"%2\", value \"%3\")")
                       .arg(name, variable, value);
         } else if (!left) {
             why = QStringLiteral("%1 holds no number (\"%2\")").arg(name, variable);

@@ -503,6 +503,28 @@ TEST_F(FitWindow, AMaximizedWindowKeepsItsPlaceAndComesBackMaximized) {
     EXPECT_TRUE(fit.isMinimized());
 }
 
+// Twips that are no whole pixels come back exactly while the window stays
+// where they put it, save after save; a moved window takes its new place.
+TEST_F(FitWindow, AnUnmovedWindowKeepsItsStoredTwipsExactly) {
+    const shell::TwipsGeometry stored{1000, 1507, 3004, 4501};  // top, left, height, width
+    tables.setWindowGeometry(1, ChartTables::kTop, stored[shell::kTop]);
+    tables.setWindowGeometry(1, ChartTables::kLeft, stored[shell::kLeft]);
+    tables.setWindowGeometry(1, ChartTables::kHeight, stored[shell::kHeight]);
+    tables.setWindowGeometry(1, ChartTables::kWidth, stored[shell::kWidth]);
+    for (int save = 0; save < 3; ++save) {
+        show();
+        fit.captureFitWindowPlace();
+        EXPECT_EQ(place(), stored) << "capture " << save;
+        fit.close();
+        EXPECT_EQ(place(), stored) << "close " << save;
+    }
+    show();
+    fit.move(fit.pos() + QPoint(1, 0));
+    fit.captureFitWindowPlace();
+    EXPECT_EQ(place()[shell::kLeft], fit.x() * 15);
+    EXPECT_EQ(place()[shell::kTop], fit.y() * 15);
+}
+
 TEST_F(FitWindow, With24ChartsItsPlaceIsRow25AndItsStateIsNotKept) {
     charts.count = 24;
     tables.setWindowGeometry(25, ChartTables::kTop, 150);

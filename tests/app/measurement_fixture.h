@@ -52,9 +52,10 @@ inline quint16 freePort() {
 // The device simulator as a child of the test, with its printed frames.
 class Simulator {
 public:
-    explicit Simulator(const QString& portFolder) {
+    // Devices 1..`devices` on COM1, COM2, ...
+    explicit Simulator(const QString& portFolder, int devices = 1) {
         m_process.setProgram(QDir(testsupport::binDir()).filePath(QStringLiteral("ryx_simulator")));
-        m_process.setArguments({portFolder, QStringLiteral("-n"), QStringLiteral("1"),
+        m_process.setArguments({portFolder, QStringLiteral("-n"), QString::number(devices),
                                 QStringLiteral("--rate"), QStringLiteral("10"),
                                 QStringLiteral("--print-frames")});
         m_process.start();
@@ -126,7 +127,7 @@ protected:
             server::WriteSettingsFile(server::defaultSettingsFilePath(folder.path()), tables).ok);
 
         ports = folder.filePath(QStringLiteral("ports"));
-        simulator = std::make_unique<Simulator>(ports);
+        simulator = std::make_unique<Simulator>(ports, simulatedDevices());
         ASSERT_TRUE(simulator->waitReady()) << simulator->errors().toStdString();
 
         port = freePort();
@@ -135,8 +136,10 @@ protected:
         serverStore.write(QStringLiteral("Settings"), QStringLiteral("TCPPort"),
                           QString::number(port));
         serverStore.write(QStringLiteral("Settings"), QStringLiteral("PortFolder"), ports);
-        serverStore.write(QStringLiteral("Settings"), QStringLiteral("COM Port0"),
-                          QStringLiteral("1"));
+        for (int d = 0; d < simulatedDevices(); ++d) {
+            serverStore.write(QStringLiteral("Settings"), QStringLiteral("COM Port%1").arg(d),
+                              QString::number(d + 1));
+        }
 
         app = std::make_unique<shell::AppContext>();
         app->store.write(QStringLiteral("Options"), QStringLiteral("RemotePort"),
@@ -167,6 +170,8 @@ protected:
     // Names and units of the channels in the server's hardware settings file;
     // none unless a test gives them.
     virtual void describeChannels(server::ChannelTables& tables) {}
+    // The simulated devices the server reads, on COM1, COM2, ...
+    virtual int simulatedDevices() const { return 1; }
 
     void TearDown() override {
         endProgram(program);

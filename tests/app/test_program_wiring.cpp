@@ -3,6 +3,10 @@
 // travels through the intake into the buffer and the per-row step.
 
 #include <gtest/gtest.h>
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_text.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +16,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +29,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "advanced/frm_edit_advanced.h"
@@ -31,6 +40,7 @@
 #include "charts/config/frm_chart_props.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_tables.h"
+#include "charts/engine/drag_items.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/interaction/frm_values.h"
@@ -60,6 +70,48 @@
 namespace {
 
 using testsupport::waitFor;
+
+// The text of page `page` of a PDF file as poppler's pdftotext lays it out;
+// nothing when the tool is not installed.
+std::optional<QString> pdfPageText(const QString& pdf, int page) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) return std::nullopt;
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                           QStringLiteral("-l"), QString::number(page), pdf,
+                           QStringLiteral("-")});
+    if (!text.waitForFinished(30000)) return QString();
+    // The page's font sets "fi" and "fl" as ligatures, which the text comes
+    // back with (a temporary folder named "...fi..." would not match).
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+// Each number of a chart's X scale names the value at its tick (the tick's
+// value in the scale's unit, to the decimals shown); at least two are shown.
+void expectXNumbersNameTheirTicks(charts::frmChart& chart) {
+    charts::RtChart& rt = *chart.rtChart();
+    rt.viewportRect();  // the layout as it stands, pending settings applied
+    rt.setScale_Select(1);
+    rt.setScaleDimension(0);
+    const double factor = rt.ScaleFactor();
+    const double decimal = std::pow(10.0, -rt.ScalePlaces());
+    const QwtScaleDraw* draw = rt.plot()->axisScaleDraw(QwtPlot::xBottom);
+    QStringList shown;
+    for (double tick : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick)) {
+        const QString text = draw->label(tick).text();
+        if (text.isEmpty()) continue;
+        shown << text;
+        bool ok = false;
+        const double number = QLocale().toDouble(text, &ok);
+        EXPECT_TRUE(ok) << text.toStdString();
+        EXPECT_NEAR(number, tick * factor, decimal * 1e-3) << text.toStdString();
+    }
+    EXPECT_GE(shown.size(), 2) << shown.join(QLatin1Char(' ')).toStdString();
+}
+
+// A date and a time in the LOG file's own forms, joined by "/".
+const QString kLogDateTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d");
 
 class ProgramWiring : public ::testing::Test {
 protected:
@@ -321,19 +373,27 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
     const auto* values = t.findChild<charts::frmValues*>();
     ASSERT_NE(values, nullptr);
     EXPECT_TRUE(waitFor([&] { return values->shownChart() == second; }, 5000));
+
+    // A chart with four drawn pens refuses a dropped channel and says why in
+    // the status bar.
+    charts::ChartTables& tables = program->charts().tables();
+    for (int p = 0; p < 4; ++p) tables.setPenSettings(2, p, charts::pen_slot::kDrawn, 1.0f);
+    const std::unique_ptr<QMimeData> node(charts::treeNodeMimeData({"P1Chn3", "I3"}));
+    EXPECT_FALSE(program->charts().dragDrop().DragOver(*second, node.get()));
+    EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(),
+              QStringLiteral("Chart 2 has no free pen: drop on the free area for a new chart."));
 }
 
 TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
     shell::frmTerminal& t = program->terminal();
     options::OptionsModule& o = program->options();
     // The primary link reported its state during the start: the dialog loaded
-    // hidden, set the temperature and, with "Use" stored on, the screen saver.
+    // hidden and set the temperature; the screen saver waits to be switched on.
     ASSERT_TRUE(waitFor([&] { return o.startUpIfLoaded() != nullptr; }));
     EXPECT_FALSE(o.startUpIfLoaded()->isVisible());
     EXPECT_EQ(o.NormTemp(), 25.0f);
     EXPECT_EQ(program->charts().context().transform.NormTemp, 25.0f);
-    ASSERT_NE(o.screenSaverIfLoaded(), nullptr);
-    EXPECT_TRUE(o.screenSaverIfLoaded()->Timer1().isActive());
+    EXPECT_EQ(o.screenSaverIfLoaded(), nullptr);
 
     ASSERT_TRUE(t.mnuStartOptions->isEnabled());
     t.mnuStartOptions->trigger();
@@ -486,12 +546,13 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     t.mnuGraph->trigger();
     ASSERT_EQ(program->charts().collection().NrChilds(), 1);
 
+    // Rows over 80 seconds: the chart's X window is no round number of minutes.
     const QString path = folder.filePath(QStringLiteral("earlier.txt"));
     logtest::writeFile(
         path, logtest::crlf({logtest::creation(), logtest::header(1), "Start: 2026-12-14\t22:35:30",
                              logtest::dataLine(1, "0.5", 1, 100), logtest::dataLine(2, "1", 1, 200),
-                             logtest::dataLine(3, "1.5", 1, 300), "[Comments]", "1\tfirst\t255",
-                             "1.5\tsecond\t65280", "[Comments End]"}));
+                             logtest::dataLine(3, "1.333333", 1, 300), "[Comments]",
+                             "1\tfirst\t255", "1.3\tsecond\t65280", "[Comments End]"}));
     dialogs.answerFile(path);
     t.mnuOpenLog->trigger();
     logfiles::LogReading& reading = program->logFiles().reading();
@@ -506,6 +567,10 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     const recording::DataBuffer& buffer = program->recording().buffer();
     EXPECT_EQ(buffer.Rows(), 3);
     EXPECT_FLOAT_EQ(buffer.RawData(4, 4, 3), 316.0f);
+    // The chart shows the file's 80 seconds with numbers that name their ticks.
+    charts::frmChart* chart = program->charts().collection().GRFchilds(1);
+    ASSERT_NE(chart, nullptr);
+    expectXNumbersNameTheirTicks(*chart);
     EXPECT_EQ(program->comm().serverInfo().InstalledUnits, 1);
     EXPECT_EQ(program->recording().comments().CommentCount(), 2);
     EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Current"))->text(), QStringLiteral("2"));
@@ -517,6 +582,12 @@ TEST_F(ProgramWiring, FileOpenReadsALogFileBackIntoBufferChartsAndComments) {
     EXPECT_EQ(shell::frmTerminal::historyPath(t.f[1]), path);
     EXPECT_FALSE(t.mnuRecord->isEnabled());
     EXPECT_TRUE(t.mnuNewLog->isEnabled());
+
+    // The export offers the file read back, without its extension.
+    dialogs.answerFile(QString());
+    t.mnuExportLog->trigger();
+    ASSERT_EQ(dialogs.asked().back().kind, platform::ScriptedDialogs::Asked::File);
+    EXPECT_EQ(dialogs.asked().back().file.fileName, folder.filePath(QStringLiteral("earlier")));
 
     // The status window is the comment input too.
     program->recording().commentsBar()->EditComment();
@@ -786,6 +857,19 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     program->logFiles().statusWindow().cmdOKMain->click();
     ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 20000));
     ASSERT_EQ(program->recording().buffer().Rows(), 3);
+    // What a data server described of unit 1; unit 2 has no devices.
+    comm::HardwareDescription& hardware = program->comm().hardware();
+    for (int c = 0; c < 16; ++c) {
+        hardware.ChannelNames[1][std::size_t(c)] = QStringLiteral("I%1").arg(c + 1);
+        hardware.ChannelOffsets[1][std::size_t(c)] = -0.0012345f;
+        hardware.ChannelGains[1][std::size_t(c)] = 2.5f;
+        hardware.ChannelUnits[1][std::size_t(c)] = -1;
+        hardware.ChannelNames[2][std::size_t(c)].clear();
+        hardware.ChannelOffsets[2][std::size_t(c)] = 0;
+        hardware.ChannelGains[2][std::size_t(c)] = 1;
+        hardware.ChannelUnits[2][std::size_t(c)] = 0;
+    }
+    program->comm().serverInfo().InstalledUnits = 2;
 
     // Export: the dialog, the window, groups of two rows.
     const QString tab = folder.filePath(QStringLiteral("run7.tab"));
@@ -816,7 +900,7 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     EXPECT_EQ(data.comments[0].text, QStringLiteral("second"));
     EXPECT_EQ(data.scriptRows[1][1], QStringLiteral("Wait"));
     EXPECT_EQ(data.advancedRows[1][0], QStringLiteral("Fit I"));
-    EXPECT_EQ(data.units.size(), 1u);
+    EXPECT_EQ(data.units.size(), 2u);
 
     // Print report into a PDF file: one text page, two chart pages.
     logfiles::ReportPrinting& printing = program->logFiles().printing();
@@ -831,22 +915,39 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
               2);
     // Each chart prints its own page: the first chart's carries the LOG file
     // as its title, the report's dates and its pen's formula.
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!pdftotext.isEmpty()) {
-        QProcess text;
-        text.start(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                               QStringLiteral("2"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        // The page's font sets "fi" and "fl" as ligatures, which the text
-        // comes back with (a temporary folder named "...fi..." would not match).
-        const QString page = QString::fromUtf8(text.readAllStandardOutput())
-                                 .normalized(QString::NormalizationForm_KC);
-        EXPECT_TRUE(page.contains(log)) << page.toStdString();
-        EXPECT_TRUE(
-            page.contains(QStringLiteral("Measurement started: ") + data.MeasurementStartDate))
-            << page.toStdString();
+    if (const std::optional<QString> page = pdfPageText(pdf, 2)) {
+        EXPECT_TRUE(page->contains(log)) << page->toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("Measurement started: ") +
+                                   data.MeasurementStartDate))
+            << page->toStdString();
         static const QRegularExpression formula(QStringLiteral("I\\s+=\\s+\\(#1\\S* Chn\\.1\\)"));
-        EXPECT_TRUE(page.contains(formula)) << page.toStdString();
+        EXPECT_TRUE(page->contains(formula)) << page->toStdString();
+        // One date form on every page: the LOG file's.
+        const QRegularExpression dates(QStringLiteral("Measurement started: ") + kLogDateTime +
+                                       QStringLiteral("\\s+LOG-file created: 2026-12-14/22:35:27"
+                                                      "\\s+Report: ") +
+                                       kLogDateTime);
+        EXPECT_TRUE(page->contains(dates)) << page->toStdString();
+    }
+    // The text page: the same date forms, and the channel table of unit 1 with
+    // each channel's number apart from its offset.
+    if (const std::optional<QString> page = pdfPageText(pdf, 1)) {
+        EXPECT_TRUE(page->contains(QStringLiteral("File created at: 2026-12-14/22:35:27")))
+            << page->toStdString();
+        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report created at: ") +
+                                                      kLogDateTime)))
+            << page->toStdString();
+        EXPECT_TRUE(page->contains(QStringLiteral("Hardware settings: USB-device #1")));
+        EXPECT_FALSE(page->contains(QStringLiteral("USB-device #2"))) << "not installed";
+        static const QRegularExpression channelRow(
+            QStringLiteral("Channel: (\\d+)\\s+-0.0012345\\s+2.5\\s+nA\\s+I(\\d+)"));
+        int rows = 0;
+        for (auto it = channelRow.globalMatch(*page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            ++rows;
+            EXPECT_EQ(m.captured(1), m.captured(2)) << m.captured(0).toStdString();
+        }
+        EXPECT_EQ(rows, 16) << page->toStdString();
     }
 
     // Printer: the choice names the entry.
@@ -993,6 +1094,11 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     tables.setCurrentChart(1);
     t.Autosize[15]->trigger();
     EXPECT_TRUE(QFileInfo::exists(first));
+    // Its report date has the form of the LOG file's dates beside it.
+    if (const std::optional<QString> page = pdfPageText(first, 1)) {
+        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report: ") + kLogDateTime)))
+            << page->toStdString();
+    }
     EXPECT_EQ(t.mnuPrinter->isEnabled(), printerEntry);
     const QString fromToolbar = folder.filePath(QStringLiteral("toolbar.pdf"));
     dialogs.answerFile(fromToolbar);
@@ -1023,4 +1129,107 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     EXPECT_EQ(axis.form()->windowTitle(), "Left Y-axis");
     program->charts().collection().pointerOverBackground();
     EXPECT_TRUE(axis.form()->tmrUnload().isActive());
+}
+
+// However the program is ended, it closes a chart whose pen feeds a fit
+// without the refusal that guards a single chart's close, and leaves no
+// crash-autostart entry, also after "Autostart" was ticked in the options
+// dialog and the dialog closed with OK (it loads again, hidden, on the next
+// link state, and its load writes the entry). A signal and a script's Exit
+// ask nothing at all.
+TEST_F(ProgramWiring, EveryWayOfEndingClosesAFitSourceChartAndLeavesNoAutostartEntry) {
+    struct Case {
+        const char* name;
+        bool attended;  // the exit question is asked and answered Yes
+        std::function<void(app::OrvaneProgram&)> end;
+    };
+    const Case cases[] = {
+        {"menu Exit", true, [](app::OrvaneProgram& p) { p.terminal().mnuFileExit->trigger(); }},
+        {"window close", true, [](app::OrvaneProgram& p) { p.terminal().close(); }},
+        {"termination signal", false, [](app::OrvaneProgram& p) { p.requestTermination(); }},
+        {"script Exit", false,
+         [](app::OrvaneProgram& p) {
+             scripts::ScriptModel& m = p.scripts().model();
+             m.table().fill(QString());
+             m.table().setField(1, scripts::kReservedField, QStringLiteral("0"));
+             m.table().setField(1, scripts::kClassField, QStringLiteral("System"));
+             m.table().setField(1, scripts::kActionField, QStringLiteral("Exit"));
+             p.scripts().runner().startRun();
+         }},
+    };
+    const QString adf = folder.filePath(QStringLiteral("pen_fit.adf"));
+    {
+        QFile file(adf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\"Version 1.0\"\r\n\"Fit Glc\",\"Mean\",\"2\",\"0\",\"1\"\r\n");
+    }
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            program.reset();
+            app->store.write(QStringLiteral("Options"), QStringLiteral("Autostart"),
+                             QStringLiteral("0"));
+            dialogs = platform::ScriptedDialogs();
+            SetUp();
+            if (HasFatalFailure()) return;
+        }
+        first = false;
+        const QString launcher =
+            app->registry.autostartFilePath(QStringLiteral("Orvane Autostart"));
+
+        // The primary link connected to a server, steady until the end.
+        comm::TCPControl server;
+        server.setIDName(QStringLiteral("Remote"));
+        server.Connect(true);
+        ASSERT_NE(server.listeningPort(), 0);
+        app->servers.PrimaryPort = QString::number(server.listeningPort());
+        comm::TCPControl& primary = program->comm().dataClient().tcp();
+        primary.setPortNr(app->servers.PrimaryPort);
+        primary.Connect();
+        ASSERT_TRUE(waitFor([&] { return primary.ConnectState() == QLatin1String("Connected"); }));
+
+        shell::frmTerminal& t = program->terminal();
+        t.setEnabled(true);  // as the second start stage leaves it
+        t.mnuStartOptions->trigger();
+        options::frmStartUp* d = program->options().startUpIfLoaded();
+        ASSERT_NE(d, nullptr);
+        d->Start[0]->click();
+        ASSERT_TRUE(d->Start[0]->isChecked());
+        const QPointer<options::frmStartUp> closed(d);
+        d->cmdOK->click();
+        // The event loop would delete it now; the test's waits do not.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(closed.isNull());
+        ASSERT_TRUE(QFileInfo::exists(launcher));
+
+        double start = 0;
+        charts::frmChart* chart = recordIntoAGlcChart(start);
+        ASSERT_NE(chart, nullptr);
+        program->advanced().data().OpenAdvancedFile(adf);
+        ASSERT_TRUE(chart->penFeedsFit(0));
+
+        bool ended = false;
+        QObject::connect(program.get(), &app::OrvaneProgram::programEnded,
+                         [&ended] { ended = true; });
+        const std::size_t asked = dialogs.asked().size();
+        if (c.attended) {
+            dialogs.answerFile(QString());  // the changed layout's settings file: not saved
+            dialogs.answer(platform::Answer::Yes);
+        }
+        c.end(*program);
+        ASSERT_TRUE(waitFor([&] { return ended; }, 20000));
+
+        for (const QString& text : dialogs.messageTexts()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("is the data source for a Fit")))
+                << text.toStdString();
+        }
+        if (!c.attended) {
+            EXPECT_EQ(dialogs.asked().size(), asked);
+        }
+        EXPECT_EQ(program->charts().collection().NrChilds(), 0);
+        EXPECT_TRUE(app->state.UnloadingAll);
+        EXPECT_FALSE(QFileInfo::exists(launcher));
+    }
+    program.reset();
 }

@@ -144,9 +144,9 @@ TEST_F(ChartProps, TheSourceListsFollowTheInstalledUnitsAndTheAdditionalServer) 
     EXPECT_EQ(form->cmbChannel(0)->currentText(), "Channel 12");
     EXPECT_EQ(form->cmbDiffDevice(0)->currentText(), "None");
     EXPECT_TRUE(form->diffOptions(0)->isHidden());
-    // A reset pen: the first unit, four channels.
+    // A reset pen: the first unit and every channel of it.
     EXPECT_EQ(form->cmbDevice(1)->currentText(), "#1 Ryx");
-    EXPECT_EQ(form->cmbChannel(1)->count(), 4);
+    EXPECT_EQ(form->cmbChannel(1)->count(), 16);
     EXPECT_EQ(form->cmbChannel(1)->currentText(), "Channel 1");
     EXPECT_EQ(form->cmbConcUnit(0)->count(), 15);
     EXPECT_EQ(form->cmbDiffOperator(0)->count(), 5);
@@ -544,6 +544,74 @@ TEST_F(ChartProps, DrawSwitchStoresAndARefusedApplyChangeLeavesTheDialogHidden) 
     form->PenName(1)->setText(QStringLiteral("back"));
     host.Apply_Change();
     EXPECT_EQ(host.form(), nullptr);
+}
+
+// A free pen's tab says that it is free and how to add it; switched on with
+// the unit box untouched, the pen takes the unit that box shows, offers all of
+// its channels and draws the channel picked.
+TEST_F(ChartProps, ANewPenTakesTheUnitAndChannelItsBoxesShow) {
+    std::vector<float> values;
+    for (int r = 0; r <= 5; ++r) values.push_back(40.0f + static_cast<float>(r));
+    storeChannel(12, values);
+    frmChart* chart = chartWithPens({0});
+    chart->SetChnPointers();
+    chart->recalc(0);
+    frmChartProps* form = openProps(chart, 2);
+
+    for (int k = 1; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(form->SSTab2()->tabText(k), QStringLiteral("(free)"));
+        EXPECT_TRUE(form->SSTab2()->tabToolTip(k).contains(QStringLiteral("tick \"Draw\"")));
+        EXPECT_FALSE(form->lblFreePen(k)->isHidden());
+    }
+    EXPECT_EQ(form->SSTab2()->tabText(0), QStringLiteral("pen0"));
+    EXPECT_TRUE(form->lblFreePen(0)->isHidden());
+
+    // The new pen shows unit 1 and offers its 16 channels; it still holds no source.
+    EXPECT_EQ(form->cmbDevice(2)->currentText(), QStringLiteral("#1 Ryx"));
+    EXPECT_EQ(items(form->cmbChannel(2)).size(), 16);
+    EXPECT_EQ(S(1, 2, slot::kUnit), 0.0f);
+    pick(form->cmbChannel(2), QStringLiteral("Channel 12"));
+    EXPECT_EQ(S(1, 2, slot::kUnit), 1.0f);
+    EXPECT_EQ(S(1, 2, slot::kChannel), 12.0f);
+    EXPECT_EQ(form->cmbChannel(2)->currentText(), QStringLiteral("Channel 12"));
+
+    form->chkDraw(2)->click();
+    typeAndEnter(form->PenName(2), QStringLiteral("I12 extra"));
+    EXPECT_EQ(form->SSTab2()->tabText(2).trimmed(), QStringLiteral("I12 extra"));
+    EXPECT_TRUE(form->lblFreePen(2)->isHidden());
+    form->cmdOK()->click();
+    EXPECT_EQ(host.form(), nullptr);
+    EXPECT_EQ(S(1, 2, slot::kDrawn), 1.0f);
+    EXPECT_EQ(S(1, 2, slot::kAdvRow), 0.0f);
+
+    chart->redraw_all();
+    const charts::RtChartBuffer* curve = chart->rtChart()->channelBuffer(3);
+    ASSERT_EQ(curve->size(), static_cast<int>(values.size()));
+    for (int i = 0; i < curve->size(); ++i) EXPECT_EQ(curve->y(i), values[std::size_t(i)]) << i;
+
+    // Switched on without any pick: the first unit and the channel shown.
+    form = openProps(chart, 3);
+    EXPECT_EQ(form->cmbChannel(3)->currentText(), QStringLiteral("Channel 1"));
+    form->SSTab2()->setCurrentIndex(3);
+    form->chkDraw(3)->click();
+    EXPECT_EQ(S(1, 3, slot::kUnit), 1.0f);
+    EXPECT_EQ(S(1, 3, slot::kChannel), 1.0f);
+    EXPECT_EQ(form->SSTab2()->tabToolTip(3), QString());
+
+    // Loading another chart whose pen 1 is drawn switches that pen's box on:
+    // the pen keeps its own source, not the one the box showed before.
+    frmChart* other = openWith([&](int c) {
+        drawPen(c, 1, 5);
+        tables.setPenSettings(c, 1, slot::kUnit, 2);
+    });
+    EXPECT_EQ(form->cmbDevice(1)->currentText(), QStringLiteral("#1 Ryx"));
+    tables.setCurrentChart(other->ChartNr);
+    form->assignChart();
+    EXPECT_TRUE(form->chkDraw(1)->isChecked());
+    EXPECT_EQ(S(other->ChartNr, 1, slot::kUnit), 2.0f);
+    EXPECT_EQ(S(other->ChartNr, 1, slot::kChannel), 5.0f);
+    EXPECT_EQ(form->cmbDevice(1)->currentText(), QStringLiteral("#2 Ryx"));
 }
 
 TEST_F(ChartProps, ApplyChangeOpensTheClosedDialogForTheCurrentChartAndClosesIt) {

@@ -288,14 +288,71 @@ TEST(SettingsFileFormat, AVersionZeroPenKeepsTheSlotsItDoesNotHold) {
     ASSERT_TRUE(r.file.has_value());
     ChartTables t;
     t.ResetChart(1);
-    t.setPenSettings(1, 0, 19, 1);  // gone with the defaults of the loaded row
+    // Slots 13..31 of every pen hold values no reset gives them.
+    for (int k = 0; k < 4; ++k) {
+        for (int s = 13; s < ChartTables::kPenSlots; ++s)
+            t.setPenSettings(1, k, s, static_cast<float>(100 * k + s));
+    }
+    t.setPenSettings(1, 2, 12, 1);  // held by the file: read anew
     charts::applySettingsChart(r.file->charts[0], t, 1);
     EXPECT_EQ(t.PenSettings(1, 0, slot::kDrawn), 1);
     EXPECT_EQ(t.PenSettings(1, 0, slot::kGain), 2);
-    EXPECT_EQ(t.PenSettings(1, 0, 16), 1);  // a new chart's left Y maximum
-    EXPECT_EQ(t.PenSettings(1, 3, 18), 0.1f);
-    EXPECT_EQ(t.PenSettings(1, 0, 19), 0);
+    EXPECT_EQ(t.PenSettings(1, 2, 12), 0);
+    for (int k = 0; k < 4; ++k) {
+        for (int s = 13; s < ChartTables::kPenSlots; ++s) {
+            EXPECT_EQ(t.PenSettings(1, k, s), static_cast<float>(100 * k + s))
+                << "pen " << k << " slot " << s;
+        }
+    }
     EXPECT_EQ(t.ChartNames(1, 4), QStringLiteral("name1"));
+
+    // A file with every slot takes them all.
+    const charts::SettingsReadResult full =
+        charts::readSettingsFile(oldFile({"34", 1, 1, 32, "1"}));
+    ASSERT_TRUE(full.file.has_value());
+    charts::applySettingsChart(full.file->charts[0], t, 1);
+    EXPECT_EQ(t.PenSettings(1, 0, 19), 0);
+    EXPECT_EQ(t.PenSettings(1, 3, 31), 0);
+}
+
+// A colour number outside the palette is a colour value: white, 17 and the
+// all-ones value keep their pens with name, sources and conversion.
+TEST(SettingsFileFormat, AColourOutsideThePaletteIsAColourValueOfAKeptPen) {
+    QStringList lines = oldFile({"34", 1, 1, 32, "1"}).split(QStringLiteral("\r\n"));
+    const QStringList colours{QStringLiteral("16777215"), QStringLiteral("17"),
+                              QStringLiteral("-1")};
+    for (int k = 0; k < 3; ++k) {
+        QStringList items = penLine(QStringLiteral("I%1").arg(k), 5 + k, QStringLiteral("2"), 2)
+                                .split(QLatin1Char(','));
+        items[2] = colours[k];
+        lines[2 + k] = items.join(QLatin1Char(','));
+    }
+    const charts::SettingsReadResult r =
+        charts::readSettingsFile(lines.join(QStringLiteral("\r\n")));
+    ASSERT_TRUE(r.file.has_value()) << r.error.toStdString();
+    EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join(QLatin1Char('\n')).toStdString();
+    const SettingsChart& chart = r.file->charts[0];
+
+    ChartTables t;
+    charts::applySettingsChart(chart, t, 1);
+    const float expected[] = {16777215.0f, 17.0f, -1.0f};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_FALSE(chart.penSkipped[k]);
+        EXPECT_EQ(t.ChartNames(1, k), QStringLiteral("I%1").arg(k));
+        EXPECT_EQ(t.PenSettings(1, k, slot::kDrawn), 1);
+        EXPECT_EQ(t.PenSettings(1, k, slot::kColor), expected[k]);
+        EXPECT_EQ(t.PenSettings(1, k, slot::kUnit), 1);
+        EXPECT_EQ(t.PenSettings(1, k, slot::kChannel), 5 + k);
+        EXPECT_EQ(t.PenSettings(1, k, slot::kConversion), 2);
+        EXPECT_EQ(t.PenSettings(1, k, slot::kGain), 2);
+    }
+
+    // And they are written back as they were read.
+    SettingsFile again = *r.file;
+    const QStringList written = charts::WriteINIString(again);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(written[2 + k].split(QLatin1Char(','))[2], colours[k]) << written[2 + k].toStdString();
 }
 
 // ---- what cannot be read ------------------------------------------------------------

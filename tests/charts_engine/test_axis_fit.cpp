@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "charts/engine/axis_fit.h"
 #include "tests/comm/qt_print.h"
@@ -100,6 +101,50 @@ TEST(LabelStep, WhichTicksCarryTheirNumber) {
     }
     EXPECT_FALSE(labelShown(6, 5, 1));
     EXPECT_FALSE(labelShown(-1, 5, 1));
+}
+
+// Every number of a scale names the value at its tick: the ticks stand at
+// round values of what the numbers show (data times the factor, with the
+// scale's decimals), also where the window's width is no round number.
+TEST(RoundTicks, EachNumberNamesTheValueAtItsTick) {
+    struct Case {
+        const char* name;
+        double start, span, factor;
+        int places;
+        std::vector<double> shown;  // the major ticks as the numbers show them
+    };
+    const Case cases[] = {
+        {"a LOG of 80 s in minutes", 0, 4.0 / 3.0, 1, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2}},
+        {"70 min in hours", 0, 70, 1.0 / 60, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
+        {"50 s", 0, 50.0 / 60, 60, 0, {0, 10, 20, 30, 40, 50}},
+        {"a window that starts late", 5, 40, 1, 0, {10, 20, 30, 40}},
+        {"X-Y mode across zero", -3.7, 5.8, 1, 1, {-3, -2, -1, 0, 1, 2}},
+        {"steps of 2.5 where the decimals name them", 0, 13, 1, 1, {0, 2.5, 5, 7.5, 10, 12.5}},
+        {"no decimals: no step of 2.5", 0, 13, 1, 0, {0, 2, 4, 6, 8, 10, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ScaleTicks> ticks = roundTicks(c.start, c.span, c.factor, c.places);
+        ASSERT_TRUE(ticks.has_value());
+        ASSERT_EQ(ticks->major.size(), c.shown.size());
+        for (std::size_t k = 0; k < c.shown.size(); ++k) {
+            const double value = ticks->major[k] * c.factor;
+            EXPECT_NEAR(value, c.shown[k], 1e-9) << k;
+            // The number as the scale writes it reads back as the tick's value.
+            const double written = QString::number(value, 'f', c.places).toDouble();
+            EXPECT_NEAR(written, value, 1e-9) << k;
+            EXPECT_GE(ticks->major[k], c.start - 1e-9);
+            EXPECT_LE(ticks->major[k], c.start + c.span + 1e-9);
+        }
+        for (double minor : ticks->minor) {
+            EXPECT_GE(minor, c.start - 1e-9);
+            EXPECT_LE(minor, c.start + c.span + 1e-9);
+        }
+    }
+    // No round step puts two ticks on the scale: the caller divides it evenly.
+    EXPECT_FALSE(roundTicks(0.2, 0.5, 1, 0).has_value());
+    EXPECT_FALSE(roundTicks(0, 0, 1, 1).has_value());
+    EXPECT_FALSE(roundTicks(0, 1, 0, 1).has_value());
 }
 
 }  // namespace

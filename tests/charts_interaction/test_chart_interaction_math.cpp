@@ -173,10 +173,10 @@ TEST(ReadOut, TooltipTextsFollowModeAndPlace) {
 
 TEST(ReadOut, ScalesShowHelpTexts) {
     const QString scrollX = QStringLiteral(
-        "Shift + Left/Right cursor to scroll  -  Shift + Crtl + Left/Right cursor to zoom");
-    const QString zoomX = QStringLiteral("Shift + Crtl + Left/Right cursor to zoom");
+        "Shift + Left/Right cursor to scroll  -  Shift + Ctrl + Left/Right cursor to zoom");
+    const QString zoomX = QStringLiteral("Shift + Ctrl + Left/Right cursor to zoom");
     const QString selectedY = QStringLiteral(
-        "Shift + Up/Down cursor to scroll  -  Shift + Crtl + Up/Down cursor to zoom");
+        "Shift + Up/Down cursor to scroll  -  Shift + Ctrl + Up/Down cursor to zoom");
     const QString otherY = QStringLiteral("Space to toggle between left/right Y-axis");
     struct Case {
         const char* name;

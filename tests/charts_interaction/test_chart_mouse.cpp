@@ -205,16 +205,16 @@ TEST_F(ChartMouse, TheTooltipReadsValuesInsideAndShowsHelpOverScales) {
     const auto right = findHit(rt, charts::kObjScale, 2, 1);
     ASSERT_TRUE(xScale && right);
     EXPECT_EQ(toolTipAt(rt, *xScale),
-              QStringLiteral("Shift + Left/Right cursor to scroll  -  Shift + Crtl + Left/Right "
+              QStringLiteral("Shift + Left/Right cursor to scroll  -  Shift + Ctrl + Left/Right "
                              "cursor to zoom"));
     EXPECT_EQ(toolTipAt(rt, *right), QStringLiteral("Space to toggle between left/right Y-axis"));
     QTest::keyClick(&rt, Qt::Key_Space);
     EXPECT_EQ(toolTipAt(rt, *right),
               QStringLiteral(
-                  "Shift + Up/Down cursor to scroll  -  Shift + Crtl + Up/Down cursor to zoom"));
+                  "Shift + Up/Down cursor to scroll  -  Shift + Ctrl + Up/Down cursor to zoom"));
 
     tables.setChartSettings(chart->ChartNr, cslot::kScroll, -1);
-    EXPECT_EQ(toolTipAt(rt, *xScale), QStringLiteral("Shift + Crtl + Left/Right cursor to zoom"));
+    EXPECT_EQ(toolTipAt(rt, *xScale), QStringLiteral("Shift + Ctrl + Left/Right cursor to zoom"));
 }
 
 TEST_F(ChartMouse, InXYModePenZeroNeverDecidesTheYUnit) {

@@ -189,6 +189,29 @@ TEST(ChartPage, TitleAndDatesLine) {
     EXPECT_DOUBLE_EQ(texts[1].y, 195 + 120);
 }
 
+// The chart picture starts below the texts: no line stands on the plot, and
+// a dates line that reaches the pen line pushes the formulas down.
+TEST(ChartPage, TheTextsStandAboveThePicture) {
+    const std::vector<std::pair<int, QString>> formulas = {{0, QStringLiteral("a = (#1 Chn.1)")}};
+    struct Case {
+        const char* name;
+        double titleLine, line;
+        double penTop, pictureTop;
+    } cases[] = {
+        {"small font: the pen line at 600", 200, 180, 600, 600 + 200 + 120},
+        {"large font: the pens below the dates", 300, 280, 300 + 120 + 280, 700 + 300 + 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PlacedText> texts = chartPageTexts({}, formulas, c.titleLine, c.line);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_DOUBLE_EQ(texts[2].y, c.penTop);
+        const double top = chartPictureTop(texts, std::max(c.titleLine, c.line));
+        EXPECT_DOUBLE_EQ(top, c.pictureTop);
+        for (const PlacedText& t : texts) EXPECT_LE(t.y + c.line, top) << t.text.toStdString();
+    }
+}
+
 TEST(ChartPage, TheCanvasIsCentredAtItsOwnSizeUnlessTooLarge) {
     struct Case {
         const char* name;
@@ -451,11 +474,18 @@ TEST_F(DropRules, AFullChartOrOneWithBothAxesTakenByOtherUnitsRefuses) {
     EXPECT_TRUE(dropAccepted(tables, 1, node("P1Chn3"), n));  // other unit: the right axis is free
     draw(1, 3, 3, 0, "d");
     EXPECT_FALSE(dropAccepted(tables, 1, node("Advanced1"), n));  // full
+    EXPECT_EQ(dropVerdict(tables, 1, node("Advanced1"), n).reason,
+              "Chart 1 has no free pen: drop on the free area for a new chart.");
 
     draw(2, 0, 1, 0, "mM left");
     draw(2, 1, 2, 1, "mV right");
     EXPECT_FALSE(dropAccepted(tables, 2, node("P1Chn3"), n));  // nA: no axis left
-    EXPECT_TRUE(dropAccepted(tables, 2, node("S2Chn2"), n));   // mV: the right axis fits
+    EXPECT_EQ(dropVerdict(tables, 2, node("P1Chn3"), n).reason,
+              "Chart 2 takes no pen in \"nA\": both Y axes carry other units.");
+    EXPECT_TRUE(dropAccepted(tables, 2, node("S2Chn2"), n));  // mV: the right axis fits
+    EXPECT_EQ(dropVerdict(tables, 2, node("S2Chn2"), n).reason, QString());
+    // Items no chart takes are refused without a word.
+    EXPECT_EQ(dropVerdict(tables, 2, node("USB-Pot1"), n).reason, QString());
 }
 
 TEST_F(DropRules, ALegendLabelNeedsItsPenAndACaption) {

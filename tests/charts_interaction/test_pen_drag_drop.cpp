@@ -85,6 +85,8 @@ TEST_F(PenDragDropTest, ASyntheticDropOfAChannelNodeFillsTheFirstFreePen) {
 }
 
 TEST_F(PenDragDropTest, ARefusedEntryDropsNothing) {
+    QStringList reported;
+    dragDrop.setRefusalReport([&](const QString& why) { reported << why; });
     frmChart* full = chartWith({0, 1, 2, 3});
     frmChart* other = chartWith({0});
     tables.setPenSettings(2, 0, slot::kUnitCode, 1);
@@ -92,6 +94,9 @@ TEST_F(PenDragDropTest, ARefusedEntryDropsNothing) {
     EXPECT_FALSE(enter(*full->rtChart(), *data));
     EXPECT_FALSE(drop(*full->rtChart(), *data));
     for (int p = 0; p < 4; ++p) EXPECT_EQ(tables.ChartNames(1, p), QStringLiteral("pen%1").arg(p));
+    // The full chart says why.
+    EXPECT_EQ(reported, QStringList{"Chart 1 has no free pen: drop on the free area for a new chart."});
+    reported.clear();
 
     // A node the charts do not take, and a drop that never entered.
     const auto unit = node(QStringLiteral("USB-Pot1"), QStringLiteral("Pot 1"));
@@ -102,6 +107,7 @@ TEST_F(PenDragDropTest, ARefusedEntryDropsNothing) {
     QMimeData text;
     text.setText(QStringLiteral("P1Chn3"));
     EXPECT_FALSE(enter(*other->rtChart(), text));
+    EXPECT_TRUE(reported.isEmpty()) << "items no chart takes are refused without a word";
 }
 
 TEST_F(PenDragDropTest, ALegendDragCopiesThePenToAnotherChartUnderAUniqueName) {

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolBar>
+#include <set>
 
 #include "chart_window_fixture.h"
+#include "charts/engine/color_palette.h"
 
 namespace chartstest {
 namespace {
@@ -307,6 +309,48 @@ TEST_F(ChartWindow, InitGraphLiftsAnEmptyYWindowAndSetsUpChannelsAndBoxes) {
     EXPECT_EQ(c.penColorAt(1), 0x111111u);
     EXPECT_EQ(c.penColorAt(10), 0x000077u);
     EXPECT_TRUE(c.HitTest());
+}
+
+// A colour number outside the palette is a colour value: its curve draws in
+// it, on a control pen that no palette number of the chart needs, and the
+// palette pens of the other pens and the scales keep their colours.
+TEST_F(ChartWindow, APenWithAColourValueDrawsInIt) {
+    state.LoadingSettings = true;
+    ctx.KeepChartSettings = true;
+    tables.ResetChart(1);
+    const float colours[] = {16777215.0f, 15.0f, 17.0f, 2.5f};
+    for (int p = 0; p < 4; ++p) {
+        drawPen(1, p, 1, p + 1);
+        tables.setPenSettings(1, p, slot::kColor, colours[p]);
+    }
+    tables.setChartSettings(1, cslot::kScaleColor, 14);  // control pen 15
+    frmChart* chart = open();
+    charts::RtChart& c = rt(chart);
+
+    c.setChn_Select(2);
+    EXPECT_EQ(c.ChnDspPen(), 16) << "palette 15";
+    EXPECT_EQ(c.penColorAt(16), charts::kPalette[15]);
+    EXPECT_EQ(c.penColorAt(15), charts::kPalette[14]) << "the scales' palette 14";
+    std::set<int> borrowed;
+    for (int channel : {1, 3}) {
+        c.setChn_Select(channel);
+        const int pen = c.ChnDspPen();
+        EXPECT_TRUE(pen >= 2 && pen <= 14) << channel << ": " << pen;
+        borrowed.insert(pen);
+        EXPECT_EQ(c.penColorAt(pen), channel == 1 ? 0xFFFFFFu : 17u) << channel;
+    }
+    EXPECT_EQ(borrowed.size(), 2u) << "each colour value its own pen";
+    c.setChn_Select(4);
+    EXPECT_EQ(c.ChnDspPen(), 1) << "no colour at all: the channel's pen stays";
+
+    // Back to palette numbers: the borrowed pens draw their palette colours again.
+    for (int p = 0; p < 4; ++p) tables.setPenSettings(1, p, slot::kColor, static_cast<float>(p));
+    chart->init_GRAPH();
+    for (int channel = 1; channel <= 4; ++channel) {
+        c.setChn_Select(channel);
+        EXPECT_EQ(c.ChnDspPen(), channel);
+    }
+    EXPECT_EQ(c.penColorAt(14), charts::kPalette[13]);
 }
 
 TEST_F(ChartWindow, XWindowAtLoadDependsOnRowsFixBoxesAndMode) {

@@ -22,21 +22,23 @@ using comm::frmDataClient;
 using Outcome = comm::LocalServerLauncher::Outcome;
 using testsupport::waitFor;
 
-// A stand-in server program: it only notes each start in "starts.log" beside
-// itself, and never listens.
-void writeNotingProgram(const QString& path) {
+// A stand-in server program: it only notes each start with its arguments in
+// "starts.log" beside itself, and never listens. `then` runs after that.
+void writeNotingProgram(const QString& path, const QByteArray& then = QByteArray()) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho started >> \"$(dirname \"$0\")/starts.log\"\n");
+    f.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/starts.log\"\n" + then);
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-int startsIn(const QTemporaryDir& dir) {
+QStringList startsOf(const QTemporaryDir& dir) {
     QFile f(dir.filePath("starts.log"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    return f.readAll().count('\n');
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
 }
+
+int startsIn(const QTemporaryDir& dir) { return startsOf(dir).size(); }
 
 class OpenServerTest : public ::testing::Test {
 protected:
@@ -135,10 +137,11 @@ TEST_F(OpenServerTest, StartsOnceAndConnectsWhenThePortOpens) {
     writeNotingProgram(folder.filePath("tcpFake"));
     const quint16 port = app->servers.PrimaryPort.toUShort();
 
-    // The load's connect fails, the reconnect tick starts the program; the
-    // main window asks as well while it comes up.
+    // The load's connect fails, the reconnect tick starts the program, for
+    // the link's port; the main window asks as well while it comes up.
     client->Form_Load();
     ASSERT_TRUE(waitFor([&] { return startsIn(folder) == 1; }));
+    EXPECT_EQ(startsOf(folder), QStringList{QString("--minimized --port %1").arg(port)});
     EXPECT_TRUE(client->OpenServer("Fake"));
     EXPECT_TRUE(client->OpenServer("Fake"));
     EXPECT_TRUE(host.status.contains("Starting data server tcpFake ..."));
@@ -180,6 +183,56 @@ TEST_F(OpenServerTest, WaitEndsAfterItsLimit) {
     EXPECT_TRUE(
         host.status.contains(frmDataClient::statusText("Fake", Outcome::TimedOut, folder.path())));
     EXPECT_EQ(client->tcp().ConnectState(), "Closed");
+}
+
+// The program closing: a start asked for is not made, nor one whose wait had
+// begun before, and no reconnect tick asks for one.
+TEST_F(OpenServerTest, NothingIsStartedWhileTheProgramCloses) {
+    writeNotingProgram(folder.filePath("tcpFake"));
+    EXPECT_TRUE(client->OpenServer("Fake"));  // the port is being probed
+    app->state.UnloadingAll = true;
+    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished, QStringList{"Fake:0"});
+    EXPECT_TRUE(host.status.contains(
+        frmDataClient::statusText("Fake", Outcome::NotAllowed, folder.path())));
+
+    EXPECT_FALSE(client->OpenServer("Fake"));
+    client->tcp_ConnectStateChanged("Closed");
+    EXPECT_FALSE(client->tmrReconnect().isActive());
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(startsIn(folder), 0);
+}
+
+// A program started earlier that still runs without answering on its port
+// (slow to come up, or hung) is waited for again, never started a second
+// time; once it has gone, the next request starts one.
+TEST_F(OpenServerTest, AProgramStillRunningIsNotStartedAgain) {
+    // The stand-in stays until the test's marker ends it; a program started
+    // detached takes this process's environment.
+    testsupport::ProcessMarker marker;
+    struct MarkedEnvironment {
+        QByteArray name;
+        explicit MarkedEnvironment(const QByteArray& entry) : name(entry.left(entry.indexOf('='))) {
+            qputenv(name.constData(), entry.mid(entry.indexOf('=') + 1));
+        }
+        ~MarkedEnvironment() { qunsetenv(name.constData()); }
+    } marked(marker.environmentEntry());
+    writeNotingProgram(folder.filePath("tcpFake"), "exec sleep 60\n");
+    auto t = client->timing();
+    t.serverWaitLimitMs = 300;
+    client->setTiming(t);
+
+    EXPECT_TRUE(client->OpenServer("Fake"));
+    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished, QStringList{"Fake:0"});  // timed out, still running
+    EXPECT_TRUE(client->OpenServer("Fake"));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 2; }));
+    EXPECT_EQ(startsIn(folder), 1);
+
+    EXPECT_EQ(marker.killAll(), 1);
+    EXPECT_TRUE(client->OpenServer("Fake"));
+    EXPECT_TRUE(waitFor([&] { return startsIn(folder) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 3; }));
 }
 
 TEST_F(OpenServerTest, RemoteIsOnlyConnected) {

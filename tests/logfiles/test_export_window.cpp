@@ -122,7 +122,8 @@ TEST_F(ExportWindow, MenuCommandChoosesTheFileThenExports) {
     const platform::FileRequest& request = dialogs.asked()[0].file;
     EXPECT_EQ(request.title, QStringLiteral("Export Graph Data"));
     EXPECT_EQ(request.filter, QStringLiteral("Tab delimited file (*.tab)|*.tab"));
-    EXPECT_EQ(request.startPath, dir.filePath(QStringLiteral("run7")));
+    EXPECT_EQ(request.fileName, dir.filePath(QStringLiteral("run7")))
+        << "the LOG file without its extension";
     EXPECT_EQ(dialogs.asked()[1].message.text,
               QStringLiteral("Replace file - ") + taken + QStringLiteral("?"));
     EXPECT_EQ(dialogs.asked()[1].message.buttons, platform::MessageButtons::OkCancel);

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(FrmStatusTest, LoadTakesPlaceAndOptionsFromTheStore) {
     status.Form_Load();
-    // Defaults: every option on, the window at 0, 0.
+    // Defaults: every option on; no stored place.
     EXPECT_TRUE(status.ChartOnImport->isChecked());
     EXPECT_TRUE(status.chkApplySettings->isChecked());
     EXPECT_TRUE(status.chkMakeMean->isChecked());

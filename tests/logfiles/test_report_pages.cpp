@@ -252,6 +252,71 @@ TEST(ReportPages, HardwareBlockForEveryInstalledUnit) {
     }
 }
 
+// Units that are not installed (no channel described) are left out; the
+// others keep their numbers and stand side by side.
+TEST(ReportPages, UnitsThatAreNotInstalledAreLeftOut) {
+    ReportData d = baseData();
+    ReportUnit blank;  // as the server describes a unit without devices
+    for (ReportChannel& k : blank) k.gain = 1.0f;
+    ReportUnit described = blank;
+    described[14].name = QStringLiteral("T dev2");
+    ReportUnit offsetOnly = blank;
+    offsetOnly[3].offset = 0.25f;
+    d.units = {blank, described, ReportUnit(), offsetOnly};
+    EXPECT_FALSE(unitDescribed(blank));
+    EXPECT_FALSE(unitDescribed(ReportUnit()));
+    EXPECT_TRUE(unitDescribed(described));
+    EXPECT_TRUE(unitDescribed(offsetOnly));
+
+    const auto pages = PrintReportPage(d, {10000, 100000, 200});
+    EXPECT_FALSE(find(pages, QStringLiteral("Hardware settings: USB-device #1")));
+    EXPECT_FALSE(find(pages, QStringLiteral("Hardware settings: USB-device #3")));
+    const ReportText* second = find(pages, QStringLiteral("Hardware settings: USB-device #2"));
+    const ReportText* fourth = find(pages, QStringLiteral("Hardware settings: USB-device #4"));
+    ASSERT_TRUE(second && fourth);
+    EXPECT_EQ(second->x, 120);
+    EXPECT_EQ(fourth->x, 5000 + 120);
+    EXPECT_EQ(fourth->y, second->y);
+
+    d.units = {blank, blank};
+    const auto none = PrintReportPage(d, {10000, 100000, 200});
+    for (const ReportText& t : none.back().texts)
+        EXPECT_FALSE(t.text.startsWith(QStringLiteral("Hardware"))) << t.text.toStdString();
+}
+
+// With the canvas font's widths, every column of the channel table starts
+// beyond the widest text of the one before: "Channel: 16" never runs into its
+// offset, nor a long offset into its gain.
+TEST(ReportPages, ChannelColumnsAreWideEnoughForTheirTexts) {
+    ReportData d = baseData();
+    ReportUnit unit;
+    for (int c = 0; c < 16; ++c) unit[std::size_t(c)] = {0.0f, 1.0f, 2.0f, QStringLiteral("n")};
+    unit[9].offset = -0.0012345f;  // "-0.0012345"
+    d.units = {unit};
+    ReportLayout layout{10000, 100000, 200};
+    // 100 twips a character, bold texts wider.
+    layout.textWidth = [](const QString& text, bool bold, bool) {
+        return int(text.size()) * (bold ? 110 : 100);
+    };
+    const auto pages = PrintReportPage(d, layout);
+    const ReportText* channel = find(pages, QStringLiteral("Channel: 16"));
+    const ReportText* offset = find(pages, QStringLiteral("-0.0012345"));
+    ASSERT_TRUE(channel && offset);
+    std::vector<int> columns;
+    for (const ReportText& t : pages[0].texts) {
+        if (t.y == channel->y) columns.push_back(t.x);
+    }
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_EQ(columns[0], 120);
+    EXPECT_EQ(columns[1], 120 + 1100 + 120) << "after \"Channel: 16\"";
+    EXPECT_EQ(columns[2], columns[1] + 1000 + 120) << "after the longest offset";
+    EXPECT_EQ(columns[3], columns[2] + 440 + 120) << "after the bold head \"Gain\"";
+    EXPECT_EQ(columns[4], 3600) << "the unit's column is narrow enough";
+    const ReportText* head = find(pages, QStringLiteral("Offset"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->x, columns[1]) << "the heads stand over their columns";
+}
+
 // Past 96 % of the canvas height the page goes out and the next text starts
 // at 200 on a fresh canvas; a row's texts stay together on one line.
 TEST(ReportPages, PageBreakAtNinetySixPercent) {

@@ -109,7 +109,7 @@ TEST_F(ShortcutTest, RefusedRowsAndFailedWritesKeepTheDialogOpen) {
     EXPECT_TRUE(d.txt[6]->isVisible());
     d.txt[6]->setText("1.2.3");
     EXPECT_FALSE(d.Command1_Click());
-    EXPECT_EQ(dialogs.messageTexts().last(), "Enter IP adress of Remote");
+    EXPECT_EQ(dialogs.messageTexts().last(), "Enter IP address of Remote");
 
     d.txt[6]->setText("1.2.3.4");
     d.chkLink[0]->setChecked(true);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 
@@ -50,7 +53,7 @@ protected:
     testsupport::ScopedConfigHome home;
     std::unique_ptr<shell::AppContext> app;
     optionstest::RecordingLauncher launcher;
-    platform::PowerControl power{launcher};
+    platform::PowerControl power{launcher, [] { return true; }};
     QTime now{12, 0, 0};
     std::unique_ptr<frmSS> saver;
 };
@@ -93,6 +96,45 @@ TEST_F(ScreenSaverTest, StartsJustOverTheIdleTimeAndEndsOnARealMove) {
     s.Timer1_Timer();
     ASSERT_TRUE(s.Active);
     EXPECT_EQ(s.motion().centre, QPoint(502, 402));
+}
+
+// Typing in an editor or moving the mouse over a dialog is activity as much
+// as a movement over the charts: the idle time starts again.
+TEST_F(ScreenSaverTest, KeysAndMovesInAnyWindowOfTheProgramAreActivity) {
+    frmSS& s = load();
+    QLineEdit editor;
+    QWidget dialog;
+    dialog.setMouseTracking(true);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"a key in an editor",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+             QCoreApplication::sendEvent(&editor, &key);
+         }},
+        {"a mouse move over a dialog",
+         [&] {
+             QMouseEvent moved(QEvent::MouseMove, QPoint(5, 5), QPoint(5, 5), Qt::NoButton,
+                               Qt::NoButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(&dialog, &moved);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        idle(29000);
+        c.act();
+        EXPECT_EQ(app->state.LastActivityTime, now);
+        // 49 s without activity would start it; 20 s after the activity do not.
+        now = now.addSecs(20);
+        s.Timer1_Timer();
+        EXPECT_FALSE(s.Active);
+    }
+    // Without activity the saver starts as before.
+    idle(30001);
+    s.Timer1_Timer();
+    EXPECT_TRUE(s.Active);
 }
 
 TEST_F(ScreenSaverTest, MonitorOffNeedsThePowerTool) {

@@ -99,12 +99,15 @@ TEST_F(StartUpTest, FirstLoadShowsTheDefaultsAndStoresWhatDiffersFromTheLayout) 
     EXPECT_TRUE(d.Start[2]->isChecked());
     EXPECT_FALSE(d.Start[0]->isChecked());
     EXPECT_EQ(d.txtNormTemp->text(), "25");
-    EXPECT_TRUE(d.SW1->isChecked());
+    // The screen saver is off until the user switches it on.
+    EXPECT_FALSE(d.SW1->isChecked());
+    EXPECT_TRUE(d.Frame4->isHidden());
     EXPECT_EQ(d.txtScreenSaverTime->text(), "10");
     EXPECT_TRUE(d.SS[0]->isChecked());
     EXPECT_EQ(host.normTemp, 25.0f);
     EXPECT_EQ(host.recalcs, 0);
-    EXPECT_TRUE(host.saverLoaded);
+    EXPECT_FALSE(host.saverLoaded);
+    EXPECT_EQ(option("ScreenSaverOn"), "<absent>");
     // Boxes ticked by default but cleared in the layout are stored at once;
     // the main window's shut-down reads the same "1".
     EXPECT_EQ(option("AutosaveDelete"), "1");
@@ -162,9 +165,19 @@ TEST_F(StartUpTest, TextBoxesCorrectAndStoreAsTheyChange) {
     d.SS[1]->click();
     EXPECT_EQ(option("ScreenSaverType"), "1");
     d.SW1->click();
+    EXPECT_EQ(option("ScreenSaverOn"), "1");
+    EXPECT_TRUE(host.saverLoaded);
+    d.SW1->click();
     EXPECT_EQ(option("ScreenSaverOn"), "0");
     EXPECT_FALSE(host.saverLoaded);
-    d.SW1->click();
+}
+
+// Switched on once, the saver watches again at the next run's load.
+TEST_F(StartUpTest, AScreenSaverSwitchedOnWatchesFromTheNextLoad) {
+    write("ScreenSaverOn", "1");
+    frmStartUp& d = load();
+    EXPECT_TRUE(d.SW1->isChecked());
+    EXPECT_FALSE(d.Frame4->isHidden());
     EXPECT_TRUE(host.saverLoaded);
 }
 
@@ -299,7 +312,7 @@ TEST_F(StartUpTest, ThePrimaryLinksStateLoadsTheDialogHiddenAndOkUnloadsIt) {
     ASSERT_NE(module.startUpIfLoaded(), nullptr);
     EXPECT_FALSE(module.linkLabelsVisible());
     EXPECT_EQ(module.NormTemp(), 25.0f);
-    ASSERT_NE(module.screenSaverIfLoaded(), nullptr);
+    EXPECT_EQ(module.screenSaverIfLoaded(), nullptr) << "off until switched on";
 
     module.showProgramOptions();
     EXPECT_TRUE(module.linkLabelsVisible());
@@ -310,8 +323,11 @@ TEST_F(StartUpTest, ThePrimaryLinksStateLoadsTheDialogHiddenAndOkUnloadsIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(module.startUpIfLoaded(), nullptr);
 
-    // Clearing "Use" unloads the screen saver.
+    // Checking "Use" loads the screen saver, clearing it unloads it.
     module.showProgramOptions();
+    module.startUpIfLoaded()->SW1->click();
+    ASSERT_NE(module.screenSaverIfLoaded(), nullptr);
+    EXPECT_TRUE(module.screenSaverIfLoaded()->Timer1().isActive());
     module.startUpIfLoaded()->SW1->click();
     EXPECT_EQ(module.screenSaverIfLoaded(), nullptr);
 }

@@ -220,9 +220,9 @@ TEST(ShortcutArguments, PortAndAddressChecks) {
         QString message;  // "" accepted
         ShortcutProblem::Box focus;
     } cases[] = {
-        {"ip 1.2.3", remote("1.2.3"), "Enter IP adress of Remote", ShortcutProblem::PrimaryIP},
+        {"ip 1.2.3", remote("1.2.3"), "Enter IP address of Remote", ShortcutProblem::PrimaryIP},
         {"ip 1.2.3.4", remote("1.2.3.4"), "", ShortcutProblem::None},
-        {"localhost", remote("localhost"), "Enter IP adress of Remote", ShortcutProblem::PrimaryIP},
+        {"localhost", remote("localhost"), "Enter IP address of Remote", ShortcutProblem::PrimaryIP},
         {"port letters", badPort, "Enter Port Nr of Ryx_Server", ShortcutProblem::PrimaryPort},
         {"none skips the port", noneWithText, "", ShortcutProblem::None},
         {"secondary port", badSecondary, "Enter Port Nr of Mux_Server",
@@ -449,14 +449,27 @@ TEST(DesktopEntry, ControlCharactersAreRefused) {
         platform::writeDesktopEntry(QDir(dir.path()).filePath("no/x.desktop"), e, false, &error));
 }
 
-TEST(PowerControl, MonitorOffAndOnThroughXset) {
+TEST(PowerControl, MonitorOffAndOnThroughXsetOnlyWhereTheDisplayHasPowerManagement) {
     optionstest::RecordingLauncher launcher;
-    platform::PowerControl power(launcher);
+    int asked = 0;
+    platform::PowerControl power(launcher, [&asked] {
+        ++asked;
+        return true;
+    });
     EXPECT_TRUE(power.monitorOff());
     EXPECT_TRUE(power.monitorOn());
     EXPECT_EQ(launcher.calls, (QStringList{"xset dpms force off", "xset dpms force on"}));
+    EXPECT_EQ(asked, 1) << "the display is asked once";
     launcher.succeed = false;
     EXPECT_FALSE(power.monitorOff());
+
+    // Without power management nothing runs, and only the monitor is refused.
+    optionstest::RecordingLauncher quiet;
+    platform::PowerControl none(quiet, [] { return false; });
+    EXPECT_FALSE(none.monitorOff());
+    EXPECT_FALSE(none.monitorOn());
+    EXPECT_TRUE(quiet.calls.isEmpty());
+    EXPECT_TRUE(none.request(platform::PowerControl::Request::LockSession));
 }
 
 TEST(ProgramLauncher, ProgramFolderFirstThenThePath) {

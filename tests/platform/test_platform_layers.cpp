@@ -122,6 +122,49 @@ TEST(PowerControl, EachRequestIsOneProgramWithItsArguments) {
     EXPECT_FALSE(none.request(R::LockSession));
 }
 
+// The display is asked with "xset q": a stand-in answers as a display with
+// and without power management does.
+TEST(PowerControl, TheDisplayTellsWhetherItHasPowerManagement) {
+    const struct {
+        const char* name;
+        const char* display;
+        const char* answer;  // nullptr: no xset
+        bool dpms;
+    } cases[] = {
+        {"enabled", ":7", "DPMS (Energy Star):\n  DPMS is Enabled\n  Monitor is On", true},
+        {"disabled", ":7", "DPMS (Energy Star):\n  DPMS is Disabled", true},
+        {"no extension", ":7", "DPMS (Energy Star):\n  Server does not have the DPMS Extension",
+         false},
+        {"no display", "", "DPMS is Enabled", false},
+        {"no xset", ":7", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        if (c.answer) {
+            QFile f(QDir(dir.path()).filePath(QStringLiteral("xset")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = q ] && printf '%1\\n'\n")
+                        .arg(QLatin1String(c.answer))
+                        .toUtf8());
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        }
+        const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+        const QByteArray oldDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", c.display);
+        {
+            ScopedPath path(dir.path());
+            EXPECT_EQ(platform::PowerControl::displayHasDpms(), c.dpms);
+        }
+        if (hadDisplay) {
+            qputenv("DISPLAY", oldDisplay);
+        } else {
+            qunsetenv("DISPLAY");
+        }
+    }
+}
+
 TEST(PowerControl, PowerSaveIsHeldByTheInhibitorUntilAllowedAgain) {
     QTemporaryDir dir;
     const QString out = makeRecorder(dir.path(), "systemd-inhibit", 300);

@@ -175,7 +175,7 @@ struct ActionsRunner : scriptfakes::Runner {
     QTemporaryDir ports;
     QTemporaryDir files;
     testsupport::RecordingLauncher launcher;
-    platform::PowerControl power{launcher};
+    platform::PowerControl power{launcher, [] { return true; }};
     platform::WindowControl windows{launcher, QString()};
     MainWindow main;
     Comments comments;

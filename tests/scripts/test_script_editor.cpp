@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/dialogs.h"
@@ -195,6 +196,35 @@ TEST_F(ScriptEditor, SaveAsAsksBeforeReplacingAndNewScriptStartsEmpty) {
     EXPECT_EQ(model.ScriptFileName(), "");
     EXPECT_EQ(model.ScriptFiles[0], "");
     EXPECT_FALSE(model.changed());
+}
+
+// "Save Script as ..." offers the script's own name, and a name typed
+// without an extension gets the script extension.
+TEST_F(ScriptEditor, SaveAsOffersTheScriptsNameAndAddsTheExtension) {
+    const QString named = scriptfakes::writeScript(dir, "calibrate.sct", {{"System", "Beep"}});
+    dialogs.answerFile(named);
+    editor.mnuOpenScript_Click();
+    ASSERT_EQ(model.ScriptFileName(), named);
+
+    const QString typed = QDir(dir.path()).filePath("calibrate two");
+    dialogs.answerFile(typed);
+    editor.mnuSaveScriptAs_Click();
+    const platform::FileRequest& request = dialogs.asked().back().file;
+    EXPECT_EQ(request.title, "Save Script File");
+    EXPECT_EQ(request.kind, platform::FileDialogKind::Save);
+    EXPECT_EQ(request.fileName, named);
+    EXPECT_TRUE(readFile(typed + ".sct").contains("\"Beep\""));
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    EXPECT_EQ(model.ScriptFileName(), typed + ".sct");
+    EXPECT_EQ(recent(1), typed + ".sct");
+
+    // A name with an extension of its own keeps it.
+    const QString events = QDir(dir.path()).filePath("calibrate.evt");
+    dialogs.answerFile(events);
+    editor.mnuSaveScriptAs_Click();
+    EXPECT_EQ(dialogs.asked().back().file.fileName, typed + ".sct");
+    EXPECT_EQ(model.ScriptFileName(), events);
+    EXPECT_TRUE(QFileInfo::exists(events));
 }
 
 TEST_F(ScriptEditor, RunAndStopFromTheToolbar) {

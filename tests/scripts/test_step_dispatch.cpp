@@ -110,7 +110,7 @@ TEST(StepDispatch, ConditionsOnVariablesJumpOnlyWhenTheyCanBeDecided) {
     s.model.setScriptVar(1, "abc");
     rowAfter(s, {"IF B", "=", "abc", "7"});
     ASSERT_EQ(s.window.shown.size(), 1u);
-    EXPECT_TRUE(s.window.shown[0].text.contains("String comparision"));
+    EXPECT_TRUE(s.window.shown[0].text.contains("String comparison"));
 }
 
 TEST(StepDispatch, ConditionsOnPensTestOnlyADrawnPenOfThatName) {

@@ -373,8 +373,12 @@ TEST_F(ServerProgram, AnEmptySettingsStoreGivesTheDefaults) {
         return store.read(server::keys::kSettings, k.key(), QStringLiteral("<none>"));
     };
     EXPECT_EQ(stored(server::keys::kPriority), QStringLiteral("4"));
-    EXPECT_EQ(stored(server::keys::kLeft), QStringLiteral("0"));
-    EXPECT_EQ(stored(server::keys::kTop), QStringLiteral("0"));
+    // The window opened in the screen's middle and its place is kept.
+    for (const shell::keys::Key& k : {server::keys::kLeft, server::keys::kTop}) {
+        bool ok = false;
+        EXPECT_GE(stored(k).toInt(&ok), 0) << k.key().toStdString();
+        EXPECT_TRUE(ok) << stored(k).toStdString();
+    }
     EXPECT_EQ(stored(server::keys::kMinimizeOnConnect), QStringLiteral("False"));
     EXPECT_EQ(stored(server::keys::kAutoUnload), QStringLiteral("False"));
     EXPECT_EQ(stored(server::keys::kTcpPort), QStringLiteral("<none>"));

@@ -81,7 +81,14 @@ protected:
 
 TEST_F(Windows, AnEmptySettingsStoreGivesTheDefaults) {
     open();
-    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    // Never placed: in the middle of the screen, not in its corner.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (window->width() < screen.width()) {
+        EXPECT_NEAR(window->geometry().center().x(), screen.center().x(), 3);
+    }
+    if (window->height() < screen.height()) {
+        EXPECT_NEAR(window->geometry().center().y(), screen.center().y(), 3);
+    }
     EXPECT_TRUE(window->topmost());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(priorities, std::vector<int>{4});
@@ -138,8 +145,10 @@ TEST_F(Windows, TheStoredPositionIsKeptOnTheScreen) {
         settings.write(keys::kSettings, keys::kLeft.key(), QLatin1String(c.left));
         settings.write(keys::kSettings, keys::kTop.key(), QLatin1String(c.top));
         open();
+        // A window wider than the screen stands at its left edge.
         const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-        EXPECT_EQ(window->x(), c.x < 0 ? screenWidth - window->width() : c.x);
+        const int rightmost = std::max(0, screenWidth - window->width());
+        EXPECT_EQ(window->x(), c.x < 0 ? rightmost : std::min(c.x, rightmost));
         EXPECT_EQ(window->y(), c.y);
         TearDown();
     }

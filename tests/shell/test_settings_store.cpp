@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "shell/settings_keys.h"
 #include "shell/settings_store.h"
@@ -72,4 +75,41 @@ TEST(SettingsStore, DeletingASectionRemovesOnlyItsKeys) {
     EXPECT_FALSE(store.contains("StartUp", "Autostart"));
     EXPECT_FALSE(store.contains("StartUp", "Autosave"));
     EXPECT_EQ(store.read("Options", "Autostart", "?"), "0");
+}
+
+// Every write rewrites and syncs the whole file, which the shut-down would pay
+// for each of its keys: values go in one rewrite, a value stored already
+// causes none, and a file that cannot be written is told.
+TEST(SettingsStore, SeveralValuesInOneRewriteAndNoneForStoredValues) {
+    testsupport::ScopedConfigHome home;
+    SettingsStore store;
+    auto rewrites = [&] { return QFileInfo(store.filePath()).lastModified(); };
+    ASSERT_TRUE(store.write({{"Options", "OrvanePrimaryDataServer", "Ryx_Server"},
+                             {"Settings", "Show Tool Bar", "0"},
+                             {"Settings", "Show Status Bar", "-1"}}));
+    EXPECT_EQ(store.read("Options", "OrvanePrimaryDataServer", ""), "Ryx_Server");
+    EXPECT_EQ(store.read("Settings", "Show Tool Bar", ""), "0");
+    EXPECT_EQ(store.read("Settings", "Show Status Bar", ""), "-1");
+
+    {
+        QFile file(store.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                     QFileDevice::FileModificationTime));
+    }
+    const QDateTime untouched = rewrites();
+    EXPECT_TRUE(
+        store.write({{"Settings", "Show Tool Bar", "0"}, {"Settings", "Show Status Bar", "-1"}}));
+    EXPECT_TRUE(store.write("Options", "OrvanePrimaryDataServer", "Ryx_Server"));
+    EXPECT_EQ(rewrites(), untouched);
+    EXPECT_TRUE(store.write("Settings", "Show Tool Bar", "-1"));
+    EXPECT_NE(rewrites(), untouched);
+    EXPECT_EQ(store.read("Settings", "Show Tool Bar", ""), "-1");
+
+    // The store's folder is a file.
+    QFile blocker(QDir(home.path()).filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsStore unwritable(QDir(home.path()).filePath("blocked/Orvane.conf"));
+    EXPECT_FALSE(unwritable.write("Settings", "Show Tool Bar", "0"));
 }

@@ -78,3 +78,50 @@ TEST(Dialogs, ScriptedAnswersInOrderAndRecordsTheQuestions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the program ends with nobody to answer, an open box closes with its
+// dismiss answer and no further box opens: a message's text goes to the
+// report, a question counts as not asked, and dialogs are cancelled.
+TEST(Dialogs, UnattendedNothingOpensAndMessagesGoToTheReport) {
+    platform::Dialogs dialogs;
+    QStringList reported;
+    dialogs.setUnattendedReport([&](const QString& text) { reported << text; });
+    QTimer::singleShot(0, [&] { dialogs.beginUnattended(); });
+    EXPECT_EQ(
+        dialogs.message(nullptr, {"Save run1.txt ?", "", platform::MessageButtons::YesNoCancel,
+                                  platform::MessageIcon::Question}),
+        platform::Answer::Cancel);
+    EXPECT_TRUE(dialogs.unattended());
+
+    // Anything that opened now would wait here for good.
+    QTimer::singleShot(0, [] { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); });
+    EXPECT_EQ(
+        dialogs.message(nullptr, {"File error!\nThe end sections could not be written.", "",
+                                  platform::MessageButtons::Ok, platform::MessageIcon::Critical}),
+        platform::Answer::Ok);
+    EXPECT_EQ(dialogs.message(nullptr, {"Exit Orvane ?", "", platform::MessageButtons::YesNo,
+                                        platform::MessageIcon::Question}),
+              platform::Answer::No);
+    EXPECT_EQ(dialogs.input(nullptr, {"Comment", "", "abc"}), std::nullopt);
+    platform::FileRequest saveAs;
+    saveAs.kind = platform::FileDialogKind::Save;
+    saveAs.title = "Save File as";
+    EXPECT_EQ(dialogs.fileName(nullptr, saveAs), "");
+    EXPECT_EQ(dialogs.color(nullptr), std::nullopt);
+    EXPECT_THAT(reported, ElementsAre("File error!\nThe end sections could not be written.",
+                                      "not asked: Exit Orvane ?", "not asked: Comment",
+                                      "no file chosen: Save File as"));
+
+    // The test seam behaves alike: nothing is recorded as asked.
+    platform::ScriptedDialogs scripted;
+    scripted.setUnattendedReport([&](const QString& text) { reported << text; });
+    scripted.answer(platform::Answer::Yes);
+    scripted.beginUnattended();
+    EXPECT_EQ(scripted.message(nullptr, {"Exit Orvane ?", "", platform::MessageButtons::YesNo}),
+              platform::Answer::No);
+    EXPECT_TRUE(scripted.asked().empty());
+}
+
+}  // namespace

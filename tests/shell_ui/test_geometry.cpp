@@ -5,6 +5,10 @@
 #include <QScreen>
 #include <set>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "shell/window_fit.h"
 #include "shell/window_geometry.h"
 #include "tests/shell_ui/shell_fixture.h"
 
@@ -126,6 +130,57 @@ TEST(WindowGeometry, TilesAreNoSmallerThanTheWindowsMayBeWhereTheAreaAllows) {
     }
 }
 
+TEST(WindowGeometry, ANewWindowOpensOverItsParentsMiddleOnTheScreen) {
+    const QList<QRect> screens{QRect(0, 0, 1600, 1000)};
+    struct Case {
+        const char* name;
+        QRect parent;
+        QSize size;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"over the parent's middle", QRect(100, 60, 1000, 700), QSize(400, 300),
+         QRect(400, 260, 400, 300)},
+        {"no parent: the screen's middle", QRect(), QSize(400, 300), QRect(600, 350, 400, 300)},
+        {"a parent at the edge keeps it on the screen", QRect(1400, 900, 200, 100),
+         QSize(400, 300), QRect(1200, 700, 400, 300)},
+        {"larger than the screen", QRect(100, 60, 1000, 700), QSize(2000, 1200),
+         QRect(0, 0, 1600, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shell::centredPlace(c.size, c.parent, screens), c.expected);
+    }
+}
+
+// The settings file of the run command on a 1600x1000 screen: a main window
+// of 967x600 whose chart area (the window less the hardware pane, bars and
+// frame) is 760x500, with a second chart reaching to 900 pixels.
+TEST(WindowGeometry, AMainWindowGrowsToHoldItsChartsAsFarAsTheScreenLets) {
+    const QRect frame(100, 60, 967, 600);
+    const QSize area(760, 500);
+    struct Case {
+        const char* name;
+        QRect children;
+        QRect screen;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"two charts side by side", QRect(0, 0, 900, 400), QRect(0, 0, 1600, 1000),
+         QRect(100, 60, 1107, 600)},
+        {"a chart below the area", QRect(0, 0, 500, 700), QRect(0, 0, 1600, 1000),
+         QRect(100, 60, 967, 800)},
+        {"all inside: unchanged", QRect(10, 10, 700, 400), QRect(0, 0, 1600, 1000), frame},
+        {"no charts: unchanged", QRect(), QRect(0, 0, 1600, 1000), frame},
+        {"a small screen: as large as it", QRect(0, 0, 2000, 1400), QRect(0, 0, 1280, 800),
+         QRect(0, 0, 1280, 800)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shell::grownToHold(frame, area, c.children, {c.screen}), c.expected);
+    }
+}
+
 class MainWindowLayout : public ShellFixture {
 protected:
     void SetUp() override {
@@ -170,6 +225,22 @@ TEST_F(MainWindowLayout, GeometryOffTheScreenIsBroughtBack) {
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
     EXPECT_EQ(w.MainWindowGeometry[shell::kLeft], shell::pixelsToTwips(w.x()));
     EXPECT_EQ(w.MainWindowGeometry[shell::kTop], shell::pixelsToTwips(w.y()));
+    EXPECT_EQ(w.MainWindowGeometry[shell::kWidth], shell::pixelsToTwips(w.width()));
+}
+
+TEST_F(MainWindowLayout, TheChartAreaGrowsToShowEveryChartWhole) {
+    shell::frmTerminal& w = main();
+    w.setNormalGeometryTwips({900, 900, 6000, 7500});  // 500x400 at 60, 60
+    QCoreApplication::processEvents();
+    auto* chart = new QMdiSubWindow;
+    chart->setWidget(new QWidget);
+    w.mdiArea->addSubWindow(chart);
+    chart->setGeometry(150, 20, 300, 150);
+    chart->show();
+    const int right = chart->geometry().right();
+    ASSERT_GT(right, w.mdiArea->viewport()->width()) << "the chart reaches beyond the area";
+    w.holdChildWindows();
+    ASSERT_TRUE(testsupport::waitFor([&] { return w.mdiArea->viewport()->width() > right; }));
     EXPECT_EQ(w.MainWindowGeometry[shell::kWidth], shell::pixelsToTwips(w.width()));
 }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTest>
 
 #include "shell/data_server_program.h"
 #include "shell/machine_registry.h"
+#include "shell/status_panel_bar.h"
 #include "tests/shell_ui/shell_fixture.h"
 
 using shelltest::ShellFixture;
@@ -372,6 +374,25 @@ TEST(DataServerProgram, NameRules) {
     EXPECT_EQ(shell::missingServerMessage("Serverapplication  tcp", "X", "/opt/o"),
               "Serverapplication  tcpX.exe\nnot found in directory /opt/o !\n\n"
               "Please check your settings in Extras\\Options Menu.");
+}
+
+// A notice stands in a panel for a while; then the text it replaced comes
+// back, unless the panel was given another text meanwhile.
+TEST(StatusPanelNotice, GivesBackTheTextItReplaced) {
+    shell::StatusPanel panel(QStringLiteral("Status"));
+    panel.setText(QStringLiteral("Recording"));
+    panel.showNotice(QStringLiteral("first"), 30);
+    panel.showNotice(QStringLiteral("second"), 30);
+    EXPECT_EQ(panel.text(), QStringLiteral("second"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.text() == QStringLiteral("Recording"); }, 5000));
+
+    panel.showNotice(QStringLiteral("third"), 30);
+    panel.setText(QStringLiteral("Stopped"));
+    // A notice started later with the same time ends after the first one.
+    shell::StatusPanel later(QStringLiteral("Later"));
+    later.showNotice(QStringLiteral("notice"), 30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later.text().isEmpty(); }, 5000));
+    EXPECT_EQ(panel.text(), QStringLiteral("Stopped")) << "a newer text stays";
 }
 
 }  // namespace

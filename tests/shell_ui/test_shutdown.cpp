@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "shell/machine_registry.h"
@@ -166,7 +168,8 @@ TEST_F(ShutDown, ScriptEndingTheProgramAsksNothing) {
                 ElementsAre("acquisition.sstop_Click", "logFiles.mnuCloseLog_Click",
                             "logFiles.deleteAutosaveFile", "dataServers.disconnectDataLinks",
                             "advanced.unloadFitWindow", "dataServers.unloadDataClient"));
-    EXPECT_FALSE(context->state.UnloadingAll);
+    // The windows close as the whole program's: no chart refuses.
+    EXPECT_TRUE(context->state.UnloadingAll);
     EXPECT_FALSE(QFileInfo::exists(launcher()));
     EXPECT_EQ(ended->count(), 1);
 }
@@ -178,6 +181,25 @@ TEST_F(ShutDown, TerminationSignalClosesLikeAScriptEnd) {
     EXPECT_TRUE(dialogs.asked().empty());
     EXPECT_FALSE(fakes->acquisition.recording);
     EXPECT_FALSE(fakes->logFiles.open);
+}
+
+// After a signal nobody answers: what cannot be saved is reported (standard
+// error and the program log in the program), no box waits, and the program
+// ends with the crash-autostart entry gone.
+TEST_F(ShutDown, AfterASignalASettingsFileThatCannotBeSavedIsReportedNotAsked) {
+    QStringList reported;
+    dialogs.setUnattendedReport([&](const QString& text) { reported << text; });
+    // The store's file is a folder now: nothing can be written to it.
+    const QString store = context->store.filePath();
+    ASSERT_TRUE(QFile::remove(store));
+    ASSERT_TRUE(QDir().mkpath(QDir(store).filePath("blocked")));
+
+    windows->requestTermination();
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended->count() == 1; }));
+    EXPECT_TRUE(dialogs.asked().empty());
+    EXPECT_EQ(reported, QStringList{"The settings could not be saved to " + store + "."});
+    EXPECT_FALSE(fakes->logFiles.open);
+    EXPECT_FALSE(QFileInfo::exists(launcher()));
 }
 
 TEST_F(ShutDown, TerminationWhileTheExitQuestionIsOpenStillEnds) {

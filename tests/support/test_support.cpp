@@ -106,23 +106,6 @@ QByteArray fileContents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString waitOutputLine(QProcess& process, QString& seen, const QString& prefix, int timeoutMs) {
-    QString found;
-    waitFor(
-        [&] {
-            seen += QString::fromLocal8Bit(process.readAllStandardOutput());
-            for (const QString& l : seen.split(QLatin1Char('\n'))) {
-                if (l.startsWith(prefix)) {
-                    found = l;
-                    return true;
-                }
-            }
-            return process.state() == QProcess::NotRunning;
-        },
-        timeoutMs);
-    return found;
-}
-
 SimulatedDataServer::SimulatedDataServer()
     : m_simulator(std::make_unique<QProcess>()), m_server(std::make_unique<QProcess>()) {}
 
@@ -137,17 +120,15 @@ bool SimulatedDataServer::start(const QProcessEnvironment& env, const QString& p
     m_simulator->start(QDir(binDir()).filePath("ryx_simulator"),
                        {portFolder, "--devices", QString::number(devices), "--rate",
                         QString::number(rate)});
-    QString seen;
-    if (waitOutputLine(*m_simulator, seen, "ready").isEmpty()) {
+    if (waitForLine(*m_simulator, "ready").isEmpty()) {
         errors = QString::fromLocal8Bit(m_simulator->readAllStandardError());
         return false;
     }
     m_server->setProcessEnvironment(env);
     m_server->start(QDir(binDir()).filePath("tcpRyx_Server"),
                     {"--minimized", "--port", "0", "--port-folder", portFolder});
-    seen.clear();
     const QString prefix = QStringLiteral("listening 127.0.0.1:");
-    const QString listening = waitOutputLine(*m_server, seen, prefix);
+    const QString listening = waitForLine(*m_server, prefix);
     if (listening.isEmpty()) {
         errors = QString::fromLocal8Bit(m_server->readAllStandardError());
         return false;
@@ -191,6 +172,24 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
         QThread::msleep(2);
     }
     return true;
+}
+
+QString waitForLine(QProcess& process, const QString& prefix, int timeoutMs) {
+    QString found;
+    QString seen;
+    waitFor(
+        [&] {
+            seen += QString::fromLocal8Bit(process.readAllStandardOutput());
+            for (const QString& l : seen.split(QLatin1Char('\n'))) {
+                if (l.startsWith(prefix)) {
+                    found = l;
+                    return true;
+                }
+            }
+            return process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return found;
 }
 
 }  // namespace testsupport

@@ -91,12 +91,6 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileContents(const QString& path);
 
-// The first line of the process's standard output that starts with `prefix`
-// (what was read so far is kept in `seen`); "" when none came within the time
-// or the process ended.
-QString waitOutputLine(class QProcess& process, QString& seen, const QString& prefix,
-                       int timeoutMs = 20000);
-
 // The device simulator on a pseudo-terminal in `portFolder` and the data
 // server reading it on a free loopback port, both with the environment `env`
 // (whose config folder must already map COM port 1 to the simulator's first
@@ -115,5 +109,9 @@ private:
     std::unique_ptr<class QProcess> m_simulator;
     std::unique_ptr<class QProcess> m_server;
 };
+
+// The first line of the process's standard output from now on that starts
+// with `prefix`; "" when none came within the time or the process ended.
+QString waitForLine(class QProcess& process, const QString& prefix, int timeoutMs = 20000);
 
 }  // namespace testsupport
