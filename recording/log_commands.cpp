@@ -1,7 +1,6 @@
 #include "recording/log_commands.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -205,13 +204,6 @@ void LogFileCommands::mnuCloseLog_Click() {
 }
 
 void LogFileCommands::closeError(const QString& description) {
-    // A program that is being ended (a script's Exit, a signal) asks nothing:
-    // the error goes to the program log, and rows still waiting go to the
-    // rescue file when the LOG writer closes.
-    if (m_ctx.state.ScriptExit) {
-        qWarning().noquote() << "File error!" << description;
-        return;
-    }
     m_dialogs.message(mainWindow(),
                       {QStringLiteral("File error!\n") + description, QString(),
                        platform::MessageButtons::Ok, platform::MessageIcon::Critical});

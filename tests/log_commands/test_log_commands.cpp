@@ -559,8 +559,7 @@ TEST_F(LogCommandsTest, SaveAsThatCannotWriteChangesNothing) {
 }
 
 // A full disk: Close cannot put the trailer behind rows that still wait, so
-// it says so (in a box only when the program is not being ended) and the file
-// stays open; Save as on another drive takes the
+// it says so and the file stays open; Save as on another drive takes the
 // waiting rows along, and the recording goes on there.
 TEST_F(LogCommandsTest, RowsWaitingForAFullDiskGoAlongWithSaveAs) {
     const QString p = path("full.txt");
@@ -569,12 +568,6 @@ TEST_F(LogCommandsTest, RowsWaitingForAFullDiskGoAlongWithSaveAs) {
     log.failing = true;
     writeRow();
     writeRow();
-    // A program being ended asks nothing: the error goes to the program log.
-    context.state.ScriptExit = true;
-    commands.mnuCloseLog_Click();
-    context.state.ScriptExit = false;
-    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
-    EXPECT_TRUE(commands.logFileOpen());
     commands.mnuCloseLog_Click();
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts()[0].contains("2 rows still wait")) << dialogs.messageTexts()[0].toStdString();
