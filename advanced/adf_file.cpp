@@ -1,7 +1,10 @@
 #include "advanced/adf_file.h"
 
+#include <QtGlobal>
+
 #include "advanced/adv_table.h"
 #include "shell/codepage.h"
+#include "shell/text_limits.h"
 
 namespace advanced {
 
@@ -92,13 +95,23 @@ std::optional<std::vector<AdvancedRecord>> readAdvancedRecords(const QByteArray&
     if (bytes.isEmpty()) return std::nullopt;
     QStringList lines = shell::fromCp1252(bytes).split(QLatin1Char('\n'));
     std::vector<AdvancedRecord> records;
+    bool cut = false;
     for (int i = 1; i < lines.size() && int(records.size()) < AdvancedTable::kRows; ++i) {
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const auto fields = parseAdfRecord(line);
         if (!fields || fields->size() != kRecordFields) continue;
         AdvancedRecord r;
-        for (int f = 0; f < kRecordFields; ++f) r[std::size_t(f)] = fields->at(f);
+        for (int f = 0; f < kRecordFields; ++f) {
+            r[std::size_t(f)] = fields->at(f);
+            // Names, actions, numbers and flags: none is longer than a name.
+            if (shell::cutText(r[std::size_t(f)]) && !cut) {
+                cut = true;
+                qWarning("advanced data: texts longer than %d characters are cut (the first in "
+                         "line %d)",
+                         shell::kMaxNameLength, i + 1);
+            }
+        }
         // Numbers written on a machine with the other decimal character.
         for (int f = 2; f < kRecordFields; ++f) {
             QString& t = r[std::size_t(f)];

@@ -54,7 +54,10 @@ void AdvancedModule::showEditor() {
         m_editor = new frmEditAdvanced(m_app, m_dialogs, m_data, m_terminal);
         m_editor->setAttribute(Qt::WA_DeleteOnClose);
         // While the editor is open, the file commands' boxes stand over it.
-        connect(m_editor, &QObject::destroyed, this, [this] { m_prompts.setParent(m_terminal); });
+        // The main window is taken as a plain widget now: the editor also goes
+        // while the main window is being destroyed, when it is no longer one.
+        connect(m_editor, &QObject::destroyed, this,
+                [this, home = QPointer<QWidget>(m_terminal.data())] { m_prompts.setParent(home); });
         m_editor->Form_Load();
         m_prompts.setParent(m_editor);
     }

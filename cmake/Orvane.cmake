@@ -1,11 +1,44 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The Qt and GoogleTest headers are most of what a source file costs to
+# compile. Each kind of target (window-free code, windows, and the tests of
+# each) reuses one precompiled header, built once (see orvane_add_pch).
+# Off in the everyday build: ccache caches no compile that uses a precompiled
+# header unless its checks are loosened, and the checkouts share one cache. The
+# sanitizer build, which CI builds from nothing, turns it on (tools/sanitize.sh).
+option(ORVANE_PCH "Precompile the Qt and GoogleTest headers" OFF)
+if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Lets ccache reuse objects compiled with a header precompiled earlier.
+    add_compile_options(-Xclang -fno-pch-timestamp)
+endif()
+
+# orvane_add_pch(<kind> <header> LIBS ...): the target that precompiles
+# cmake/pch/<header> for targets of `kind` (core, ui, test_core, test_ui); it
+# links what those targets link, so that they compile with the same settings.
+function(orvane_add_pch kind header)
+    cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+    if(NOT ORVANE_PCH)
+        return()
+    endif()
+    add_library(orvane_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp)
+    target_link_libraries(orvane_pch_${kind} PRIVATE ${A_LIBS})
+    target_precompile_headers(orvane_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header})
+endfunction()
+
+# Has `name` reuse the precompiled header of its kind.
+function(orvane_use_pch name kind)
+    if(ORVANE_PCH AND TARGET orvane_pch_${kind})
+        target_precompile_headers(${name} REUSE_FROM orvane_pch_${kind})
+    endif()
+endfunction()
+
 # orvane_core_library(<name> SOURCES ... [LIBS ...])
 # Window-free code: links Qt Core/Network/SerialPort only, never Widgets.
 function(orvane_core_library name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
     target_link_libraries(${name} PUBLIC orvane_common ${A_LIBS})
+    orvane_use_pch(${name} core)
     set_property(GLOBAL APPEND PROPERTY ORVANE_CORE_LIBS ${name})
 endfunction()
 
@@ -15,6 +48,7 @@ function(orvane_ui_library name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
     target_link_libraries(${name} PUBLIC orvane_common_ui ${A_LIBS})
+    orvane_use_pch(${name} ui)
     set_property(GLOBAL APPEND PROPERTY ORVANE_UI_LIBS ${name})
 endfunction()
 
@@ -29,8 +63,10 @@ function(orvane_add_test name)
     add_executable(${name} ${A_SOURCES})
     if(A_GUI)
         target_link_libraries(${name} PRIVATE orvane_test_main_gui)
+        orvane_use_pch(${name} test_ui)
     else()
         target_link_libraries(${name} PRIVATE orvane_test_main_core)
+        orvane_use_pch(${name} test_core)
     endif()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Qt5::Test)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -1,6 +1,7 @@
 #include "comm/device_info.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QImageReader>
 #include <QTimer>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
 #include "shell/number_text.h"
+#include "shell/text_limits.h"
 #include "shell/units.h"
 
 namespace comm {
@@ -167,6 +169,16 @@ void DeviceInfo::ChnInfoString(const QString& SenderIDName, const QString& StChn
     scheduleRebuild();
 }
 
+QString DeviceInfo::cutName(const QString& text) {
+    QString name = text;
+    if (shell::cutText(name) && !m_cutTold) {
+        m_cutTold = true;
+        qWarning("comm: channel names of the data servers longer than %d characters are cut",
+                 shell::kMaxNameLength);
+    }
+    return name;
+}
+
 // Unit number, temperature channel, then per channel: name, unit text, offset
 // and gain separated by ",", each field followed by TAB.
 void DeviceInfo::primaryChnInfo(const QString& payload) {
@@ -189,7 +201,7 @@ void DeviceInfo::primaryChnInfo(const QString& payload) {
         // A channel the message leaves out, or a part of an entry that is
         // missing, ends up without name, unit and gain; its offset stays.
         const QStringList parts = fields.value(2 + c).split(kComma);
-        m_hw.ChannelNames[u][c] = parts.value(0);
+        m_hw.ChannelNames[u][c] = cutName(parts.value(0));
         m_hw.ChannelUnits[u][c] = static_cast<float>(shell::unitCode(parts.value(1)));
         if (const auto offset = singleNumber(parts.value(2))) m_hw.ChannelOffsets[u][c] = *offset;
         m_hw.ChannelGains[u][c] = singleNumber(parts.mid(3).join(kComma)).value_or(0.0f);
@@ -219,10 +231,10 @@ void DeviceInfo::additionalChnInfo(const QString& payload) {
         rest.remove(0, tab + 1);
         const int comma = entry.indexOf(kComma);
         if (comma >= 0) {
-            names[k][1] = entry.left(comma);
-            names[k][2] = entry.mid(comma + 1);
+            names[k][1] = cutName(entry.left(comma));
+            names[k][2] = cutName(entry.mid(comma + 1));
         } else {
-            names[k][1] = entry;
+            names[k][1] = cutName(entry);
         }
     }
     m_hw.AdditionalChannels = static_cast<std::int16_t>(k);

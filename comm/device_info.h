@@ -112,6 +112,8 @@ signals:
     void iconChanged(int source, const QString& SenderIDName);
 
 private:
+    // A channel name or unit text cut to the longest a window takes.
+    QString cutName(const QString& text);
     void primaryChnInfo(const QString& payload);
     void additionalChnInfo(const QString& payload);
     void requestTreeUpdate();
@@ -129,6 +131,7 @@ private:
     int m_sharedSlotSource = 0;  // which server's picture slot 10 shows
     QHash<QString, QImage> m_clientIcons;
     bool m_rebuildPending = false;
+    bool m_cutTold = false;  // a channel name was cut (told once)
 };
 
 }  // namespace comm

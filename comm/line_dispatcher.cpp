@@ -1,11 +1,13 @@
 #include "comm/line_dispatcher.h"
 
+#include <QDebug>
 #include <QtGlobal>
 #include <cmath>
 
 #include "comm/tcp_control.h"
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
+#include "shell/text_limits.h"
 
 namespace comm {
 
@@ -94,23 +96,23 @@ void LineDispatcher::ProcessLine(const QString& SenderIDName, const QString& lin
     } else if (is(key::kChnInfo)) {
         if (m_rx.deviceInfo) m_rx.deviceInfo->ChnInfoString(SenderIDName, payload, source);
     } else if (is(key::kPort)) {
-        storeText(m_info.comPort(source), payload);
+        storeText(m_info.comPort(source), payload, k);
         requestHardwareUpdate();
     } else if (is(key::kName)) {
-        storeText(m_info.serverTitle(source), payload);
+        storeText(m_info.serverTitle(source), payload, k);
         requestHardwareUpdate();
     } else if (is(key::kDeviceIcon)) {
         if (m_rx.deviceInfo) m_rx.deviceInfo->DeviceIcon(SenderIDName, payload, source);
         requestHardwareUpdate();
     } else if (is(key::kContextMenu)) {
         if (QString* menu = m_info.contextMenu(source)) {
-            *menu = payload;
+            *menu = cutEntries(payload, k);
             if (!payload.isEmpty() && m_rx.dataClient) {
                 m_rx.dataClient->stopInfoRequestTimer(source);
             }
         }
     } else if (is(key::kCommandDict)) {
-        if (QString* dict = m_info.commandDict(source)) *dict = payload;
+        if (QString* dict = m_info.commandDict(source)) *dict = cutEntries(payload, k);
     } else if (is(key::kInstalledUnits) || is(key::kDeviceAttached) || is(key::kDeviceDetached)) {
         if (source == kPrimarySource) {
             setInstalledUnits(payload);
@@ -141,10 +143,28 @@ void LineDispatcher::requestHardwareUpdate() {
     if (m_rx.hardwareTree) m_rx.hardwareTree->requestHardwareUpdate();
 }
 
-void LineDispatcher::storeText(QString* field, const QString& payload) {
+void LineDispatcher::storeText(QString* field, const QString& payload, const QString& key) {
     if (!field) return;
     const int term = payload.indexOf(wire::kTerminatorChar);
     *field = term < 0 ? payload : payload.left(term);
+    cutName(*field, key);
+}
+
+void LineDispatcher::cutName(QString& text, const QString& key) {
+    if (!shell::cutText(text) || m_cutTold) return;
+    m_cutTold = true;
+    qWarning().noquote() << QStringLiteral(
+                                "comm: names and captions of the data servers longer than %1 "
+                                "characters are cut (the first in a \"%2\" line)")
+                                .arg(shell::kMaxNameLength)
+                                .arg(wire::trimBlanks(key));
+}
+
+QString LineDispatcher::cutEntries(const QString& payload, const QString& key) {
+    if (payload.size() <= shell::kMaxNameLength) return payload;
+    QStringList entries = payload.split(QLatin1Char('\t'));
+    for (QString& entry : entries) cutName(entry, key);
+    return entries.join(QLatin1Char('\t'));
 }
 
 void LineDispatcher::setInstalledUnits(const QString& payload) {
@@ -166,6 +186,9 @@ void LineDispatcher::showControl(ElectrodeControl control, const QString& payloa
     display.visible = s.visible;
     display.caption = s.caption;
     display.tooltip = s.tooltip;
+    for (std::optional<QString>* text : {&display.caption, &display.tooltip}) {
+        if (*text) cutName(**text, QStringLiteral("Show"));
+    }
     m_rx.controls->showControl(control, display);
 }
 

@@ -49,15 +49,22 @@ public:
 private:
     bool wakesWaitingStep(const QString& line) const;
     void requestHardwareUpdate();
-    void storeText(QString* field, const QString& payload);
+    // A name of the server (cut like every name); nothing without a field.
+    void storeText(QString* field, const QString& payload, const QString& key);
     void setInstalledUnits(const QString& payload);
     void showControl(ElectrodeControl control, const QString& payload);
     void setSwitch(ElectrodeControl control, const QString& payload);
     void fillEditorValueBox(const QString& payload);
+    // A name or caption of a server cut to the longest a window takes; the
+    // first cut is told in the program log.
+    void cutName(QString& text, const QString& key);
+    // The same for every TAB-ended entry of a list (menu entries, commands).
+    QString cutEntries(const QString& payload, const QString& key);
 
     ServerInfo& m_info;
     LineReceivers m_rx;
     shell::DecimalChars m_dc;
+    bool m_cutTold = false;
 };
 
 }  // namespace comm

@@ -1,8 +1,11 @@
 #include "comm/wire_protocol.h"
 
+#include <QtGlobal>
+
 #include <cmath>
 
 #include "shell/codepage.h"
+#include "shell/text_limits.h"
 
 namespace comm::wire {
 
@@ -90,7 +93,13 @@ std::optional<QString> registrationName(const QByteArray& message, const char* p
     QByteArray name = message.mid(static_cast<int>(qstrlen(prefix)));
     const int term = name.indexOf(kTerminator);
     if (term >= 0) name.truncate(term);
-    return trimBlanks(shell::fromCp1252(name));
+    QString text = trimBlanks(shell::fromCp1252(name));
+    // A name, shown in the hardware tree and the lists: cut like every name read.
+    if (shell::cutText(text)) {
+        qWarning("comm: a registration name longer than %d characters is cut",
+                 shell::kMaxNameLength);
+    }
+    return text;
 }
 
 QByteArray settingsRequest() { return QByteArray(key::kSettings) + kTerminator; }

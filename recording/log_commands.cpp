@@ -186,8 +186,15 @@ void LogFileCommands::mnuCloseLog_Click() {
             return;
         }
         if (!log.WriteLogTrailer(m_rows.services().trailer)) {
-            closeError(QStringLiteral("The end sections could not be written to ") + path +
-                       QStringLiteral("."));
+            QString why = QStringLiteral("The end sections could not be written to ") + path;
+            if (log.hasBacklog()) {
+                why += QStringLiteral(": %1 rows still wait to be written before them. "
+                                      "Save as... on another drive keeps them.")
+                           .arg(log.backlogRows());
+            } else {
+                why += QLatin1Char('.');
+            }
+            closeError(why);
             return;
         }
     }
@@ -254,10 +261,13 @@ LogFileCommands::SaveResult LogFileCommands::SaveLogAs(bool closing, QString* er
     // The copy runs first, while the current file stays as it is: a copy
     // that fails changes nothing. Nothing runs in between, so every row
     // written so far is in the copy and every later one goes to the new file.
-    if (!saveLogCopy(source, target, endsHere ? trailerBytes(sources, true) : QByteArray(),
-                     error)) {
-        return SaveResult::Failed;
-    }
+    // Rows the file could not take yet go into the copy, before its trailer:
+    // saving on another drive is the way out of a full one.
+    if (open) log.writeBacklog();
+    QByteArray tail = log.backlogBytes();
+    if (endsHere) tail += trailerBytes(sources, true);
+    if (!saveLogCopy(source, target, tail, error)) return SaveResult::Failed;
+    log.backlogSavedIn(target);
     if (open) {
         // The file left behind is complete; an unnamed one is deleted below.
         if (!unnamed && !same) log.WriteLogTrailer(sources);

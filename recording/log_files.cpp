@@ -34,24 +34,6 @@ QString unnamedLogPath(const QString& folder, int n) {
     return QDir(folder).filePath(kUnnamed + QString::number(n) + QStringLiteral(".txt"));
 }
 
-QString freeOutputName(const QString& path, bool tryPlain,
-                       const std::function<bool(const QString&)>& exists) {
-    const auto present = [&exists](const QString& name) {
-        return exists ? exists(name) : QFileInfo::exists(name);
-    };
-    if (tryPlain && !present(path)) return path;
-    // The extension is looked for in the file's own name, never in a folder.
-    const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const int split = dot > nameStart ? dot : path.size();
-    const QString stem = path.left(split);
-    const QString ext = path.mid(split);
-    for (int n = 1;; ++n) {
-        const QString name = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext;
-        if (!present(name)) return name;
-    }
-}
-
 int nextFreeUnnamedNumber(const QString& folder) {
     // Without QDir::CaseSensitive the pattern matches "*.TXT" as well.
     const QStringList names =
@@ -120,7 +102,7 @@ bool copyLogLines(QIODevice& source, QIODevice& target) {
     return true;
 }
 
-bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& trailer,
+bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& tail,
                  QString* error) {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -145,7 +127,7 @@ bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QBy
         return fail(QStringLiteral("Cannot read ") + sourcePath + QStringLiteral(": ") +
                     source.errorString());
     }
-    if (!copied || target.write(trailer) != trailer.size() || !target.commit()) {
+    if (!copied || target.write(tail) != tail.size() || !target.commit()) {
         const QString why = target.errorString();
         target.cancelWriting();
         return fail(QStringLiteral("Cannot write ") + targetPath + QStringLiteral(": ") + why);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "shell/helpers.h"
 #include "shell/settings_keys.h"
 
 class QIODevice;
@@ -28,13 +29,8 @@ QString unnamedLogPath(const QString& folder, int n);
 // filled: unnamed1.txt and unnamed7.txt give 8.
 int nextFreeUnnamedNumber(const QString& folder);
 
-// A name for a new output file that leaves every existing file alone: `path`
-// itself when `tryPlain` and no file has that name, else the first of
-// <stem>(1)<ext>, <stem>(2)<ext>, ... that does not exist, where <ext> is the
-// file name's extension from its last "." ("" without one). `exists` tells
-// whether a file of a name exists; the file system unless given.
-QString freeOutputName(const QString& path, bool tryPlain,
-                       const std::function<bool(const QString&)>& exists = {});
+// A name for a new output file that leaves every existing file alone.
+using shell::freeOutputName;
 
 // An unnamed LOG file of the program: a file of `folder` whose name starts
 // with "unnamed". A file of that name elsewhere is one the user named.
@@ -57,12 +53,13 @@ bool logFileHoldsDataLine(const QString& path);
 // False when a write failed.
 bool copyLogLines(QIODevice& source, QIODevice& target);
 
-// Writes the copied lines of `sourcePath`, followed by `trailer`, to
+// Writes the copied lines of `sourcePath`, followed by `tail` (lines the
+// source could not take yet, and the trailer when the copy ends the file), to
 // `targetPath`. The target is written beside its final place and takes it only
 // once complete, so the source is never emptied, even when both name the same
 // file. False, with a description in `error`, when the source cannot be read
 // or the target not be written; the target is then as it was.
-bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& trailer,
+bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QByteArray& tail,
                  QString* error);
 
 // The list of recently used LOG files: settings section "LOG File List", keys

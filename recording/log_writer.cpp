@@ -1,14 +1,24 @@
 #include "recording/log_writer.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "recording/log_files.h"
 #include "shell/codepage.h"
 
 namespace recording {
 
 namespace {
+QString rowsText(int n) {
+    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+}
+
 const QChar kTab = QLatin1Char('\t');
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 // Single-precision values: seven significant digits.
@@ -170,6 +180,7 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
         m_file.close();
         return false;
     }
+    m_head = head;
     m_createdDate = logDateText(now);
     m_createdTime = logTimeText(now);
     for (int k = 1; k <= kMaxAdvRows; ++k) buffer.setAdvPending(k, false);
@@ -186,21 +197,113 @@ bool LogWriter::continueIn(const QString& path) {
     return true;
 }
 
-bool LogWriter::writeBytes(const QByteArray& bytes) {
-    if (!m_file.isOpen()) return false;
-    const qint64 before = m_file.pos();
+bool LogWriter::put(const QByteArray& bytes, QString& why) {
+    errno = 0;
     if (m_file.write(bytes) == bytes.size()) return true;
+    // The system's own reason ("No space left on device"); the file's error
+    // text of an unbuffered write does not carry it.
+    const int error = errno;
+    why = error != 0 ? qt_error_string(error) : m_file.errorString();
+    return false;
+}
+
+bool LogWriter::writeBytes(const QByteArray& bytes, QString* why) {
+    if (!m_file.isOpen()) return false;
+    const bool seekable = !m_file.isSequential();
+    const qint64 before = seekable ? m_file.pos() : 0;
+    QString reason;
+    if (put(bytes, reason)) return true;
     // A disk that fills up can take part of a line; cut it off so that the
     // next line starts where a reader expects one.
-    m_file.resize(before);
-    m_file.seek(before);
+    if (seekable) {
+        m_file.resize(before);
+        m_file.seek(before);
+    }
+    if (why) *why = reason;
     return false;
+}
+
+bool LogWriter::writeOrKeep(const QByteArray& bytes, bool row) {
+    if (!m_file.isOpen()) return false;
+    // A line never overtakes the lines kept before it.
+    if (hasBacklog() && !writeBacklog()) {
+        keep(bytes, row, QString());
+        return false;
+    }
+    QString why;
+    if (writeBytes(bytes, &why)) return true;
+    keep(bytes, row, why);
+    return false;
+}
+
+void LogWriter::keep(const QByteArray& bytes, bool row, const QString& why) {
+    if (static_cast<int>(m_backlog.size()) >= kBacklogLines ||
+        m_backlogSize + bytes.size() > kBacklogBytes) {
+        if (!row) return;
+        if (m_droppedRows == 0) {
+            notify(QStringLiteral("LOG file not written: the room for rows waiting to be written "
+                                  "is full (%1); later rows are not kept - %2")
+                       .arg(rowsText(m_backlogRows), m_logFileName));
+        }
+        ++m_droppedRows;
+        return;
+    }
+    const bool first = m_backlog.empty();
+    m_backlog.push_back({bytes, row});
+    m_backlogSize += bytes.size();
+    if (row) ++m_backlogRows;
+    if (first) {
+        const QString reason = why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')');
+        notify(QStringLiteral("LOG file not written%1: the rows are kept and written as soon as the "
+                              "file takes them again - %2")
+                   .arg(reason, m_logFileName));
+    }
+}
+
+bool LogWriter::writeBacklog() {
+    if (m_backlog.empty()) return true;
+    if (!m_file.isOpen()) return false;
+    const int rows = m_backlogRows;
+    while (!m_backlog.empty()) {
+        const KeptLine& line = m_backlog.front();
+        if (!writeBytes(line.bytes)) return false;
+        m_backlogSize -= line.bytes.size();
+        if (line.row) --m_backlogRows;
+        m_backlog.pop_front();
+    }
+    QString text =
+        QStringLiteral("LOG file written again: %1 that waited written").arg(rowsText(rows));
+    if (m_droppedRows > 0) {
+        text += droppedText();
+        m_droppedRows = 0;
+    }
+    notify(text + QStringLiteral(" - ") + m_logFileName);
+    return true;
+}
+
+QByteArray LogWriter::backlogBytes() const {
+    QByteArray out;
+    out.reserve(static_cast<int>(m_backlogSize));
+    for (const KeptLine& line : m_backlog) out += line.bytes;
+    return out;
+}
+
+void LogWriter::backlogSavedIn(const QString& path) {
+    if (m_backlog.empty() && m_droppedRows == 0) return;
+    QString text = QStringLiteral("LOG file saved as %1 with %2 that waited to be written")
+                       .arg(path, rowsText(m_backlogRows));
+    if (m_droppedRows > 0) text += droppedText();
+    m_backlog.clear();
+    m_backlogSize = 0;
+    m_backlogRows = 0;
+    m_droppedRows = 0;
+    notify(text);
 }
 
 bool LogWriter::writeLine(const QString& text) {
     QByteArray bytes = shell::toCp1252(text);
     bytes += kCrLf;
-    return writeBytes(bytes);
+    return writeOrKeep(bytes, false);
 }
 
 bool LogWriter::writeDataLine(DataBuffer& buffer, int row, qint32 counts, int installedUnits,
@@ -209,15 +312,66 @@ bool LogWriter::writeDataLine(DataBuffer& buffer, int row, qint32 counts, int in
     m_line.resize(0);
     appendDataLine(m_line, buffer, row, counts, installedUnits, advCount, m_dc);
     m_line += kCrLf;
-    return writeBytes(m_line);
+    return writeOrKeep(m_line, true);
 }
 
 bool LogWriter::WriteLogTrailer(const TrailerSources& sources) {
+    // The trailer ends the data lines: it can only follow the kept ones.
+    if (!writeBacklog()) return false;
     return writeBytes(trailerBytes(sources, true));
 }
 
 void LogWriter::close() {
-    if (m_file.isOpen()) m_file.close();
+    if (!m_file.isOpen()) return;
+    writeBacklog();
+    if (hasBacklog() || m_droppedRows > 0) rescueBacklog();
+    m_file.close();
+}
+
+void LogWriter::rescueBacklog() {
+    m_rescueFile.clear();
+    QString text = QStringLiteral("LOG file closed with %1 not written").arg(rowsText(m_backlogRows));
+    if (hasBacklog()) {
+        // The head makes the rescue file a LOG file of its own that reads back.
+        const QByteArray bytes = m_head + backlogBytes();
+        const QString name = QFileInfo(m_logFileName).completeBaseName() +
+                             QStringLiteral("-unwritten.txt");
+        QStringList folders;
+        if (!m_rescueFolder.isEmpty()) folders << m_rescueFolder;
+        folders << QDir::tempPath();
+        QString why;
+        for (const QString& folder : folders) {
+            QDir().mkpath(folder);
+            const QString path = freeOutputName(QDir(folder).filePath(name), true);
+            QSaveFile out(path);
+            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
+                out.commit()) {
+                m_rescueFile = path;
+                break;
+            }
+            why = out.errorString();
+        }
+        text += m_rescueFile.isEmpty()
+                    ? QStringLiteral("; they could not be saved anywhere (%1) and are lost").arg(why)
+                    : QStringLiteral("; they are in %1").arg(m_rescueFile);
+    }
+    if (m_droppedRows > 0) text += droppedText();
+    notify(text + QStringLiteral(" - ") + m_logFileName);
+    m_backlog.clear();
+    m_backlogSize = 0;
+    m_backlogRows = 0;
+    m_droppedRows = 0;
+}
+
+QString LogWriter::droppedText() const {
+    return m_droppedRows == 1
+               ? QStringLiteral("; 1 more row could not be kept and is missing")
+               : QStringLiteral("; %1 more rows could not be kept and are missing").arg(m_droppedRows);
+}
+
+void LogWriter::notify(const QString& text) const {
+    qWarning().noquote() << "recording:" << text;
+    if (m_notice) m_notice(text);
 }
 
 }  // namespace recording

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <deque>
+#include <functional>
 
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
@@ -60,10 +62,26 @@ bool WriteLogTrailer(QIODevice& out, const TrailerSources& sources);
 // once (the file is unbuffered and each line is one write), so a crash of the
 // program loses no line already written; a line that fails half-way is cut off
 // again, so the file never holds a half line.
+//
+// A line that cannot be written (a full disk, a drive that went away) is kept,
+// in order, with every line after it; each later line first tries to write the
+// kept ones, so the file gets every row once and in order as soon as it takes
+// lines again. The lines kept are bounded by what the data buffer holds (its
+// rows and its bytes); rows beyond that bound are counted and reported as not
+// kept. The user hears of the first line kept, of a full backlog and of the
+// backlog written (the program log, and the notice handler that the window
+// side sets). A file closed with lines still kept leaves them in a rescue file
+// that reads back as a LOG file, and says where.
 class LogWriter {
 public:
+    // Kept lines at most: the rows of the data buffer, and no more bytes
+    // than the buffer's own channel tables take.
+    static constexpr int kBacklogLines = kMaxRow;
+    static constexpr qint64 kBacklogBytes =
+        qint64(sizeof(float)) * (kMaxColumn * kMaxSubIndex + 1) * kRowCapacity;
+
     LogWriter(const Clock& clock, const shell::DecimalChars& dc);
-    ~LogWriter();
+    virtual ~LogWriter();
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
@@ -95,17 +113,59 @@ public:
     }
     const shell::DecimalChars& decimalChars() const { return m_dc; }
 
-    // One line with CR LF; false when no file is open or the write failed.
+    // One line with CR LF; false when no file is open or the line could not be
+    // written now (it is kept then, see above).
     bool writeLine(const QString& text);
     bool writeStartLine(const QDateTime& when) { return writeLine(startLine(when)); }
     bool writeDataLine(DataBuffer& buffer, int row, qint32 counts, int installedUnits,
                        int advCount);
-    // The trailer with its final empty line, to the open LOG file.
+    // The trailer with its final empty line, to the open LOG file. The kept
+    // lines go first; false, with nothing written, while any of them cannot.
     bool WriteLogTrailer(const TrailerSources& sources);
+    // Writes the lines kept so far; true when none is left.
+    bool writeBacklog();
+    // Closes the file; lines still kept go to the rescue file.
     void close();
 
+    // The lines kept, and the rows among them; the rows that could not even be
+    // kept since the last report.
+    bool hasBacklog() const { return !m_backlog.empty(); }
+    int backlogRows() const { return m_backlogRows; }
+    int droppedRows() const { return m_droppedRows; }
+    // The kept lines, in order, as the file would hold them.
+    QByteArray backlogBytes() const;
+    // Save as took the kept lines into the new file: they count as written.
+    void backlogSavedIn(const QString& path);
+
+    // Who shows the notices to the user beside the program log (the status
+    // bar); null: the program log only.
+    void setNoticeHandler(std::function<void(const QString&)> handler) {
+        m_notice = std::move(handler);
+    }
+    // Where a closed file's kept lines go: this folder, else the system's
+    // temporary folder. Empty: the temporary folder only.
+    void setRescueFolder(const QString& folder) { m_rescueFolder = folder; }
+    // The rescue file of the last close that needed one; "" when none did.
+    const QString& rescueFile() const { return m_rescueFile; }
+
+protected:
+    // Appends `bytes` to the open file. False, with the reason, when not all of
+    // them were written (the caller cuts a partial line off again).
+    virtual bool put(const QByteArray& bytes, QString& why);
+    QFile& file() { return m_file; }
+
 private:
-    bool writeBytes(const QByteArray& bytes);
+    struct KeptLine {
+        QByteArray bytes;
+        bool row;
+    };
+    bool writeBytes(const QByteArray& bytes, QString* why = nullptr);
+    bool writeOrKeep(const QByteArray& bytes, bool row);
+    void keep(const QByteArray& bytes, bool row, const QString& why);
+    void rescueBacklog();
+    void notify(const QString& text) const;
+    // "; <n> later rows could not be kept ...", for the notices.
+    QString droppedText() const;
 
     const Clock& m_clock;
     shell::DecimalChars m_dc;
@@ -114,6 +174,15 @@ private:
     QString m_createdDate;
     QString m_createdTime;
     QByteArray m_line;  // reused for every data line
+    QByteArray m_head;  // creation line and column header of the file
+
+    std::deque<KeptLine> m_backlog;
+    qint64 m_backlogSize = 0;
+    int m_backlogRows = 0;
+    int m_droppedRows = 0;
+    std::function<void(const QString&)> m_notice;
+    QString m_rescueFolder;
+    QString m_rescueFile;
 };
 
 }  // namespace recording

@@ -1,5 +1,6 @@
 #include "recording/recording_module.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "comm/server_info.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
+#include "shell/status_panel_bar.h"
 
 namespace recording {
 
@@ -33,9 +35,26 @@ RecordingModule::RecordingModule(shell::AppContext& app, platform::Dialogs& dial
       m_logFiles(app, m_step, dialogs, &m_commentsOfLog) {
     m_logFiles.setServerInfo(&info);
     setNeighbours({});
+    // Rows the LOG file cannot take are told of in the status bar at once,
+    // never in a box that would stop the recording; a LOG file closed with
+    // rows still waiting leaves them beside the autosave copy.
+    m_log.setNoticeHandler([this](const QString& text) { showLogNotice(text); });
+    m_log.setRescueFolder(QFileInfo(m_step.autosaveFilePath()).absolutePath());
 }
 
-RecordingModule::~RecordingModule() { releaseMainWindow(); }
+RecordingModule::~RecordingModule() {
+    releaseMainWindow();
+    // What the LOG writer says while it closes goes to the program log only.
+    m_log.setNoticeHandler(nullptr);
+}
+
+void RecordingModule::showLogNotice(const QString& text) {
+    if (!m_terminal) return;
+    if (shell::StatusPanel* status = m_terminal->sbrStatus->panel(QStringLiteral("Status"))) {
+        status->setText(text);
+        status->setToolTip(text);
+    }
+}
 
 void RecordingModule::setNeighbours(const Neighbours& neighbours) {
     m_neighbours = neighbours;

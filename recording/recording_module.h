@@ -118,6 +118,9 @@ public:
     QDateTime startTime() const override { return m_state.startTime; }
 
 private:
+    // A notice of the LOG writer, in the main window's status bar.
+    void showLogNotice(const QString& text);
+
     // The data links as the measurement controls and the intake use them.
     class Links : public AcquisitionLinks, public IntakeHost {
     public:

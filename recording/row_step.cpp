@@ -210,7 +210,9 @@ bool RowStep::makeAutosaveCopy() {
             return false;
         }
     }
-    QByteArray tail = QByteArrayLiteral(" \r\n");
+    // Rows the LOG file could not take yet belong in the copy all the same.
+    QByteArray tail = m_log.backlogBytes();
+    tail += QByteArrayLiteral(" \r\n");
     tail += trailerBytes(m_services.trailer, false);
     if (copy.write(tail) != tail.size()) {
         copy.cancelWriting();

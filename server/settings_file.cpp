@@ -1,5 +1,7 @@
 #include "server/settings_file.h"
 
+#include <QDebug>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 
 #include "shell/codepage.h"
+#include "shell/text_limits.h"
 
 namespace server {
 
@@ -104,7 +107,7 @@ bool toWhole(const QString& text, int16_t* out) {
 // the first field that is missing or does not convert. Returns a description
 // of that problem, or an empty text.
 QString readLine(const QStringList& fields, const LineSpec& target, int base, int count,
-                 int lineNumber) {
+                 int lineNumber, bool& cut) {
     for (int j = 0; j < count; ++j) {
         if (j >= fields.size()) {
             return QStringLiteral("line %1 ends after field %2").arg(lineNumber).arg(fields.size());
@@ -120,6 +123,8 @@ QString readLine(const QStringList& fields, const LineSpec& target, int base, in
                 break;
             case FieldKind::Text:
                 target.texts[base + j] = f;
+                // A channel name: cut like every name read from a file.
+                if (shell::cutText(target.texts[base + j])) cut = true;
                 break;
         }
         if (!good) {
@@ -237,6 +242,7 @@ SettingsReadResult readSettingsBytes(const QByteArray& bytes, int device, Channe
     }
     const QStringList lines = fileLines(bytes);
     QString problem;
+    bool cut = false;
     const auto note = [&](const QString& p) {
         if (!p.isEmpty() && problem.isEmpty()) problem = p;
     };
@@ -255,7 +261,7 @@ SettingsReadResult readSettingsBytes(const QByteArray& bytes, int device, Channe
                     break;
                 }
                 note(readLine(splitRecord(lines[line]), lineSpec(tables, t), block * kFieldsPerLine,
-                              kFieldsPerLine, line + 1));
+                              kFieldsPerLine, line + 1, cut));
             }
         }
     } else {
@@ -271,12 +277,12 @@ SettingsReadResult readSettingsBytes(const QByteArray& bytes, int device, Channe
             if (t < kTablesPerBlock - 1) {
                 // A device load always takes the file's device-1 columns.
                 note(readLine(fields, lineSpec(tables, t), base, ChannelTables::kChannelsPerDevice,
-                              t + 1));
+                              t + 1, cut));
                 continue;
             }
             // Line 7: seven coefficients, then the normalization temperature.
             const QString p = readLine(fields, lineSpec(tables, t), base,
-                                       ChannelTables::kChannelsPerDevice - 1, t + 1);
+                                       ChannelTables::kChannelsPerDevice - 1, t + 1, cut);
             note(p);
             if (!p.isEmpty()) break;
             float normTemp = 0;
@@ -294,6 +300,13 @@ SettingsReadResult readSettingsBytes(const QByteArray& bytes, int device, Channe
     if (!problem.isEmpty()) {
         r.damaged = true;
         r.message = damagedMessage(name, problem);
+    }
+    if (cut) {
+        qWarning().noquote() << QStringLiteral(
+                                    "Ryx_Server: channel names longer than %1 characters in %2 "
+                                    "are cut")
+                                    .arg(shell::kMaxNameLength)
+                                    .arg(name);
     }
     return r;
 }

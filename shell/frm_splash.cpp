@@ -1,6 +1,7 @@
 #include "shell/frm_splash.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -14,8 +15,10 @@
 #include "platform/host_system.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
+#include "shell/helpers.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
+#include "shell/status_panel_bar.h"
 #include "shell/window_geometry.h"
 
 namespace shell {
@@ -208,6 +211,23 @@ void frmSplash::mainWindowLoaded() {
     setFocus();
 }
 
+QString frmSplash::newLogFileName(const QString& path, frmTerminal* main) {
+    // "/n" asks for a new file, never for emptying a recording: an existing
+    // file stays as it is and the new one takes the next free name, as the
+    // script's "New LOG File" does.
+    const QString free = freeOutputName(path, true);
+    if (free == path) return path;
+    const QString text = QStringLiteral("LOG file %1 exists already; recording into %2").arg(path, free);
+    qWarning().noquote() << "Orvane:" << text;
+    if (main) {
+        if (StatusPanel* status = main->sbrStatus->panel(QStringLiteral("Status"))) {
+            status->setText(text);
+            status->setToolTip(text);
+        }
+    }
+    return free;
+}
+
 void frmSplash::go() {
     // Once only, also when the timer ticks again while a dialog of this stage is open.
     if (m_goStarted) return;
@@ -227,7 +247,7 @@ void frmSplash::go() {
         st.SettingsChanged = false;
         if (!st.LogFileName.isEmpty()) {
             if (st.NewLogFlag) {
-                if (sv.logFiles) sv.logFiles->makeNewLOGFile(st.LogFileName);
+                if (sv.logFiles) sv.logFiles->makeNewLOGFile(newLogFileName(st.LogFileName, main));
             } else if (sv.logReading) {
                 sv.logReading->OpenLog_open(st.LogFileName);
             }

@@ -8,6 +8,7 @@
 namespace shell {
 
 class ShellWindows;
+class frmTerminal;
 
 // The splash window: covers the start of the program and serves later as its
 // About box. Creating it runs its load; closing it unloads (deletes) it.
@@ -62,6 +63,10 @@ private:
     void OK_Click();
     void mainWindowLoaded();
     void centerOnScreen();
+    // The file a "/n" LOG file is made in: `path`, or the next free name beside
+    // it when a file of that name exists (told on standard error and in the
+    // main window's status bar).
+    static QString newLogFileName(const QString& path, frmTerminal* main);
 
     ShellWindows& m_windows;
     bool m_goStarted = false;

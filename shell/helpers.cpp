@@ -1,5 +1,7 @@
 #include "shell/helpers.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -219,6 +221,24 @@ double MinOf(const QString& a, const QString& b, const DecimalChars& dc) {
 }
 double MaxOf(const QString& a, const QString& b, const DecimalChars& dc) {
     return pickOf(a, b, dc, [](double x, double y) { return MaxOf(x, y); });
+}
+
+QString freeOutputName(const QString& path, bool tryPlain,
+                       const std::function<bool(const QString&)>& exists) {
+    const auto present = [&exists](const QString& name) {
+        return exists ? exists(name) : QFileInfo::exists(name);
+    };
+    if (tryPlain && !present(path)) return path;
+    // The extension is looked for in the file's own name, never in a folder.
+    const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int split = dot > nameStart ? dot : path.size();
+    const QString stem = path.left(split);
+    const QString ext = path.mid(split);
+    for (int n = 1;; ++n) {
+        const QString name = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + ext;
+        if (!present(name)) return name;
+    }
 }
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "shell/number_text.h"
 #include "shell/pen_table.h"
@@ -58,6 +59,14 @@ std::int32_t CountLines(const QString& text);
 
 // The path up to and including its last "\" or "/"; "" when it has none.
 QString FolderOfPath(const QString& path);
+
+// A name for a new output file that leaves every existing file alone: `path`
+// itself when `tryPlain` and no file has that name, else the first of
+// <stem>(1)<ext>, <stem>(2)<ext>, ... that does not exist, where <ext> is the
+// file name's extension from its last "." ("" without one). `exists` tells
+// whether a file of a name exists; the file system unless given.
+QString freeOutputName(const QString& path, bool tryPlain,
+                       const std::function<bool(const QString&)>& exists = {});
 
 // x - y * trunc(x / y): the sign follows x. y = 0 (or a result that is not a
 // finite number) gives 0.

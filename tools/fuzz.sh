@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang into build-fuzz/ and runs each for a short
-# while (ORVANE_FUZZ_SECONDS, default 30); fails when one finds a crash.
+# Builds the fuzz targets in the sanitizer build (tools/sanitize.sh, build-san/
+# or $ORVANE_SAN_BUILD_DIR), where the code they test carries coverage and the
+# address and undefined-behaviour checks, and runs each for a short while
+# (ORVANE_FUZZ_SECONDS, default 30); fails when one finds a crash.
 # The fuzz run is part of every test run: a missing clang or a target that does
 # not build or run fails it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="${ORVANE_SAN_BUILD_DIR:-$root/build-san}"
 seconds="${ORVANE_FUZZ_SECONDS:-30}"
-jobs="${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-
-if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
-    echo "fuzz.sh: clang is missing; run tools/setup.sh" >&2
-    exit 1
-fi
 
 # target, its seed folder and dictionary (relative to the repository)
 targets=(
@@ -21,13 +17,9 @@ targets=(
     "fuzz_log_reader tests/logfiles/fuzz/corpus tests/logfiles/fuzz/log.dict"
 )
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-    -DORVANE_FUZZ=ON -DORVANE_BUILD_BENCH=OFF >/dev/null
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done
-cmake --build "$build" -j"$jobs" --target "${names[@]}"
+ORVANE_SAN_BUILD_DIR="$build" bash "$root/tools/sanitize.sh" --build "${names[@]}"
 
 for t in "${targets[@]}"; do
     read -r name seeds dict <<<"$t"

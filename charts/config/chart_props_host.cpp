@@ -33,6 +33,9 @@ ChartPropertiesHost::ChartPropertiesHost(ChartContext& context, ChartCollection&
 
 ChartPropertiesHost::~ChartPropertiesHost() {
     if (m_ctx.chartProps == this) m_ctx.chartProps = nullptr;
+    // A dialog calls its host throughout, so none may outlive it: those let
+    // go but not yet deleted go now as well.
+    for (const QPointer<frmChartProps>& form : m_discarded) delete form.data();
     delete m_form.data();
 }
 
@@ -58,7 +61,13 @@ frmChartProps* ChartPropertiesHost::loadForm() {
 void ChartPropertiesHost::discard(frmChartProps* form) {
     if (!form) return;
     if (m_form == form) m_form = nullptr;
+    form->releaseChart();
     form->hide();
+    // Deleted once its own handler that let it go has returned.
+    m_discarded.erase(std::remove_if(m_discarded.begin(), m_discarded.end(),
+                                     [](const QPointer<frmChartProps>& f) { return f.isNull(); }),
+                      m_discarded.end());
+    m_discarded.push_back(form);
     form->deleteLater();
 }
 

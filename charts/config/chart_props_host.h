@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <vector>
 
 #include "charts/config/chart_props_rules.h"
 #include "charts/engine/chart_context.h"
@@ -101,6 +102,8 @@ private:
     QPointer<QWidget> m_parent;
     QPointer<frmValues> m_values;
     QPointer<frmChartProps> m_form;
+    // Dialogs let go whose deferred deletion has not come yet.
+    std::vector<QPointer<frmChartProps>> m_discarded;
 };
 
 }  // namespace charts

@@ -513,6 +513,9 @@ void frmChartProps::bindChart(frmChart* chart) {
     // A dialog whose chart is gone has nothing left to show or edit.
     if (chart) {
         m_chartGone = connect(chart, &QObject::destroyed, this, [this] {
+            // The chart is only a QObject by now: let go of it before anything
+            // reads the pointer as a chart.
+            m_chart.clear();
             m_discarded = true;
             m_host.discard(this);
         });
@@ -782,6 +785,11 @@ bool frmChartProps::QueryUnload() {
 }
 
 bool frmChartProps::requestClose() { return close(); }
+
+void frmChartProps::releaseChart() {
+    m_discarded = true;
+    bindChart(nullptr);
+}
 
 void frmChartProps::closeEvent(QCloseEvent* event) {
     if (!m_discarded && !QueryUnload()) {

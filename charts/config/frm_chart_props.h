@@ -56,6 +56,9 @@ public:
     // The close request (close box, OK, another part of the program): the
     // closing step, then the dialog goes. False when it was refused.
     bool requestClose();
+    // The host has let the dialog go (it is deleted soon): it no longer
+    // follows its chart.
+    void releaseChart();
 
     // The chart the dialog works on; 0 when it is gone.
     int chartNr() const;

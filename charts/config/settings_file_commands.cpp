@@ -1,5 +1,7 @@
 #include "charts/config/settings_file_commands.h"
 
+#include <QDebug>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -149,6 +151,10 @@ bool SettingsFileCommands::loadRecords(const QByteArray& bytes, const QString& s
         report(QStringLiteral("Error reading settings file ") + source + QStringLiteral("\r\n") +
                read.error);
         return false;
+    }
+    // What was skipped or cut goes to the program log, never into a box.
+    for (const QString& note : read.notes) {
+        qWarning().noquote() << "Settings file" << source + QLatin1Char(':') << note;
     }
     if (remember) m_app.store.write(keys::kSettings, keys::settings::kIniFile.key(), source);
     applyLayout(*read.file);

@@ -6,6 +6,7 @@
 #include "charts/engine/pen_sources.h"
 #include "shell/codepage.h"
 #include "shell/number_text.h"
+#include "shell/text_limits.h"
 
 namespace charts {
 
@@ -179,6 +180,12 @@ private:
     void note(const QString& text) {
         m_notes << QStringLiteral("line %1: %2").arg(m_next).arg(text);
     }
+    // A name longer than any window takes is cut; the first cut is noted.
+    void cutName(QString& name) {
+        if (!shell::cutText(name) || m_cutNoted) return;
+        m_cutNoted = true;
+        note(QStringLiteral("names longer than %1 characters are cut").arg(shell::kMaxNameLength));
+    }
 
     bool readPen(SettingsChart& chart, int pen, int version, QString& why);
     void readChartRecord(SettingsChart& chart, const QString& line);
@@ -187,6 +194,7 @@ private:
     QStringList m_lines;
     int m_next = 0;
     QStringList m_notes;
+    bool m_cutNoted = false;
 };
 
 bool Reader::readPen(SettingsChart& chart, int pen, int version, QString& why) {
@@ -204,6 +212,7 @@ bool Reader::readPen(SettingsChart& chart, int pen, int version, QString& why) {
         return false;
     }
     chart.penNames[pen] = items[0].text;
+    cutName(chart.penNames[pen]);
     auto& s = chart.pens[pen];
     for (int k = 0; k < slotCount; ++k) {
         const auto v = floatOf(items[1 + k]);
@@ -244,6 +253,7 @@ void Reader::readChartRecord(SettingsChart& chart, const QString& line) {
         // The name between the quotes: from the 2nd character of the field up
         // to the one before its last.
         chart.name = first.size() >= 2 ? first.mid(1, first.size() - 2) : QString();
+        cutName(*chart.name);
         fields = comma < 0 ? QStringList() : line.mid(comma + 1).split(QLatin1Char(','));
     }
     for (int slot = 0; slot < ChartTables::kChartSlots && slot < fields.size(); ++slot) {

@@ -275,9 +275,11 @@ void RtChartBuffer::foldUp(qint64 index) {
 }
 
 namespace {
-// floor(log2(v)) for v > 0, and the number of trailing zero bits of v > 0.
+// floor(log2(v)) for v > 0, and the number of trailing zero bits of v: 64
+// for 0 (the first point of all), which every block size divides. The
+// builtin's result for 0 is undefined.
 int log2Floor(quint64 v) { return 63 - __builtin_clzll(v); }
-int trailingZeros(quint64 v) { return __builtin_ctzll(v); }
+int trailingZeros(quint64 v) { return v == 0 ? 64 : __builtin_ctzll(v); }
 }  // namespace
 
 RtChartBuffer::Extremes RtChartBuffer::extremes(int from, int to) const {

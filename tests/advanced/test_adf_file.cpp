@@ -96,6 +96,10 @@ TEST_F(AdfFile, RecordsAsReadFromFiles) {
          "\"Fit C\",\"Min\",\"3\",\"0\",\"1\"\n\n",
          shell::DecimalChars::point(),
          {{"Fit C", "Min", "3", "0", "1"}}},
+        {"texts longer than a name are cut",
+         "\"Version 1.0\"\r\n\"Fit " + QByteArray(5000000, 'p') + "\",\"Mean\",\"1\",\"0\",\"1\"\r\n",
+         shell::DecimalChars::point(),
+         {{"Fit " + QString(251, QLatin1Char('p')), "Mean", "1", "0", "1"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

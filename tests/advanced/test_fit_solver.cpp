@@ -19,7 +19,7 @@ TEST(FitSolver, NumericFitsFromTheirPoints) {
         int order;
         double functionY;
         std::vector<double> fx;
-        std::vector<double> slots;  // slots 1.. expected
+        std::vector<double> expected;  // slots 1.. expected
         bool success;
     } cases[] = {
         {"straight line through (1,3), (2,5), (3,7)",
@@ -72,8 +72,8 @@ TEST(FitSolver, NumericFitsFromTheirPoints) {
         ASSERT_TRUE(table.has_value());
         EXPECT_EQ(s.Success(), c.success);
         EXPECT_FALSE(s.busyFitting());
-        for (std::size_t i = 0; i < c.slots.size(); ++i)
-            EXPECT_NEAR((*table)[i + 1], c.slots[i], 1e-5) << "slot " << i + 1;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR((*table)[i + 1], c.expected[i], 1e-5) << "slot " << i + 1;
     }
 }
 

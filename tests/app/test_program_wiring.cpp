@@ -53,6 +53,7 @@
 #include "logfiles/report_printing.h"
 #include "options/options_module.h"
 #include "platform/dialogs.h"
+#include "recording/log_writer.h"
 #include "recording/row_time.h"
 #include "scripts/editor/frm_timing.h"
 #include "shell/app_context.h"
@@ -260,6 +261,40 @@ TEST_F(ProgramWiring, MenusReachTheControlsAndRowsReachTheBuffer) {
     EXPECT_FALSE(t.mnuStop->isEnabled());
     EXPECT_EQ(program->recording().buffer().Rows(), 3);
     EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(), QStringLiteral("Stopped... "));
+}
+
+// A LOG file that stops taking lines (here the full device /dev/full) is told
+// of in the status bar at once, without a box; closed with rows still
+// waiting, it leaves them in a rescue file beside the autosave copy and says
+// where.
+TEST_F(ProgramWiring, ALogFileThatCannotBeWrittenIsToldOfInTheStatusBarAndLosesNoRow) {
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) GTEST_SKIP() << "no /dev/full";
+    program->recording().logFiles().makeNewLOGFile(folder.filePath(QStringLiteral("rows.txt")));
+    recording::LogWriter& log = program->recording().logWriter();
+    ASSERT_TRUE(log.isOpen());
+    recordTwoRows();
+    shell::StatusPanel* status = program->terminal().sbrStatus->panel(QStringLiteral("Status"));
+    ASSERT_TRUE(log.continueIn(QStringLiteral("/dev/full")));
+    const double start = program->recording().acquisitionState().startTimeCounter /
+                         double(recording::kFixedScale);
+    row(start + 180.0);
+    row(start + 240.0);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("LOG file not written (")))
+        << status->text().toStdString();
+    EXPECT_EQ(log.backlogRows(), 2);
+
+    log.close();
+    const QString rescue = log.rescueFile();
+    EXPECT_EQ(QFileInfo(rescue).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_TRUE(status->text().contains(QStringLiteral("2 rows not written; they are in ") + rescue))
+        << status->text().toStdString();
+    QFile file(rescue);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5);  // head, the two rows, and the end of the last line
+    EXPECT_TRUE(lines[2].startsWith("3\t"));
+    EXPECT_TRUE(lines[3].startsWith("4\t"));
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join(" | ").toStdString();
 }
 
 TEST_F(ProgramWiring, ARemoteClientStartsCommentsAndStopsTheRecording) {

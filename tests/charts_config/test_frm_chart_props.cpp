@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 #include "charts/config/chart_props_host.h"
 #include "charts/config/frm_chart_props.h"
@@ -194,6 +195,30 @@ TEST_F(ChartProps, ClosingIsRefusedWhileADrawnPenHasNoName) {
     EXPECT_EQ(host.form(), nullptr);
     EXPECT_EQ(tables.SelectedPenTab(1), 3) << "the next opening starts on the tab shown last";
     EXPECT_EQ(tables.ChartNames(1, 3), "three");
+}
+
+// A dialog calls its host until it is gone: one that was closed but whose
+// deletion has not come yet goes with its host, and the end of its chart
+// afterwards reaches nothing.
+TEST_F(ChartProps, AClosedDialogNeverOutlivesItsHost) {
+    frmChart* chart = chartWithPens({0});
+    auto other = std::make_unique<charts::ChartPropertiesHost>(ctx, charts, hardware, servers,
+                                                               dialogs);
+    tables.setCurrentChart(chart->ChartNr);
+    other->Form_Load();
+    QPointer<frmChartProps> form = other->form();
+    ASSERT_FALSE(form.isNull());
+    form->cmdOK()->click();
+    ASSERT_EQ(other->form(), nullptr);
+    ASSERT_FALSE(form.isNull()) << "its deletion waits for the event loop";
+    other.reset();
+    EXPECT_TRUE(form.isNull());
+    const QPointer<frmChart> closing(chart);
+    chart->close();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closing.isNull();
+    }));
 }
 
 TEST_F(ChartProps, APenThatFeedsAFitCanNeitherBeSwitchedOffNorRenamed) {

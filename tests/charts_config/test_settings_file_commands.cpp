@@ -194,6 +194,26 @@ TEST_F(SettingsCommands, RecordsFromALogFileLoadWithoutBecomingTheSettingsFile) 
     EXPECT_EQ(stored(keys::kSettings, keys::settings::kIniFile.key()), QStringLiteral("<none>"));
 }
 
+// A LOG file's settings section with a pen and a chart name of 20 MB: the
+// charts open with the names cut to 255 characters (no window lays out the
+// whole text), the cut told once in the program log and never in a box.
+TEST_F(SettingsCommands, OversizedNamesReachTheChartsCut) {
+    SettingsFile f = threeCharts();
+    const QString huge(20 * 1024 * 1024, QLatin1Char('n'));
+    f.charts[0].penNames[2] = huge;
+    f.charts[1].name = huge;
+    testsupport::WarningLog log;
+    ASSERT_TRUE(commands.loadSettingsText(charts::settingsFileBytes(f), QStringLiteral("run1.txt")));
+    ASSERT_EQ(charts.NrChilds(), 3);
+    const QString cut(255, QLatin1Char('n'));
+    EXPECT_EQ(tables.ChartNames(1, 2), cut);
+    EXPECT_EQ(tables.ChartNames(2, 4), cut);
+    EXPECT_EQ(charts.GRFchilds(2)->windowTitle(), cut);
+    EXPECT_EQ(tables.ChartNames(3, 2), QStringLiteral("c3 pen2"));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("are cut")).size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+}
+
 TEST_F(SettingsCommands, AFileThatCannotBeReadLeavesTheChartsAndReports) {
     charts.newGraph();
     charts.newGraph();

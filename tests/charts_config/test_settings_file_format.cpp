@@ -93,6 +93,29 @@ SettingsFile readBack(const SettingsFile& f) {
 
 // ---- writing and reading back -----------------------------------------------------
 
+// A pen or chart name of 20 MB (a damaged or hostile file, or a LOG file's
+// settings section) is cut to 255 characters on reading; the cut is noted
+// once, however many names are cut, and a name of 255 stays whole.
+TEST(SettingsFileRead, OversizedNamesAreCutAndNotedOnce) {
+    SettingsFile f = sampleFile(2);
+    const QString huge(20 * 1024 * 1024, QLatin1Char('x'));
+    const QString limit(255, QLatin1Char('x'));
+    f.charts[0].penNames[1] = huge;
+    f.charts[0].penNames[2] = limit;
+    f.charts[1].penNames[3] = limit + QLatin1Char('y');
+    f.charts[1].name = huge;
+    const charts::SettingsReadResult r = charts::readSettingsFile(charts::settingsFileBytes(f));
+    ASSERT_TRUE(r.file.has_value()) << r.error.toStdString();
+    const SettingsFile& got = *r.file;
+    EXPECT_EQ(got.charts[0].penNames[1], limit);
+    EXPECT_EQ(got.charts[0].penNames[2], limit);
+    EXPECT_EQ(got.charts[1].penNames[3], limit);
+    EXPECT_EQ(got.charts[1].name.value_or(QString()), limit);
+    EXPECT_EQ(got.charts[0].penNames[0], f.charts[0].penNames[0]);
+    ASSERT_EQ(r.notes.size(), 1) << r.notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.notes[0].contains(QStringLiteral("longer than 255 characters are cut")));
+}
+
 TEST(SettingsFileFormat, TwentyFourChartsComeBackWithColoursNamesAndExtremePlaces) {
     const SettingsFile f = sampleFile(24);
     const QByteArray bytes = charts::settingsFileBytes(f);

@@ -26,8 +26,8 @@ protected:
         env.PrimaryServer = &primaryServer;
         env.NormTemp = 25.0f;
     }
-    void set(std::initializer_list<std::pair<int, float>> slots) {
-        for (const auto& [s, v] : slots) tables.setPenSettings(kChart, kPen, s, v);
+    void set(std::initializer_list<std::pair<int, float>> values) {
+        for (const auto& [s, v] : values) tables.setPenSettings(kChart, kPen, s, v);
     }
     float xform(float y, float secondary = 0.0f, qint32 row = 0) const {
         return charts::Xform(y, kChart, kPen, secondary, row, tables, env);

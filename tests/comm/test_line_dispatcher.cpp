@@ -8,6 +8,7 @@
 #include "comm/wire_protocol.h"
 #include "tests/comm/fake_line_receivers.h"
 #include "tests/comm/qt_print.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -285,6 +286,31 @@ TEST(LineDispatcher, WaitingScriptStepIsWokenByItsKeyOnly) {
             EXPECT_EQ(rx.calls.first(), "EventTimer");
         }
     }
+}
+
+// Names, captions and list entries of a server longer than any window takes
+// are cut to 255 characters on arrival, and the program log hears of it once.
+TEST(LineDispatcher, OversizedNamesAndEntriesAreCutAndToldOnce) {
+    ServerInfo info;
+    FakeLineReceivers rx;
+    LineDispatcher dispatcher(info, rx.all(), shell::DecimalChars::point());
+    const QString longName(300000, QLatin1Char('n'));
+    const QString limit(255, QLatin1Char('n'));
+    testsupport::WarningLog warnings;
+    for (const QString& l : {line("Name:", longName), line("Port:", longName),
+                             line("ContextMenu:", "Show\t" + longName + "\t"),
+                             line("CommandDict:", longName + "\tRead\t")}) {
+        dispatcher.ProcessLine(kSender, l, 1);
+    }
+    EXPECT_EQ(info.PrimaryServerTitle, limit);
+    EXPECT_EQ(info.PrimaryComPort, limit);
+    EXPECT_EQ(info.PrimaryContextMenu, "Show\t" + limit + "\t");
+    EXPECT_EQ(info.PrimaryCommandDict, limit + "\tRead\t");
+    // The names that fit stay whole.
+    dispatcher.ProcessLine(kSender, line("Name:", limit), 2);
+    EXPECT_EQ(info.AdditionalServerTitle, limit);
+    const QStringList told = warnings.lines().filter(QStringLiteral("are cut"));
+    EXPECT_EQ(told.size(), 1) << told.join('\n').toStdString();
 }
 
 TEST(LineDispatcher, MissingReceiversAreSkipped) {

@@ -103,6 +103,9 @@ TEST(WireProtocol, RegistrationName) {
     EXPECT_EQ(wire::registrationName("SenderID  Orvane  ", wire::kSenderId), QString("Orvane"));
     EXPECT_EQ(wire::registrationName("SenderID", wire::kSenderId), QString(""));
     EXPECT_EQ(wire::registrationName("ServerIDRyx\xFFjunk", wire::kServerId), QString("Ryx"));
+    // A name longer than any list shows is cut.
+    EXPECT_EQ(wire::registrationName("SenderID" + QByteArray(100000, 'c'), wire::kSenderId),
+              QString(255, QLatin1Char('c')));
     EXPECT_FALSE(wire::registrationName("senderidX", wire::kSenderId));
     EXPECT_FALSE(wire::registrationName("ServerIDX", wire::kSenderId));
 }

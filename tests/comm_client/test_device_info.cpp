@@ -213,6 +213,18 @@ TEST_F(DeviceInfoTest, AdditionalChannelNames) {
     }
 }
 
+// Channel names and units of either server are cut to 255 characters.
+TEST_F(DeviceInfoTest, OversizedChannelNamesAreCut) {
+    const QString longName(70000, QLatin1Char('c'));
+    const QString limit(255, QLatin1Char('c'));
+    info.ChnInfoString("s", chnInfo("1", "7", {longName + ",mV,0,1", "short,mV,0,1"}), 1);
+    EXPECT_EQ(hw.ChannelNames[1][0], limit);
+    EXPECT_EQ(hw.ChannelNames[1][1], "short");
+    info.ChnInfoString("s", longName + "," + longName + "\t", 2);
+    EXPECT_EQ(hw.AdditionalChannelNames[1][1], limit);
+    EXPECT_EQ(hw.AdditionalChannelNames[1][2], limit);
+}
+
 TEST_F(DeviceInfoTest, OtherSourcesOnlyRebuildTheTree) {
     for (int source : {3, 4}) {
         SCOPED_TRACE(source);

@@ -31,14 +31,24 @@ struct OrvaneRun {
     int exitCode = -1;
     std::string output;
     QByteArray log;
+    QByteArray named;  // the file named on the command line, after the run
 };
 
-OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber) {
+// `existing`: the content of a file of the LOG file's name before the run
+// (none when empty); the recording then goes into "run1(1).txt".
+OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber,
+                       const QByteArray& existing = QByteArray()) {
     OrvaneRun run;
     const QString program = QDir(testsupport::binDir()).filePath("Orvane");
     QTemporaryDir home;
-    const QString logPath = QDir(home.path()).filePath("runs/run1.txt");
-    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    const QString namedPath = QDir(home.path()).filePath("runs/run1.txt");
+    QDir().mkpath(QFileInfo(namedPath).absolutePath());
+    QString logPath = namedPath;
+    if (!existing.isEmpty()) {
+        QFile f(namedPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(existing) != existing.size()) return run;
+        logPath = QDir(home.path()).filePath("runs/run1(1).txt");
+    }
 
     testsupport::ProcessMarker marker;
     QProcess orvane;
@@ -48,7 +58,7 @@ OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber) {
     if (!probe.listen(QHostAddress::LocalHost, 0)) return run;
     const QString primary = QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
-    orvane.start(program, leading + QStringList{logPath, primary, "/tcpnone.exe", "/n", "/s"});
+    orvane.start(program, leading + QStringList{namedPath, primary, "/tcpnone.exe", "/n", "/s"});
     if (!orvane.waitForStarted(10000)) return run;
 
     // The head is written by the second start stage, about 5 s after the
@@ -60,6 +70,7 @@ OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber) {
     run.exitStatus = orvane.exitStatus();
     run.exitCode = orvane.exitCode();
     run.log = contentsOf(logPath);
+    run.named = contentsOf(namedPath);
     return run;
 }
 
@@ -104,6 +115,20 @@ TEST(OrvaneLogFile, CreatedFromTheCommandLineAndClosedWithItsTrailerOnTerminatio
             if (next > at) at = next;
         }
     }
+}
+
+// "/n" naming a LOG file that exists keeps it byte for byte: the recording
+// goes into the next free name, and standard error says which.
+TEST(OrvaneLogFile, NewOnAnExistingFileKeepsItAndRecordsIntoTheNextFreeName) {
+    const QByteArray existing = "Created: 2026-01-02\t03:04:05\r\ncounter\tt[min]\t\r\n"
+                                "1\t0.5\t\r\n[Comments]\r\n[Comments End]\r\n";
+    const OrvaneRun run = recordAndEnd({}, SIGTERM, existing);
+    ASSERT_TRUE(run.started) << run.output;
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.named, existing);
+    EXPECT_TRUE(run.log.startsWith("Created: ")) << run.log.left(200).constData();
+    EXPECT_NE(run.output.find("exists already; recording into "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("run1(1).txt"), std::string::npos) << run.output;
 }
 
 // Orvane started with the run command's settings file: its two charts open,

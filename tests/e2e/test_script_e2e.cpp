@@ -10,15 +10,6 @@
 #include "shell/settings_store.h"
 #include "tests/support/test_support.h"
 
-namespace {
-
-QByteArray contentsOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
-
 // Orvane started with a script and "/s" against the data server reading the
 // device simulator: the recording starts the script, which waits for the
 // server's next frame of device 1, waits, loops on a variable and at its end
@@ -34,28 +25,13 @@ TEST(OrvaneScript, StartedWithTheRecordingItRunsToItsEndAgainstTheDataServer) {
     const QDir dir(home.path());
     testsupport::ProcessMarker marker;
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    marker.addTo(env);
-
-    QProcess simulator;
-    simulator.setProcessEnvironment(env);
-    simulator.start(QDir(testsupport::binDir()).filePath("ryx_simulator"),
-                    {dir.filePath("ports"), "--devices", "1", "--rate", "10"});
-    ASSERT_FALSE(testsupport::waitForLine(simulator, "ready").isEmpty())
-        << simulator.readAllStandardError().toStdString();
-
+    const QProcessEnvironment env =
+        testsupport::programEnvironment(dir.filePath("config"), dir.filePath("data"), marker);
     shell::SettingsStore(dir.filePath("config/Ryx_Server/Ryx_Server.conf"))
         .write("Settings", "COM Port0", "1");
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.start(QDir(testsupport::binDir()).filePath("tcpRyx_Server"),
-                 {"--minimized", "--port", "0", "--port-folder", dir.filePath("ports")});
-    const QString listening = testsupport::waitForLine(server, "listening 127.0.0.1:");
-    ASSERT_FALSE(listening.isEmpty()) << server.readAllStandardError().toStdString();
-    const QString port = listening.mid(QStringLiteral("listening 127.0.0.1:").size()).trimmed();
+    testsupport::SimulatedDataServer devices;
+    ASSERT_TRUE(devices.start(env, dir.filePath("ports"))) << devices.errors.toStdString();
+    const QString& port = devices.port;
 
     const QString script = dir.filePath("cycle.sct");
     {
@@ -86,12 +62,10 @@ TEST(OrvaneScript, StartedWithTheRecordingItRunsToItsEndAgainstTheDataServer) {
     const bool ran = testsupport::waitFor([&] { return QFileInfo::exists(saved); }, 90000);
     const bool ended = testsupport::endWithSigterm(orvane);
     const std::string output = orvane.readAll().toStdString();
-    testsupport::endWithSigterm(server);
-    testsupport::endWithSigterm(simulator);
     ASSERT_TRUE(ran) << output;
     EXPECT_TRUE(ended) << output;
 
-    const QByteArray log = contentsOf(logPath);
+    const QByteArray log = testsupport::fileContents(logPath);
     const int section = log.indexOf("[Script]\r\n");
     ASSERT_GT(section, 0) << log.right(600).constData();
     EXPECT_TRUE(log.mid(section).startsWith("[Script]\r\n\"Nr. of Events\",7,\"Version 4.16\"\r\n"))

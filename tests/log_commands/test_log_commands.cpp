@@ -112,14 +112,15 @@ protected:
     }
     QString entry(int k) { return context.store.read("LOG File List", QString::number(k), ""); }
 
-    // One received row: its data line goes to the open LOG file.
+    // One received row: its data line goes to the open LOG file (or waits
+    // for it while the file refuses lines).
     void writeRow() {
         const int r = buffer->Rows() + 1;
         buffer->setRowTime(r, float(r) / 60.0f);
         buffer->setRawData(1, 1, r, float(r));
         buffer->setRows(r);
         ++acquisition.Counts;
-        ASSERT_TRUE(log.writeDataLine(*buffer, r, acquisition.Counts, 1, 0));
+        ASSERT_EQ(log.writeDataLine(*buffer, r, acquisition.Counts, 1, 0), !log.failing);
     }
     // The start stage's unnamed LOG file.
     QString makeUnnamed() {
@@ -151,7 +152,7 @@ protected:
     AcquisitionState acquisition;
     recordingtest::FakeClock clock;
     shell::DecimalChars dc = shell::DecimalChars::point();
-    LogWriter log{clock, dc};
+    recordingtest::FailingLogWriter log{clock, dc};
     RowStep rows{*buffer, acquisition, log, context.store, clock, dc};
     recordingtest::FakeCharts charts{2};
     recordingtest::FakeHardware hardware{1};
@@ -555,6 +556,35 @@ TEST_F(LogCommandsTest, SaveAsThatCannotWriteChangesNothing) {
 
     commands.mnuSaveAs_Click();  // cancelled: nothing said
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
+}
+
+// A full disk: Close cannot put the trailer behind rows that still wait, so
+// it says so and the file stays open; Save as on another drive takes the
+// waiting rows along, and the recording goes on there.
+TEST_F(LogCommandsTest, RowsWaitingForAFullDiskGoAlongWithSaveAs) {
+    const QString p = path("full.txt");
+    commands.makeNewLOGFile(p);
+    writeRow();
+    log.failing = true;
+    writeRow();
+    writeRow();
+    commands.mnuCloseLog_Click();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains("2 rows still wait")) << dialogs.messageTexts()[0].toStdString();
+    EXPECT_TRUE(commands.logFileOpen());
+    EXPECT_EQ(counters(p), (QList<int>{1}));
+
+    const QString target = path("other-drive.txt");
+    dialogs.answerFile(target);
+    commands.mnuSaveAs_Click();
+    EXPECT_EQ(dialogs.messageTexts().size(), 1) << "saved without a further message";
+    EXPECT_FALSE(log.hasBacklog());
+    EXPECT_EQ(log.LogFileName(), target);
+    log.failing = false;
+    writeRow();
+    EXPECT_EQ(counters(target), (QList<int>{1, 2, 3, 4}));
+    commands.mnuCloseLog_Click();
+    EXPECT_TRUE(readFile(target).endsWith("[Script End]\r\n\r\n"));
 }
 
 TEST_F(LogCommandsTest, HistoryMenuFollowsTheList) {

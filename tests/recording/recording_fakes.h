@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -9,10 +10,43 @@
 
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
+#include "recording/log_writer.h"
 #include "recording/row_consumers.h"
 
 // Test doubles of the recording's neighbours: they record what they were asked.
 namespace recordingtest {
+
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A LOG writer whose file refuses lines while `failing` is set, as a full
+// disk does; `partial` bytes of each refused line reach the file first.
+class FailingLogWriter : public recording::LogWriter {
+public:
+    using recording::LogWriter::LogWriter;
+    ~FailingLogWriter() override {
+        failing = false;
+        close();
+    }
+    bool failing = false;
+    int partial = 0;
+    int refused = 0;
+
+protected:
+    bool put(const QByteArray& bytes, QString& why) override {
+        if (!failing) return recording::LogWriter::put(bytes, why);
+        ++refused;
+        if (partial > 0) {
+            QString ignored;
+            recording::LogWriter::put(bytes.left(partial), ignored);
+        }
+        why = QStringLiteral("No space left on device");
+        return false;
+    }
+};
 
 class FakeClock : public recording::Clock {
 public:

@@ -10,13 +10,9 @@
 
 using namespace recording;
 using recordingtest::FakeClock;
+using recordingtest::readAll;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct LocaleCase {
     const char* name;

@@ -17,11 +17,6 @@ using namespace recordingtest;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class RowStepTest : public ::testing::Test {
 protected:
     void SetUp() override {

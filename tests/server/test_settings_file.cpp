@@ -215,6 +215,17 @@ TEST_F(SettingsFile, NamesWithQuotesAndLineBreaksStayOneField) {
     EXPECT_EQ(back.chnName[6], QString());
 }
 
+// A channel name longer than any window takes is cut on reading; the file is
+// not damaged for it.
+TEST_F(SettingsFile, OversizedChannelNamesAreCut) {
+    ChannelTables t;
+    t.chnName[3] = QString(1000000, QLatin1Char('g'));
+    ASSERT_TRUE(WriteSettingsFile(path("long.def"), t).ok);
+    ChannelTables back;
+    EXPECT_FALSE(ReadSettingsFile(path("long.def"), 0, back, dc).damaged);
+    EXPECT_EQ(back.chnName[3], QString(255, QLatin1Char('g')));
+}
+
 TEST_F(SettingsFile, FailuresAreReported) {
     ChannelTables t;
     const SettingsWriteResult w = WriteSettingsFile(path("no/such/folder/x.def"), t);

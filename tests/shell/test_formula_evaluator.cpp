@@ -272,7 +272,7 @@ TEST(EvaluateFormula, PenPositionComesFromItsAdvancedRow) {
 
 TEST(EvaluateFormula, InternalTokensCannotBeTyped) {
     FakeSources s;
-    const QString plus(QChar(formula::kPlus));
+    const QString plus{QChar(formula::kPlus)};
     EXPECT_EQ(
         EvaluateFormula(QStringLiteral("1") + plus + QStringLiteral("2"), s, DecimalChars::point()),
         QString());

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "shell/machine_registry.h"
+#include "shell/status_panel_bar.h"
 #include "tests/shell_ui/shell_fixture.h"
 
 using shelltest::ShellFixture;
@@ -125,6 +128,28 @@ TEST_F(SplashWindow, SecondStageOpensOrCreatesTheLogFileAsAsked) {
             EXPECT_FALSE(main().toolButton("CloseLogFile")->isEnabled());
         }
     }
+}
+
+// "/n" naming a file that exists (and its first free form too) leaves it as
+// it is: the new LOG file takes the next free name, and the status bar says
+// which.
+TEST_F(SplashWindow, NewLogOnAnExistingFileTakesTheNextFreeName) {
+    const QString existing = QDir(programFolder()).filePath("run1.txt");
+    for (const QString& name : {existing, QDir(programFolder()).filePath("run1(1).txt")}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Created: kept\r\n");
+    }
+    shell::ProgramState& st = context->state;
+    st.LogFileName = existing;
+    st.NewLogFlag = true;
+    start(1);
+    ASSERT_TRUE(waitSecondStage());
+    const QString taken = QDir(programFolder()).filePath("run1(2).txt");
+    EXPECT_EQ(fakes->log.matching({"logFiles.makeNewLOGFile"}),
+              std::vector<std::string>{"logFiles.makeNewLOGFile(" + taken.toStdString() + ")"});
+    const QString status = main().sbrStatus->panel("Status")->text();
+    EXPECT_TRUE(status.contains(existing) && status.endsWith(taken)) << status.toStdString();
 }
 
 TEST_F(SplashWindow, MainWindowIsDisabledUntilTheSecondStage) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -32,14 +33,19 @@ void prepareEnvironment() {
     qputenv("XDG_DATA_HOME", QDir(home->path()).filePath("data").toLocal8Bit());
 }
 
-void prepareOrvaneProcess(QProcess& process, const QString& configFolder, const QString& dataFolder,
-                          const ProcessMarker& marker) {
+QProcessEnvironment programEnvironment(const QString& configFolder, const QString& dataFolder,
+                                       const ProcessMarker& marker) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configFolder);
     env.insert("XDG_DATA_HOME", dataFolder);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     marker.addTo(env);
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+void prepareOrvaneProcess(QProcess& process, const QString& configFolder, const QString& dataFolder,
+                          const ProcessMarker& marker) {
+    process.setProcessEnvironment(programEnvironment(configFolder, dataFolder, marker));
     process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
@@ -93,6 +99,42 @@ bool endWithSignal(QProcess& process, int signalNumber, int timeoutMs) {
         process.waitForFinished(5000);
     }
     return ended;
+}
+
+QByteArray fileContents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SimulatedDataServer::SimulatedDataServer()
+    : m_simulator(std::make_unique<QProcess>()), m_server(std::make_unique<QProcess>()) {}
+
+SimulatedDataServer::~SimulatedDataServer() {
+    endWithSigterm(*m_server);
+    endWithSigterm(*m_simulator);
+}
+
+bool SimulatedDataServer::start(const QProcessEnvironment& env, const QString& portFolder,
+                                int devices, int rate) {
+    m_simulator->setProcessEnvironment(env);
+    m_simulator->start(QDir(binDir()).filePath("ryx_simulator"),
+                       {portFolder, "--devices", QString::number(devices), "--rate",
+                        QString::number(rate)});
+    if (waitForLine(*m_simulator, "ready").isEmpty()) {
+        errors = QString::fromLocal8Bit(m_simulator->readAllStandardError());
+        return false;
+    }
+    m_server->setProcessEnvironment(env);
+    m_server->start(QDir(binDir()).filePath("tcpRyx_Server"),
+                    {"--minimized", "--port", "0", "--port-folder", portFolder});
+    const QString prefix = QStringLiteral("listening 127.0.0.1:");
+    const QString listening = waitForLine(*m_server, prefix);
+    if (listening.isEmpty()) {
+        errors = QString::fromLocal8Bit(m_server->readAllStandardError());
+        return false;
+    }
+    port = listening.mid(prefix.size()).trimmed();
+    return true;
 }
 
 WarningLog::WarningLog() {

@@ -48,6 +48,12 @@ private:
     QByteArray m_token;
 };
 
+// The environment the tests start programs with: the system's, with the
+// settings in `configFolder`, the data folder `dataFolder`, the offscreen
+// platform and the marker.
+QProcessEnvironment programEnvironment(const QString& configFolder, const QString& dataFolder,
+                                       const ProcessMarker& marker);
+
 // Prepares `process` to run Orvane as the tests start it: its settings in
 // `configFolder`, its data folder `dataFolder`, the offscreen platform, the
 // marker in its environment, and its output and errors in one channel.
@@ -81,6 +87,28 @@ QByteArray commentWithControlBytes();
 
 // Runs the event loop until pred() is true or timeoutMs passes; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray fileContents(const QString& path);
+
+// The device simulator on a pseudo-terminal in `portFolder` and the data
+// server reading it on a free loopback port, both with the environment `env`
+// (whose config folder must already map COM port 1 to the simulator's first
+// device). Both end with the object.
+class SimulatedDataServer {
+public:
+    SimulatedDataServer();
+    ~SimulatedDataServer();
+    // False, with the reason in `errors`, when either does not come up.
+    bool start(const QProcessEnvironment& env, const QString& portFolder, int devices = 1,
+               int rate = 10);
+    QString port;  // the data server's TCP port
+    QString errors;
+
+private:
+    std::unique_ptr<class QProcess> m_simulator;
+    std::unique_ptr<class QProcess> m_server;
+};
 
 // The first line of the process's standard output from now on that starts
 // with `prefix`; "" when none came within the time or the process ended.
