@@ -1002,6 +1002,10 @@ void RtChart::applyXWindow() {
     m_plot->setAxisScaleDiv(QwtPlot::xBottom,
                             roundDivision(m_xmin, saneSpan(m_xwidth), m_scales[1][RtChart_Horz].factor,
                                           m_scales[1][RtChart_Horz].places));
+    // The plot hands a new division to its scale draw only here (or when it
+    // replots): the numbers shown are fitted to the draw's ticks, which would
+    // otherwise still be the old window's.
+    m_plot->updateAxes();
     // Other numbers at the ends of the X scale may need other margins, and
     // wider ones fewer numbers.
     const QMargins margins = plotMargins();
