@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_widget.h>
 
 #include <QClipboard>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "charts/engine/rt_chart.h"
@@ -462,6 +465,79 @@ TEST(RtChartKeptColumns, RedrawsMatchAChartGivenAllPointsAtOnce) {
         const QRect area = kept.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1);
         ASSERT_EQ(area, fresh.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1));
         ASSERT_TRUE(kept.grab(area).toImage() == fresh.grab(area).toImage());
+    }
+}
+
+// The X scale's major ticks as drawn: each tick's value and the number it
+// carries (empty where the number is left out).
+std::vector<std::pair<double, QString>> xTickNumbers(RtChart& chart) {
+    chart.replotNow();
+    const QwtScaleDraw* draw = chart.plot()->axisScaleDraw(QwtPlot::xBottom);
+    std::vector<std::pair<double, QString>> shown;
+    for (double tick : draw->scaleDiv().ticks(QwtScaleDiv::MajorTick)) {
+        shown.emplace_back(tick, draw->label(tick).text());
+    }
+    return shown;
+}
+
+// An X window moved on a chart that has drawn its scale (scroll mode, rows
+// arriving) numbers its ticks as a chart set up at that window does: the
+// ticks and the numbers shown at them are the same.
+TEST(RtChartXScale, MovedWindowNumbersItsTicksAsAFreshChart) {
+    struct Move {
+        const char* name;
+        double factor;
+        int places;
+        double xmin0, width0, xmin1, width1;
+    };
+    const Move moves[] = {
+        {"scrolled by ten: one tick more", 1, 0, 0, 120, 10, 120},
+        {"scrolled back: one tick fewer", 1, 0, 10, 120, 0, 120},
+        {"scrolled by a step: as many ticks", 1, 0, 0, 120, 20, 120},
+        {"scrolled by a fraction", 1, 0, 0, 120, 10.1, 120},
+        {"seconds shown in minutes", 1.0 / 60, 1, 0, 80, 30, 80},
+        {"widened", 1, 1, 0, 13, 0, 130},
+        {"narrowed", 1, 0, 0, 130, 0, 13},
+        {"numbers too long for all ticks: the ends", 1, 12, 0, 120, 10, 120},
+    };
+    auto setUp = [](RtChart& chart, const Move& m) {
+        chart.resize(560, 380);
+        chart.setScale_Select(1);
+        chart.setScaleDimension(RtChart_Horz);
+        chart.setScaleFactor(static_cast<float>(m.factor));
+        chart.setScalePlaces(m.places);
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        RtChart kept;
+        setUp(kept, m);
+        kept.setWindowRange(1, m.xmin0, m.width0, 0, 1);
+        kept.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept));
+        xTickNumbers(kept);
+        // As a scrolling chart window moves it: the X window alone.
+        kept.setWnd_Select(1);
+        kept.setWndXmin(static_cast<float>(m.xmin1));
+        kept.setWndWidth(static_cast<float>(m.width1));
+        kept.setScaleAction(RtChart_ScaleChangeWindow);
+        kept.flush();
+
+        RtChart fresh;
+        setUp(fresh, m);
+        fresh.setWindowRange(1, m.xmin1, m.width1, 0, 1);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        const auto expected = xTickNumbers(fresh);
+        const auto got = xTickNumbers(kept);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_DOUBLE_EQ(got[k].first, expected[k].first) << k;
+            EXPECT_EQ(got[k].second, expected[k].second) << k;
+        }
+        // Both ends of the scale carry their numbers.
+        ASSERT_GE(expected.size(), 2u);
+        EXPECT_FALSE(expected.front().second.isEmpty());
+        EXPECT_FALSE(expected.back().second.isEmpty());
     }
 }
 
