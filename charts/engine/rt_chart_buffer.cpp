@@ -132,16 +132,16 @@ void RtChartBuffer::reserveSummary(int points) {
         if (ring.size() >= needed) {
             continue;
         }
-        size_t slots = 1;
-        while (slots < needed) {
-            slots <<= 1;
+        size_t blocks = 1;
+        while (blocks < needed) {
+            blocks <<= 1;
         }
-        std::vector<Block> grown(slots, Block{0, 0, 0, 0});
+        std::vector<Block> grown(blocks, Block{0, 0, 0, 0});
         if (!ring.empty() && m_size > 0) {
             // The blocks of the points held move to their slots in the larger ring.
             const int shift = kFirstShift + l;
             for (qint64 b = m_firstSerial >> shift; b <= (endSerial() - 1) >> shift; ++b) {
-                grown[static_cast<size_t>(b) & (slots - 1)] =
+                grown[static_cast<size_t>(b) & (blocks - 1)] =
                     ring[static_cast<size_t>(b) & (ring.size() - 1)];
             }
         }
