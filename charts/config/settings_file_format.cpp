@@ -1,6 +1,8 @@
 #include "charts/config/settings_file_format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "charts/engine/pen_sources.h"
@@ -43,33 +45,98 @@ bool isColourChartSlot(int slot) {
 
 // ---- reading ----------------------------------------------------------------
 
+// Lines, items and fields are views into the file as it was read, its
+// Windows-1252 bytes or a text already converted: a damaged file may hold a
+// name of many megabytes, and each copy or conversion of it would cost more
+// than reading all the rest. Only what is taken becomes a string of its own,
+// and of a name no more than shows that it is too long.
+class Text {
+public:
+    Text() = default;
+    explicit Text(QStringView chars) : m_chars(chars.data()), m_size(chars.size()) {}
+    Text(const char* bytes, qsizetype size) : m_bytes(bytes), m_size(size) {}
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    QChar at(qsizetype i) const { return m_bytes ? shell::fromCp1252(m_bytes[i]) : m_chars[i]; }
+    QChar front() const { return at(0); }
+    bool endsWith(QChar c) const { return m_size > 0 && at(m_size - 1) == c; }
+
+    // `c` is an ASCII separator, the same byte in the code page.
+    qsizetype indexOf(char c, qsizetype from = 0) const {
+        if (from < 0 || from >= m_size) return -1;
+        if (m_bytes) {
+            const void* hit = std::memchr(m_bytes + from, c, static_cast<size_t>(m_size - from));
+            return hit ? static_cast<const char*>(hit) - m_bytes : -1;
+        }
+        return QStringView(m_chars, m_size).indexOf(QLatin1Char(c), from);
+    }
+    bool contains(const char* ascii) const {
+        if (m_bytes)
+            return QByteArray::fromRawData(m_bytes, static_cast<int>(m_size)).contains(ascii);
+        return QStringView(m_chars, m_size).contains(QLatin1String(ascii));
+    }
+
+    // As QString::mid and QString::left take them.
+    Text mid(qsizetype pos, qsizetype n = -1) const {
+        pos = std::clamp<qsizetype>(pos, 0, m_size);
+        if (n < 0 || n > m_size - pos) n = m_size - pos;
+        Text t = *this;
+        if (m_bytes)
+            t.m_bytes += pos;
+        else
+            t.m_chars += pos;
+        t.m_size = n;
+        return t;
+    }
+    Text left(qsizetype n) const { return mid(0, n); }
+    Text trimmed() const {
+        qsizetype b = 0;
+        qsizetype e = m_size;
+        while (b < e && at(b).isSpace()) ++b;
+        while (e > b && at(e - 1).isSpace()) --e;
+        return mid(b, e - b);
+    }
+    void chop(qsizetype n) { m_size -= std::min(n, m_size); }
+
+    QString toString() const {
+        if (m_bytes) return shell::fromCp1252(m_bytes, static_cast<int>(m_size));
+        return QString(m_chars, static_cast<int>(m_size));
+    }
+
+private:
+    const QChar* m_chars = nullptr;
+    const char* m_bytes = nullptr;  // set: the text is these bytes
+    qsizetype m_size = 0;
+};
+
 struct Item {
-    QString text;
+    Text text;
     bool quoted = false;
 };
 
 // The items of one record, as a sequential read takes them: a text between
 // double quotes (no escape), or everything up to the next comma without the
 // blanks around it.
-std::vector<Item> splitItems(const QString& line) {
+std::vector<Item> splitItems(Text line) {
     std::vector<Item> items;
-    const int n = line.size();
-    int i = 0;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
     for (;;) {
-        while (i < n && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t'))) ++i;
+        while (i < n && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t'))) ++i;
         Item item;
-        if (i < n && line[i] == QLatin1Char('"')) {
+        if (i < n && line.at(i) == QLatin1Char('"')) {
             item.quoted = true;
-            const int close = line.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype close = line.indexOf('"', i + 1);
             item.text = close < 0 ? line.mid(i + 1) : line.mid(i + 1, close - i - 1);
             i = close < 0 ? n : close + 1;
-            const int comma = line.indexOf(QLatin1Char(','), i);
+            const qsizetype comma = line.indexOf(',', i);
             items.push_back(item);
             if (comma < 0) break;
             i = comma + 1;
             continue;
         }
-        const int comma = line.indexOf(QLatin1Char(','), i);
+        const qsizetype comma = line.indexOf(',', i);
         item.text = (comma < 0 ? line.mid(i) : line.mid(i, comma - i)).trimmed();
         items.push_back(item);
         if (comma < 0) break;
@@ -78,9 +145,24 @@ std::vector<Item> splitItems(const QString& line) {
     return items;
 }
 
-std::optional<double> numberOf(const QString& text) {
+// A name as it is taken: no more of it than shows that it is too long (the
+// reader cuts it and says so once).
+QString nameOf(Text text) { return text.left(shell::kMaxNameLength + 1).toString(); }
+
+std::optional<double> numberOf(Text text) {
+    // A text that does not start (after blanks) with a sign, a digit or a
+    // decimal character is no number; it is turned down before it is copied,
+    // as the first field of a chart record is its name.
+    const Text t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const QChar c = t.front();
+    const bool digit = c.unicode() < 128 && c.isDigit();
+    if (!digit && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('.') &&
+        c != QLatin1Char(',')) {
+        return std::nullopt;
+    }
     bool ok = false;
-    const double v = shell::readNumber(text, shell::DecimalChars::point(), &ok);
+    const double v = shell::readNumber(text.toString(), shell::DecimalChars::point(), &ok);
     if (!ok) return std::nullopt;
     return v;
 }
@@ -145,28 +227,41 @@ QString penOutOfRange(const std::array<float, ChartTables::kPenSlots>& s, int sl
 
 class Reader {
 public:
-    explicit Reader(const QString& text) {
-        m_lines = text.split(QLatin1Char('\n'));
-        // The line end of the last line does not start another one.
-        if (!m_lines.isEmpty() && m_lines.last().isEmpty()) m_lines.removeLast();
-        for (QString& line : m_lines) {
-            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        }
+    explicit Reader(const QString& text) : m_text(text) { splitLines(Text(QStringView(m_text))); }
+    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) {
+        splitLines(Text(m_bytes.constData(), m_bytes.size()));
     }
 
     SettingsReadResult read();
 
 private:
-    bool atEnd() const { return m_next >= m_lines.size(); }
+    void splitLines(Text all) {
+        for (qsizetype start = 0;;) {
+            const qsizetype end = all.indexOf('\n', start);
+            if (end < 0) {
+                m_lines.push_back(all.mid(start));
+                break;
+            }
+            m_lines.push_back(all.mid(start, end - start));
+            start = end + 1;
+        }
+        // The line end of the last line does not start another one.
+        if (!m_lines.empty() && m_lines.back().isEmpty()) m_lines.pop_back();
+        for (Text& line : m_lines) {
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        }
+    }
+    bool atEnd() const { return m_next >= lineCount(); }
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
     // The next line; nothing at the end of the file.
-    std::optional<QString> line() {
+    std::optional<Text> line() {
         if (atEnd()) return std::nullopt;
         return m_lines[m_next++];
     }
     bool skip(int lines) {
         if (lines <= 0) return true;
-        if (m_lines.size() - m_next < lines) {
-            m_next = m_lines.size();
+        if (lineCount() - m_next < lines) {
+            m_next = lineCount();
             return false;
         }
         m_next += lines;
@@ -188,10 +283,13 @@ private:
     }
 
     bool readPen(SettingsChart& chart, int pen, int version, QString& why);
-    void readChartRecord(SettingsChart& chart, const QString& line);
+    void readChartRecord(SettingsChart& chart, Text line);
     void readTail(SettingsFile& file, int m);
 
-    QStringList m_lines;
+    // What the lines below point into: the text or the bytes of the file.
+    QString m_text;
+    QByteArray m_bytes;
+    std::vector<Text> m_lines;
     int m_next = 0;
     QStringList m_notes;
     bool m_cutNoted = false;
@@ -211,14 +309,15 @@ bool Reader::readPen(SettingsChart& chart, int pen, int version, QString& why) {
                   .arg(1 + slotCount);
         return false;
     }
-    chart.penNames[pen] = items[0].text;
+    chart.penNames[pen] = nameOf(items[0].text);
     cutName(chart.penNames[pen]);
     auto& s = chart.pens[pen];
     for (int k = 0; k < slotCount; ++k) {
         const auto v = floatOf(items[1 + k]);
         if (!v) {
-            why =
-                QStringLiteral("pen setting %1 is no number: \"%2\"").arg(k).arg(items[1 + k].text);
+            why = QStringLiteral("pen setting %1 is no number: \"%2\"")
+                      .arg(k)
+                      .arg(items[1 + k].text.toString());
             return false;
         }
         s[k] = *v;
@@ -241,31 +340,43 @@ bool Reader::readPen(SettingsChart& chart, int pen, int version, QString& why) {
     return true;
 }
 
-void Reader::readChartRecord(SettingsChart& chart, const QString& line) {
+void Reader::readChartRecord(SettingsChart& chart, Text line) {
     if (line.isEmpty()) return;
-    const int comma = line.indexOf(QLatin1Char(','));
-    const QString first = comma < 0 ? line : line.left(comma);
-    QStringList fields;
+    const qsizetype comma = line.indexOf(',');
+    const Text first = comma < 0 ? line : line.left(comma);
+    std::optional<Text> rest;  // the comma-separated slots
     if (numberOf(first)) {
         chart.name = QString();
-        fields = line.split(QLatin1Char(','));
+        rest = line;
     } else {
         // The name between the quotes: from the 2nd character of the field up
         // to the one before its last.
-        chart.name = first.size() >= 2 ? first.mid(1, first.size() - 2) : QString();
+        chart.name = first.size() >= 2 ? nameOf(first.mid(1, first.size() - 2)) : QString();
         cutName(*chart.name);
-        fields = comma < 0 ? QStringList() : line.mid(comma + 1).split(QLatin1Char(','));
+        if (comma >= 0) rest = line.mid(comma + 1);
     }
-    for (int slot = 0; slot < ChartTables::kChartSlots && slot < fields.size(); ++slot) {
+    // The fields of the slots; what stands behind the last slot is not looked at.
+    std::vector<Text> fields;
+    for (qsizetype start = 0; rest && static_cast<int>(fields.size()) < ChartTables::kChartSlots;) {
+        const qsizetype end = rest->indexOf(',', start);
+        if (end < 0) {
+            fields.push_back(rest->mid(start));
+            break;
+        }
+        fields.push_back(rest->mid(start, end - start));
+        start = end + 1;
+    }
+    for (int slot = 0; slot < ChartTables::kChartSlots && slot < static_cast<int>(fields.size());
+         ++slot) {
         const auto v = numberOf(fields[slot]);
         if (!v || !std::isfinite(static_cast<float>(*v))) continue;
         const auto f = static_cast<float>(*v);
         if (slot == chart_slot::kWindowState && !wholeIn(f, 0, 2)) {
-            note(QStringLiteral("a window state of %1 is not taken").arg(fields[slot]));
+            note(QStringLiteral("a window state of %1 is not taken").arg(fields[slot].toString()));
             continue;
         }
         if (slot == chart_slot::kScaleColor && !wholeIn(f, 0, kPaletteLast)) {
-            note(QStringLiteral("an axis colour of %1 is not taken").arg(fields[slot]));
+            note(QStringLiteral("an axis colour of %1 is not taken").arg(fields[slot].toString()));
             continue;
         }
         chart.settings[slot] = f;
@@ -340,8 +451,8 @@ SettingsReadResult Reader::read() {
     // Record 1: "Version 34 ", its number in the 10th and 11th characters.
     const auto first = line();
     if (!first) return fail(QStringLiteral("the file is empty"));
-    if (first->contains(QLatin1String("Version"))) {
-        file.version = static_cast<int>(shell::leadingValue(first->mid(9, 2)));
+    if (first->contains("Version")) {
+        file.version = static_cast<int>(shell::leadingValue(first->mid(9, 2).toString()));
     } else {
         file.version = 0;
         m_next = 0;  // no version line: the first line is already the main window
@@ -354,8 +465,8 @@ SettingsReadResult Reader::read() {
     if (mainItems.size() < 5) return fail(QStringLiteral("the main window record is short"));
     const auto n = smallIntOf(mainItems[0]);
     if (!n || *n < 0) {
-        return fail(
-            QStringLiteral("the chart count \"%1\" is no chart count").arg(mainItems[0].text));
+        return fail(QStringLiteral("the chart count \"%1\" is no chart count")
+                        .arg(mainItems[0].text.toString()));
     }
     file.declaredCharts = *n;
     for (int e = 0; e < 4; ++e) {
@@ -503,9 +614,7 @@ QByteArray settingsFileBytes(const SettingsFile& file) {
 
 SettingsReadResult readSettingsFile(const QString& text) { return Reader(text).read(); }
 
-SettingsReadResult readSettingsFile(const QByteArray& bytes) {
-    return readSettingsFile(shell::fromCp1252(bytes));
-}
+SettingsReadResult readSettingsFile(const QByteArray& bytes) { return Reader(bytes).read(); }
 
 SettingsChart settingsChartFromTables(const ChartTables& tables, int chart) {
     SettingsChart out;

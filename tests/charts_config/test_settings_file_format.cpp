@@ -4,6 +4,7 @@
 
 #include "charts/config/settings_file_format.h"
 #include "charts/engine/chart_tables.h"
+#include "shell/codepage.h"
 #include "tests/shell/qstring_printer.h"
 
 namespace {
@@ -114,6 +115,58 @@ TEST(SettingsFileRead, OversizedNamesAreCutAndNotedOnce) {
     EXPECT_EQ(got.charts[0].penNames[0], f.charts[0].penNames[0]);
     ASSERT_EQ(r.notes.size(), 1) << r.notes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(r.notes[0].contains(QStringLiteral("longer than 255 characters are cut")));
+}
+
+// The bytes of a file are read without converting them first; they read as
+// the same file converted to text does, names at the edges of what the records
+// take included: blanks inside and around quotes, code-page characters that
+// are or are not blanks (NBSP, the ellipsis 0x85), commas between quotes, a
+// quote never closed, a chart record starting with a number, over-long names.
+TEST(SettingsFileRead, BytesReadAsTheirTextDoes) {
+    struct Case {
+        QByteArray penField;    // the first field of chart 1's first pen record
+        QByteArray chartField;  // the first field of chart 1's chart record
+        QString penName;        // as read; empty when the file does not read
+        std::optional<QString> chartName;
+    };
+    const QString ellipsis(QChar(0x2026));
+    const QString long256 = shell::fromCp1252(QByteArray(256, '\x80'));
+    const Case cases[] = {
+        {"\"  blanks kept  \"", "\"  chart  \"", QStringLiteral("  blanks kept  "),
+         QStringLiteral("  chart  ")},
+        {"  \x85 ends \x85  ",
+         "\x85"
+         "chart\x85",
+         ellipsis + QStringLiteral(" ends ") + ellipsis, QStringLiteral("chart")},
+        {"\xA0nbsp\xA0", "\"a", QStringLiteral("nbsp"), QString()},
+        {"\"a,b\"", "", QStringLiteral("a,b"), QString()},
+        {"\"x\"", " 12", QStringLiteral("x"), QString()},
+        {"\"unclosed", "\"c\"", QString(), std::nullopt},
+        {" " + QByteArray(300, '\x80') + " ", "\"" + QByteArray(300, '\x9F') + "\"",
+         long256.left(255), shell::fromCp1252(QByteArray(255, '\x9F'))},
+    };
+    const QList<QByteArray> lines = charts::settingsFileBytes(sampleFile(1)).split('\n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.penField.toStdString());
+        QList<QByteArray> edited = lines;
+        // Line 3 is the first pen record, line 8 the chart record.
+        edited[2] = c.penField + edited[2].mid(edited[2].indexOf(','));
+        edited[7] = c.chartField + edited[7].mid(edited[7].indexOf(','));
+        const QByteArray bytes = edited.join('\n');
+        const charts::SettingsReadResult fromBytes = charts::readSettingsFile(bytes);
+        const charts::SettingsReadResult fromText =
+            charts::readSettingsFile(shell::fromCp1252(bytes));
+        EXPECT_EQ(fromBytes.error, fromText.error);
+        EXPECT_EQ(fromBytes.notes, fromText.notes);
+        ASSERT_EQ(fromBytes.file.has_value(), fromText.file.has_value());
+        ASSERT_EQ(fromBytes.file.has_value(), !c.penName.isEmpty())
+            << fromBytes.error.toStdString();
+        if (!fromBytes.file) continue;
+        expectSameCharts(*fromBytes.file, *fromText.file);
+        EXPECT_EQ(fromBytes.file->charts[0].penNames[0], c.penName);
+        EXPECT_EQ(fromBytes.file->charts[0].name, c.chartName);
+        EXPECT_EQ(fromBytes.file->mainWindowState, 2);
+    }
 }
 
 TEST(SettingsFileFormat, TwentyFourChartsComeBackWithColoursNamesAndExtremePlaces) {
@@ -352,7 +405,8 @@ TEST(SettingsFileFormat, AColourOutsideThePaletteIsAColourValueOfAKeptPen) {
     SettingsFile again = *r.file;
     const QStringList written = charts::WriteINIString(again);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(written[2 + k].split(QLatin1Char(','))[2], colours[k]) << written[2 + k].toStdString();
+        EXPECT_EQ(written[2 + k].split(QLatin1Char(','))[2], colours[k])
+            << written[2 + k].toStdString();
 }
 
 // ---- what cannot be read ------------------------------------------------------------
