@@ -116,6 +116,29 @@ private:
     bool m_solidBorder = false;
 };
 
+// The column of a device frame's value labels. A label whose new value needs
+// no more room than the layout already holds for it keeps the layout from
+// being invalidated: QLabel::setText asks for a new layout pass at every text,
+// and that pass measures the new text again and goes up through the frame and
+// the window, at nearly every refresh of every device.
+class ValueColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    template <class F>
+    void withoutRelayout(F&& f) {
+        m_holding = true;
+        f();
+        m_holding = false;
+    }
+    void invalidate() override {
+        if (!m_holding) QVBoxLayout::invalidate();
+    }
+
+private:
+    bool m_holding = false;
+};
+
 // A value label of a device frame. Its text changes with nearly every refresh.
 // It paints its own background, a copy of the frame behind it made once, so
 // that a new value repaints the label alone and not the frame, whose style
@@ -143,9 +166,27 @@ public:
         // setUpdatesEnabled(true) would follow with a repaint of all of it)
         // keeps that request back.
         setAttribute(Qt::WA_UpdatesDisabled, true);
-        setText(t);
+        auto* column = dynamic_cast<ValueColumn*>(parentWidget() ? parentWidget()->layout() : nullptr);
+        const std::optional<qreal> width = textWidth(t);
+        if (column && width && *width <= textRoom()) {
+            column->withoutRelayout([&] { setText(t); });
+        } else {
+            setText(t);
+        }
         setAttribute(Qt::WA_UpdatesDisabled, false);
         if (!changed->isEmpty()) update(*changed);
+    }
+
+    // The largest size any text shown since the font was set needed: a value
+    // that fits in there leaves the layout as it is, and the columns do not
+    // jump with the values.
+    QSize sizeHint() const override {
+        m_hint = m_hint.expandedTo(QLabel::sizeHint());
+        return m_hint;
+    }
+    QSize minimumSizeHint() const override {
+        m_minimumHint = m_minimumHint.expandedTo(QLabel::minimumSizeHint());
+        return m_minimumHint;
     }
 
 protected:
@@ -195,9 +236,11 @@ protected:
         QLabel::moveEvent(event);
     }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange) {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_raw = QRawFont();
             m_glyphs.clear();
+            // Measured anew in the new font at the layout pass that follows.
+            m_hint = m_minimumHint = QSize();
         }
         m_behind = QPixmap();  // the frame's look may have changed as well
         QLabel::changeEvent(event);
@@ -217,9 +260,28 @@ private:
         std::vector<Placed> glyphs;
         qreal left = 0;  // where the text starts, right-aligned in the label
     };
+    // The width of `t` drawn as a glyph run; nothing when a character goes
+    // through QLabel's own painting.
+    std::optional<qreal> textWidth(const QString& t) const {
+        qreal x = 0;
+        for (const QChar c : t) {
+            const Glyph g = glyph(c);
+            if (g.index == 0 && !c.isSpace()) return std::nullopt;
+            x += g.advance;
+        }
+        return x;
+    }
+    // The widest glyph run the hints the layout was last given hold room
+    // for; none before it asked. QLabel's hint is its text's width and its
+    // margins (the label has no frame or indent), at least its minimum size.
+    qreal textRoom() const {
+        if (!m_hint.isValid() || !m_minimumHint.isValid()) return -1;
+        return std::min(m_hint.width(), m_minimumHint.width()) - (width() - contentsRect().width()) -
+               2 * margin();
+    }
     // Where the glyphs of `t` stand as paintEvent places them; nothing when a
     // character goes through QLabel's own painting.
-    std::optional<Layout> layout(const QString& t) {
+    std::optional<Layout> layout(const QString& t) const {
         Layout out;
         out.glyphs.reserve(static_cast<size_t>(t.size()));
         qreal x = 0;
@@ -258,7 +320,7 @@ private:
         const int r = static_cast<int>(std::ceil(right)) + 1;
         return QRect(l, 0, r - l, height()).intersected(rect());
     }
-    Glyph glyph(QChar c) {
+    Glyph glyph(QChar c) const {
         const auto it = m_glyphs.constFind(c);
         if (it != m_glyphs.constEnd()) return *it;
         if (!m_raw.isValid()) m_raw = QRawFont::fromFont(font());
@@ -276,8 +338,10 @@ private:
     }
 
     QPixmap m_behind;
-    QRawFont m_raw;
-    QHash<QChar, Glyph> m_glyphs;
+    // Caches, filled as the label is measured and painted.
+    mutable QRawFont m_raw;
+    mutable QHash<QChar, Glyph> m_glyphs;
+    mutable QSize m_hint, m_minimumHint;
 };
 
 QString frmRyx::captionOf(const QString& programFile) {
@@ -476,7 +540,7 @@ void frmRyx::buildDevices(QWidget* central) {
 
         auto* frame = new QGroupBox(QStringLiteral("Ryx %1").arg(n), central);
         frame->setObjectName(QStringLiteral("fr_%1").arg(k));
-        auto* values = new QVBoxLayout(frame);
+        auto* values = new ValueColumn(frame);
         values->setContentsMargins(4, values->contentsMargins().top(), 4, 4);
         values->setSpacing(0);
         for (int c = 1; c <= 8; ++c) {

@@ -328,6 +328,49 @@ TEST_F(Windows, ValuesRepaintedInPartLookAsIfPaintedWhole) {
     }
 }
 
+// A new value that fits in the room its label was given leaves the window's
+// layout alone: a layout pass measures the texts and goes up through the
+// frame and the window, at nearly every display tick of every device. A value
+// wider than any before it asks for a layout pass at once.
+TEST_F(Windows, OnlyAValueWiderThanBeforeLaysTheWindowOutAgain) {
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    open();
+    window->show();
+    QWidget* frame = window->findChild<QWidget*>(QStringLiteral("fr_0"));
+    ASSERT_NE(frame, nullptr);
+    frame->installEventFilter(&requests);
+    QLabel* label = window->chn(0);
+    const int channel1 = ChannelTables::index(1, 1);
+    const struct {
+        int scale;
+        double gain;  // 1e8: ten digits, wider than the window was designed for
+        const char* shown;
+        bool laidOut;
+    } steps[] = {{2, 1, "20.00 ", false},         {1, 1, "10.00 ", false},
+                 {3, 1, "30.00 ", false},         {-2, 1, "-20.00 ", false},
+                 {2, 1e8, "2000000000 ", true},   {3, 1e8, "3000000000 ", false},
+                 {1, 1, "10.00 ", false}};
+    for (const auto& step : steps) {
+        tables.chnGain[channel1] = step.gain;
+        requests.count = 0;
+        device1Reads(step.scale);
+        ASSERT_TRUE(testsupport::waitFor([&] { return label->text() == QLatin1String(step.shown); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(requests.count > 0, step.laidOut) << step.shown;
+        if (step.gain == 1) {
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << step.shown;
+        }
+    }
+}
+
 TEST_F(Windows, MinimizeOnConnectAndRestoreWhenTheLastClientLeaves) {
     settings.write(keys::kSettings, keys::kMinimizeOnConnect.key(), QStringLiteral("True"));
     open();
