@@ -48,10 +48,11 @@ export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
-# Left out: a test of the data server's throughput (50 frames a second read
-# frame for frame); the checks slow every program several times, so there it
-# would measure the checks, not the server. The everyday build runs it.
-slow='^ServerProgram\.AFastDeviceLosesNoFrame$'
+# Left out: the two tests of speed, the data server's throughput (50 frames a
+# second read frame for frame) and Orvane keeping up with 100 rows a second on
+# 24 charts and 64 fits; the checks slow every program several times, so there
+# they would measure the checks, not the programs. The everyday build runs them.
+slow='^(ServerProgram\.AFastDeviceLosesNoFrame|OrvaneUnderLoad\..*)$'
 status=0
 (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "$slow") || status=$?
 

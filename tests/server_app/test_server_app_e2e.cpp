@@ -439,8 +439,10 @@ TEST_F(ServerProgram, DamagedFramesBeforeEachGoodFrameLoseNothing) {
     Client c(QStringLiteral("Orvane"), port);
     ASSERT_TRUE(c.waitRegistered());
 
-    // Device 1 pauses; once device 2 has sent three frames since device 1's
-    // last, the server has read that one (it reads every 100 ms).
+    // Device 1 pauses; once device 2 has sent ten frames since device 1's
+    // last, the server has read that one (it reads every 100 ms; the margin is
+    // for a server slowed by a loaded machine or the sanitizers, which would
+    // otherwise count device 1's last frames into the request below).
     ASSERT_TRUE(testsupport::waitFor([&] { return !printedValues(*sim, 1, 1).empty(); }, 10000));
     sim->process().write("pause 1\n");
     ASSERT_TRUE(testsupport::waitFor(
@@ -451,7 +453,7 @@ TEST_F(ServerProgram, DamagedFramesBeforeEachGoodFrameLoseNothing) {
             for (int k = out.size() - 1; k >= 0 && out[k].startsWith("frame COM2 "); --k) {
                 ++sinceDevice1;
             }
-            return sinceDevice1 >= 3;
+            return sinceDevice1 >= 10;
         },
         10000));
 

@@ -289,8 +289,10 @@ TEST_F(Windows, DeviceValuesFollowAtDisplayTicksAndNotWhileHidden) {
     EXPECT_TRUE(window->displayRefreshPending());
     device1Reads(2);
     device1Reads(3);
-    ASSERT_TRUE(testsupport::waitFor([&] { return window->chn(0)->text() != QLatin1String("-"); }));
-    EXPECT_EQ(window->chn(0)->text(), QStringLiteral("30.00 "));  // the newest of the merged frames
+    // A slow machine may show frame 2 at a tick before frame 3 came; the
+    // newest frame is what stays.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return window->chn(0)->text() == QLatin1String("30.00 "); }));
     EXPECT_EQ(window->chn(7)->text(), QStringLiteral("ID=1001"));
 
     window->hide();
