@@ -369,6 +369,9 @@ TEST_F(Windows, ThePortMarkShowsItsColourAndBorder) {
         const QPoint top = mark->mapTo(window.get(), QPoint(mark->width() / 2, 0));
         EXPECT_EQ(shown.pixel(centre), step.colour) << step.step;
         EXPECT_EQ(qGray(shown.pixel(top)) < 64, step.border) << step.step;
+        // Around the circle the window's background, as beside the mark.
+        const QPoint corner = mark->mapTo(window.get(), QPoint(0, 0));
+        EXPECT_EQ(shown.pixel(corner), shown.pixel(corner - QPoint(1, 0))) << step.step;
     }
 }
 
