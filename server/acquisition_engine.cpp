@@ -165,9 +165,8 @@ void AcquisitionEngine::frameStatistics(int n) {
     if (d.mark == PortMark::Green) {
         ++d.frameCount;
         if (d.frameCount > 20) {
-            const double interval = (now - d.firstFrameTime) / d.frameCount;
-            d.barToolTip =
-                QStringLiteral("Interval: ") + fixedText(interval, 2) + QStringLiteral("s");
+            d.lastFrameTime = now;
+            d.toolTipStale = true;
         }
     } else {
         d.mark = PortMark::Green;
@@ -211,6 +210,11 @@ void AcquisitionEngine::setDisplayActive(bool active) {
 const DeviceState& AcquisitionEngine::device(int n) const {
     DeviceState& d = m_devices[static_cast<size_t>(n)];
     if (d.labelsStale) writeLabels(d, n);
+    if (d.toolTipStale) {
+        d.toolTipStale = false;
+        const double interval = (d.lastFrameTime - d.firstFrameTime) / d.frameCount;
+        d.barToolTip = QStringLiteral("Interval: ") + fixedText(interval, 2) + QStringLiteral("s");
+    }
     return d;
 }
 
@@ -267,6 +271,7 @@ void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
     d.labels.fill(QStringLiteral("-"));
     d.labelsStale = false;
     d.barToolTip.clear();
+    d.toolTipStale = false;
     port.close();
     d.mark = PortMark::Red;
     if (choice == kNoPort) {
@@ -290,6 +295,7 @@ void AcquisitionEngine::deviceTimeout(int n) {
     DeviceState& d = dev(n);
     DevicePort& port = *m_ports[n];
     d.barToolTip.clear();
+    d.toolTipStale = false;
     if (port.isOpen()) {
         // A silent device: close now, re-open at the next time-out.
         d.mark = PortMark::Yellow;

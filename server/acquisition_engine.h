@@ -47,6 +47,10 @@ struct DeviceState {
     bool labelsStale = false;
     int bar = 0;  // characters waiting, 0..100
     QString barToolTip;
+    // Frames came since the tooltip was written: it is written again when
+    // read, from the time of the newest of them.
+    bool toolTipStale = false;
+    double lastFrameTime = 0;
     DeviceReadings readings;  // chnRaw[1..7] and the status text
     qint32 frameCount = 0;
     // A frame arrived since the port was last chosen: the values are current,
@@ -103,7 +107,8 @@ public:
     void deviceTimeout(int device);
     void setDeviceTimeoutMs(int ms);
 
-    // Device n's state; its labels written anew first when frames came since.
+    // Device n's state; its labels and tooltip written anew first when frames
+    // came since.
     const DeviceState& device(int n) const;
 
     // The calibrated value of channel c (1..7) of device n as the window shows

@@ -85,11 +85,16 @@ QIcon serverIcon() {
 }  // namespace
 
 // The round mark above a device's frame: red, yellow or green, its border
-// blinking with the display refreshes. Painted by hand; a style sheet per
-// change would restyle the widget at every frame.
+// blinking with the display refreshes. Each of its six looks is painted by
+// hand once, over a copy of the window's background behind it, and shown as
+// a pixmap from then on: the mark changes at nearly every refresh, and an
+// antialiased circle drawn anew, with the background under it, costs more
+// than the values of its device.
 class PortMarkShape : public QWidget {
 public:
-    explicit PortMarkShape(QWidget* parent) : QWidget(parent) {}
+    explicit PortMarkShape(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
     void setMark(PortMark mark, bool solidBorder) {
         if (mark == m_mark && solidBorder == m_solidBorder) return;
@@ -100,20 +105,52 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        QPixmap& look = m_looks[2 * static_cast<size_t>(m_mark) + (m_solidBorder ? 1 : 0)];
+        if (look.isNull()) look = paintLook();
+        QPainter p(this);
+        p.drawPixmap(0, 0, look);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        forgetLooks();
+        QWidget::moveEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        forgetLooks();
+        QWidget::resizeEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        forgetLooks();  // the palette or style behind it may have changed
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QPixmap paintLook() const {
         static const QColor kGreen(0x00, 0xC0, 0x00), kYellow(0xFF, 0xD8, 0x00),
             kRed(0xFF, 0x00, 0x00);
-        QPainter p(this);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap look(size() * ratio);
+        look.setDevicePixelRatio(ratio);
+        look.fill(palette().color(QPalette::Window));
+        if (QWidget* behind = parentWidget()) {
+            behind->render(&look, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        }
+        QPainter p(&look);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(m_solidBorder ? QPen(Qt::black, 1.0) : Qt::NoPen);
         p.setBrush(m_mark == PortMark::Green    ? kGreen
                    : m_mark == PortMark::Yellow ? kYellow
                                                 : kRed);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        return look;
+    }
+    void forgetLooks() {
+        for (QPixmap& look : m_looks) look = QPixmap();
     }
 
-private:
     PortMark m_mark = PortMark::Red;
     bool m_solidBorder = false;
+    // By 2 * mark + solid border.
+    std::array<QPixmap, 6> m_looks;
 };
 
 // The column of a device frame's value labels. A label whose new value needs
@@ -146,6 +183,8 @@ private:
 // its text anew at every paint, the glyphs of the few characters it shows
 // (digits, sign, decimal character, units) are looked up once and drawn as a
 // glyph run; a character the font lacks goes through QLabel's own painting.
+// The glyphs of the text shown are placed once, when it is set, for the
+// comparison with the next text and for the paintings until then.
 class ValueLabel : public QLabel {
 public:
     ValueLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -157,7 +196,10 @@ public:
     // two, and the glyphs are what the label's painting spends its time on.
     void showText(const QString& t) {
         if (t == text()) return;
-        const std::optional<QRect> changed = changedRect(text(), t);
+        const Layout* from = shownLayout();
+        std::optional<Layout> to = layout(t);
+        const std::optional<QRect> changed =
+            from && to ? std::optional<QRect>(changedRect(*from, *to)) : std::nullopt;
         if (!changed || !updatesEnabled()) {
             setText(t);
             return;
@@ -167,13 +209,14 @@ public:
         // keeps that request back.
         setAttribute(Qt::WA_UpdatesDisabled, true);
         auto* column = dynamic_cast<ValueColumn*>(parentWidget() ? parentWidget()->layout() : nullptr);
-        const std::optional<qreal> width = textWidth(t);
-        if (column && width && *width <= textRoom()) {
+        if (column && to->width <= textRoom()) {
             column->withoutRelayout([&] { setText(t); });
         } else {
             setText(t);
         }
         setAttribute(Qt::WA_UpdatesDisabled, false);
+        m_shownText = t;
+        m_shown = std::move(to);
         if (!changed->isEmpty()) update(*changed);
     }
 
@@ -201,7 +244,7 @@ protected:
             }
         }
         p.drawPixmap(0, 0, m_behind);
-        const std::optional<Layout> shown = layout(text());
+        const Layout* shown = shownLayout();
         if (!shown) {
             p.end();
             QLabel::paintEvent(event);
@@ -210,20 +253,22 @@ protected:
         // Only the glyphs that reach into the part to repaint: the others
         // would be clipped away whole.
         const QRect dirty = event->rect();
+        const qreal left = leftOf(*shown);
         QVector<quint32> indexes;
         QVector<QPointF> positions;
+        indexes.reserve(static_cast<int>(shown->glyphs.size()));
+        positions.reserve(static_cast<int>(shown->glyphs.size()));
         for (const Placed& g : shown->glyphs) {
-            const Glyph gl = glyph(g.c);
-            const qreal at = shown->left + g.x;
-            if (at + gl.inkRight < dirty.left() - 1 || at + gl.inkLeft > dirty.right() + 2) continue;
-            indexes.push_back(gl.index);
+            const qreal at = left + g.x;
+            if (at + g.inkRight < dirty.left() - 1 || at + g.inkLeft > dirty.right() + 2) continue;
+            indexes.push_back(g.index);
             positions.push_back(QPointF(g.x, 0));
         }
         if (indexes.isEmpty()) return;
         // Right-aligned and centred as QLabel places it.
         const QRect r = contentsRect();
         const qreal ascent = m_raw.ascent(), descent = m_raw.descent();
-        const QPointF origin(shown->left, r.top() + (r.height() - ascent - descent) / 2 + ascent);
+        const QPointF origin(left, r.top() + (r.height() - ascent - descent) / 2 + ascent);
         QGlyphRun run;
         run.setRawFont(m_raw);
         run.setGlyphIndexes(indexes);
@@ -239,6 +284,9 @@ protected:
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_raw = QRawFont();
             m_glyphs.clear();
+            m_ascii.fill(Glyph());
+            m_shownText.clear();
+            m_shown.reset();
             // Measured anew in the new font at the layout pass that follows.
             m_hint = m_minimumHint = QSize();
         }
@@ -251,26 +299,20 @@ private:
         quint32 index = 0;
         qreal advance = 0;
         qreal inkLeft = 0, inkRight = 0;  // the glyph's pixels, from its pen position
+        bool known = false;
     };
     struct Placed {
         QChar c;
+        quint32 index = 0;
         qreal x = 0;  // from the left end of the text
+        qreal inkLeft = 0, inkRight = 0;
     };
     struct Layout {
         std::vector<Placed> glyphs;
-        qreal left = 0;  // where the text starts, right-aligned in the label
+        qreal width = 0;
     };
-    // The width of `t` drawn as a glyph run; nothing when a character goes
-    // through QLabel's own painting.
-    std::optional<qreal> textWidth(const QString& t) const {
-        qreal x = 0;
-        for (const QChar c : t) {
-            const Glyph g = glyph(c);
-            if (g.index == 0 && !c.isSpace()) return std::nullopt;
-            x += g.advance;
-        }
-        return x;
-    }
+    // Right-aligned in the label.
+    qreal leftOf(const Layout& l) const { return contentsRect().right() + 1 - l.width; }
     // The widest glyph run the hints the layout was last given hold room
     // for; none before it asked. QLabel's hint is its text's width and its
     // margins (the label has no frame or indent), at least its minimum size.
@@ -286,45 +328,60 @@ private:
         out.glyphs.reserve(static_cast<size_t>(t.size()));
         qreal x = 0;
         for (const QChar c : t) {
-            const Glyph g = glyph(c);
+            const Glyph& g = glyph(c);
             if (g.index == 0 && !c.isSpace()) return std::nullopt;
-            out.glyphs.push_back({c, x});
+            out.glyphs.push_back({c, g.index, x, g.inkLeft, g.inkRight});
             x += g.advance;
         }
-        out.left = contentsRect().right() + 1 - x;
+        out.width = x;
         return out;
     }
-    // The columns whose pixels differ between `from` and `to` shown, a pixel
-    // wider on either side for the antialiasing; empty when none do, nothing
-    // when it cannot be told.
-    std::optional<QRect> changedRect(const QString& from, const QString& to) {
-        const auto a = layout(from), b = layout(to);
-        if (!a || !b) return std::nullopt;
-        qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
+    // The layout of the text shown; none when it goes through QLabel's own
+    // painting. Placed anew when the text was set by other means than
+    // showText().
+    const Layout* shownLayout() const {
+        if (m_shownText.isNull() || m_shownText != text()) {
+            m_shownText = text();
+            m_shown = layout(m_shownText);
+        }
+        return m_shown ? &*m_shown : nullptr;
+    }
+    // The columns whose pixels differ between `a` and `b` shown, a pixel
+    // wider on either side for the antialiasing; empty when none do.
+    QRect changedRect(const Layout& a, const Layout& b) const {
+        qreal lo = std::numeric_limits<qreal>::max(), hi = std::numeric_limits<qreal>::lowest();
         const auto mark = [&](const Layout& these, const Layout& others) {
+            const qreal theseLeft = leftOf(these), othersLeft = leftOf(others);
             for (const Placed& p : these.glyphs) {
-                const qreal at = these.left + p.x;
+                const qreal at = theseLeft + p.x;
                 const bool kept = std::any_of(
                     others.glyphs.begin(), others.glyphs.end(),
-                    [&](const Placed& o) { return o.c == p.c && others.left + o.x == at; });
+                    [&](const Placed& o) { return o.c == p.c && othersLeft + o.x == at; });
                 if (kept) continue;
-                const Glyph g = glyph(p.c);
-                left = std::min(left, at + g.inkLeft);
-                right = std::max(right, at + g.inkRight);
+                lo = std::min(lo, at + p.inkLeft);
+                hi = std::max(hi, at + p.inkRight);
             }
         };
-        mark(*a, *b);
-        mark(*b, *a);
-        if (left > right) return QRect();
-        const int l = static_cast<int>(std::floor(left)) - 1;
-        const int r = static_cast<int>(std::ceil(right)) + 1;
+        mark(a, b);
+        mark(b, a);
+        if (lo > hi) return QRect();
+        const int l = static_cast<int>(std::floor(lo)) - 1;
+        const int r = static_cast<int>(std::ceil(hi)) + 1;
         return QRect(l, 0, r - l, height()).intersected(rect());
     }
-    Glyph glyph(QChar c) const {
-        const auto it = m_glyphs.constFind(c);
-        if (it != m_glyphs.constEnd()) return *it;
+    const Glyph& glyph(QChar c) const {
+        const ushort code = c.unicode();
+        Glyph* slot = nullptr;
+        if (code < m_ascii.size()) {
+            slot = &m_ascii[code];
+        } else {
+            const auto it = m_glyphs.find(c);
+            slot = it != m_glyphs.end() ? &*it : &*m_glyphs.insert(c, Glyph());
+        }
+        if (slot->known) return *slot;
         if (!m_raw.isValid()) m_raw = QRawFont::fromFont(font());
         Glyph g;
+        g.known = true;
         const QVector<quint32> index = m_raw.glyphIndexesForString(QString(c));
         if (index.size() == 1) {
             g.index = index[0];
@@ -333,14 +390,17 @@ private:
             g.inkLeft = std::min<qreal>(0, ink.left());
             g.inkRight = std::max(g.advance, ink.right());
         }
-        m_glyphs.insert(c, g);
-        return g;
+        *slot = g;
+        return *slot;
     }
 
     QPixmap m_behind;
     // Caches, filled as the label is measured and painted.
     mutable QRawFont m_raw;
+    mutable std::array<Glyph, 128> m_ascii{};
     mutable QHash<QChar, Glyph> m_glyphs;
+    mutable QString m_shownText;
+    mutable std::optional<Layout> m_shown;
     mutable QSize m_hint, m_minimumHint;
 };
 

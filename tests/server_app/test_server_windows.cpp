@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "comm/wire_protocol.h"
@@ -327,6 +328,50 @@ TEST_F(Windows, ValuesRepaintedInPartLookAsIfPaintedWhole) {
         const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), whole.size());
         EXPECT_TRUE(shown == whole) << step.channel1;
+    }
+}
+
+// The port mark shows the colour and border it was last given, also when it
+// comes back to a look it showed before.
+TEST_F(Windows, ThePortMarkShowsItsColourAndBorder) {
+    open();
+    window->show();
+    QWidget* mark = window->findChild<QWidget*>(QStringLiteral("shpCOMState_0"));
+    ASSERT_NE(mark, nullptr);
+    const QRgb kRed = qRgb(0xFF, 0x00, 0x00), kYellow = qRgb(0xFF, 0xD8, 0x00),
+               kGreen = qRgb(0x00, 0xC0, 0x00);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QRgb colour;
+        bool border;
+    } steps[] = {
+        {"loaded", [] {}, kRed, false},
+        {"first frame", [&] { device1Reads(1); }, kGreen, true},
+        {"next frame", [&] { device1Reads(2); }, kGreen, false},
+        {"silent", [&] { engine.deviceTimeout(1); }, kYellow, false},
+        {"opened again, a frame",
+         [&] {
+             engine.deviceTimeout(1);
+             device1Reads(3);
+         },
+         kGreen, true},
+        {"closed", [&] { engine.chooseComPort(1, QStringLiteral("X")); }, kRed, true},
+        {"chosen again, a frame", [&] { device1Reads(4); }, kGreen, false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !window->displayRefreshPending(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        const QPoint centre = mark->mapTo(window.get(), mark->rect().center());
+        const QPoint top = mark->mapTo(window.get(), QPoint(mark->width() / 2, 0));
+        EXPECT_EQ(shown.pixel(centre), step.colour) << step.step;
+        EXPECT_EQ(qGray(shown.pixel(top)) < 64, step.border) << step.step;
+        // Around the circle the window's background, as beside the mark.
+        const QPoint corner = mark->mapTo(window.get(), QPoint(0, 0));
+        EXPECT_EQ(shown.pixel(corner), shown.pixel(corner - QPoint(1, 0))) << step.step;
     }
 }
 
