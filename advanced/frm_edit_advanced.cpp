@@ -77,7 +77,7 @@ frmEditAdvanced::frmEditAdvanced(shell::AppContext& app, platform::Dialogs& dial
       m_data(data) {
     setObjectName(QStringLiteral("frmEditAdvanced"));
     setWindowTitle(kCaptionWithFile);
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    setWindowIcon(shell::smallStandardIcon(style(), QStyle::SP_FileDialogDetailedView));
     buildMenus();
     buildToolBar();
     buildList();
@@ -143,7 +143,7 @@ void frmEditAdvanced::buildToolBar() {
     };
     for (const Button& b : buttons) {
         shell::addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),
-                              style()->standardIcon(b.picture), this,
+                              shell::smallStandardIcon(style(), b.picture), this,
                               [this](const QString& key) { tbrToolBar_ButtonClick(key); });
     }
 }
@@ -304,7 +304,7 @@ void frmEditAdvanced::storeLayout() {
 
 void frmEditAdvanced::Form_Load() {
     if (!m_loaded) {
-        ListView1->headerItem()->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogInfoView));
+        ListView1->headerItem()->setIcon(0, shell::smallStandardIcon(style(), QStyle::SP_FileDialogInfoView));
         restoreLayout();
     }
     if (ListView1->topLevelItemCount() == 0) {

@@ -10,6 +10,7 @@
 #include "advanced/fit_solver.h"
 #include "charts/engine/chart_tables.h"
 #include "shell/program_state.h"
+#include "shell/tool_bar.h"
 #include "shell/window_geometry.h"
 
 namespace advanced {
@@ -115,7 +116,7 @@ frmFit::frmFit(const FitSolver& solver, charts::ChartTables& tables, shell::Prog
     : QMdiSubWindow(parent), m_solver(solver), m_tables(tables), m_state(state), m_charts(charts) {
     setObjectName(QStringLiteral("frmFit"));
     setWindowTitle(QStringLiteral("Fit"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setWindowIcon(shell::smallStandardIcon(style(), QStyle::SP_FileDialogContentsView));
     Picture1 = new FitPicture(this);
     setWidget(Picture1);
     connect(Picture1, &FitPicture::clicked, this, &frmFit::Form_Resize);

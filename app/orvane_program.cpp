@@ -281,9 +281,9 @@ shell::frmTerminal& OrvaneProgram::terminal() { return m_windows->terminal(); }
 void OrvaneProgram::start() {
     m_comm->load();
     m_windows->start();
-    // Loading the settings opens and drops a properties dialog for every chart;
-    // once the start has settled (its second stage runs 5 s in), what they
-    // held goes back to the system.
+    // The start takes and frees a good deal on its way (windows, the settings
+    // file, a properties dialog per chart); once it has settled (its second
+    // stage runs 5 s in), what is free goes back to the system.
     QTimer::singleShot(kStartSettledMs, this, [] { platform::releaseFreedMemory(); });
 }
 

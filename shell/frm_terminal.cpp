@@ -24,6 +24,7 @@
 #include "shell/number_text.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
+#include "shell/tool_bar.h"
 #include "shell/window_fit.h"
 
 namespace shell {
@@ -85,17 +86,17 @@ frmTerminal::~frmTerminal() = default;
 
 void frmTerminal::buildImages() {
     QStyle* st = style();
-    m_images[1] = st->standardIcon(QStyle::SP_FileIcon);
-    m_images[2] = st->standardIcon(QStyle::SP_DialogOpenButton);
-    m_images[3] = st->standardIcon(QStyle::SP_DialogCloseButton);
-    m_images[4] = st->standardIcon(QStyle::SP_FileDialogContentsView);
-    m_images[5] = st->standardIcon(QStyle::SP_FileDialogDetailedView);
-    m_images[6] = st->standardIcon(QStyle::SP_FileDialogInfoView);
-    m_images[7] = st->standardIcon(QStyle::SP_MediaPause);
+    m_images[1] = smallStandardIcon(st, QStyle::SP_FileIcon);
+    m_images[2] = smallStandardIcon(st, QStyle::SP_DialogOpenButton);
+    m_images[3] = smallStandardIcon(st, QStyle::SP_DialogCloseButton);
+    m_images[4] = smallStandardIcon(st, QStyle::SP_FileDialogContentsView);
+    m_images[5] = smallStandardIcon(st, QStyle::SP_FileDialogDetailedView);
+    m_images[6] = smallStandardIcon(st, QStyle::SP_FileDialogInfoView);
+    m_images[7] = smallStandardIcon(st, QStyle::SP_MediaPause);
     m_images[8] = paintedIcon(QColor(210, 30, 30), true);
-    m_images[9] = st->standardIcon(QStyle::SP_MediaPlay);
+    m_images[9] = smallStandardIcon(st, QStyle::SP_MediaPlay);
     m_images[10] = paintedIcon(QColor(60, 60, 60), false);
-    m_images[15] = st->standardIcon(QStyle::SP_MediaSeekForward);
+    m_images[15] = smallStandardIcon(st, QStyle::SP_MediaSeekForward);
 }
 
 QIcon frmTerminal::ImageList1(int index) const {
@@ -139,20 +140,20 @@ void frmTerminal::buildBars() {
     sbrComments->setObjectName(QStringLiteral("sbrComments"));
     QStyle* st = style();
     sbrComments->addPanel(QStringLiteral("Backward"), QString(), QStringLiteral("Back"))
-        ->setPicture(st->standardIcon(QStyle::SP_ArrowBack));
+        ->setPicture(smallStandardIcon(st, QStyle::SP_ArrowBack));
     sbrComments->addPanel(QStringLiteral("Current"), QStringLiteral("0"),
                           QStringLiteral("Comment Number"), 0, 30);
     sbrComments->addPanel(QStringLiteral("Forward"), QString(), QStringLiteral("Next"))
-        ->setPicture(st->standardIcon(QStyle::SP_ArrowForward));
+        ->setPicture(smallStandardIcon(st, QStyle::SP_ArrowForward));
     sbrComments->addPanel(QStringLiteral("Time"), QStringLiteral("0 s"),
                           QStringLiteral("Comment time"), 0, 70);
     sbrComments->addPanel(QStringLiteral("Text"), QString(), QStringLiteral("Comment"), 1);
     sbrComments->addPanel(QStringLiteral("Add"), QString(), QStringLiteral("Add new Comment"))
-        ->setPicture(st->standardIcon(QStyle::SP_FileDialogNewFolder));
+        ->setPicture(smallStandardIcon(st, QStyle::SP_FileDialogNewFolder));
     sbrComments->addPanel(QStringLiteral("Edit"), QString(), QStringLiteral("Edit Comment"))
-        ->setPicture(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+        ->setPicture(smallStandardIcon(st, QStyle::SP_FileDialogDetailedView));
     sbrComments->addPanel(QStringLiteral("Delete"), QString(), QStringLiteral("Delete Comment"))
-        ->setPicture(st->standardIcon(QStyle::SP_TrashIcon));
+        ->setPicture(smallStandardIcon(st, QStyle::SP_TrashIcon));
     column->addWidget(sbrComments);
     setCentralWidget(central);
 

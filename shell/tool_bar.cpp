@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QToolBar>
 #include <utility>
 
@@ -25,6 +26,16 @@ QAction* addKeyedButton(QToolBar* bar, const QString& key, const QString& toolTi
     QObject::connect(a, &QAction::triggered, receiver,
                      [key, onClick = std::move(onClick)] { onClick(key); });
     return a;
+}
+
+QIcon smallStandardIcon(const QStyle* style, QStyle::StandardPixmap which) {
+    const QIcon full = style->standardIcon(which);
+    QIcon small;
+    for (const int size : {16, 24, 32}) {
+        const QPixmap picture = full.pixmap(size);
+        if (!picture.isNull()) small.addPixmap(picture);
+    }
+    return small.isNull() ? full : small;
 }
 
 QAction* keyedButton(const QToolBar* bar, const QString& key) {

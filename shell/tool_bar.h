@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QStyle>
 #include <QString>
 #include <functional>
 
@@ -20,6 +21,12 @@ QToolBar* addWindowToolBar(QMainWindow* window);
 QAction* addKeyedButton(QToolBar* bar, const QString& key, const QString& toolTip,
                         const QIcon& icon, QObject* receiver,
                         std::function<void(const QString&)> onClick);
+
+// Standard picture `which` of `style` at the sizes toolbars, status bars and
+// title bars show (16 to 32 pixels). The style's own icon holds every size it
+// comes in, up to 128 pixels, decoded when it is asked for: about 90 KB a
+// picture, for pictures asked for by the dozen at the start.
+QIcon smallStandardIcon(const QStyle* style, QStyle::StandardPixmap which);
 
 // The button of `bar` whose key is `key`; null when there is none.
 QAction* keyedButton(const QToolBar* bar, const QString& key);

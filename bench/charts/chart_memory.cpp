@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "bench/support/chart_world.h"
@@ -93,21 +94,23 @@ void structures() {
     std::printf("  24 empty charts: heap %.2f MB (windows included)\n", (empty - base) / kMB);
 }
 
+// A figure of /proc/<pid>/status ("VmRSS:", "VmHWM:") in bytes; nothing
+// when the process is gone.
+std::optional<double> statusBytes(const QProcess& process, const char* key) {
+    QFile file(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() * 1024.0;
+        }
+    }
+    return std::nullopt;
+}
+
 // Resident memory of a process once it has settled: read every half second
 // until it has changed by less than 1 % over three seconds, after at least
 // `warmUpMs`; nothing when the process ended.
 std::optional<double> settledResident(QProcess& process, int warmUpMs) {
-    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
-    auto resident = [&]() -> std::optional<double> {
-        QFile file(status);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
-            }
-        }
-        return std::nullopt;
-    };
     QElapsedTimer clock;
     clock.start();
     std::optional<double> last;
@@ -115,7 +118,7 @@ std::optional<double> settledResident(QProcess& process, int warmUpMs) {
     while (clock.elapsed() < 60000) {
         process.waitForFinished(500);
         if (process.state() != QProcess::Running) return std::nullopt;
-        const std::optional<double> now = resident();
+        const std::optional<double> now = statusBytes(process, "VmRSS:");
         if (!now) return std::nullopt;
         if (!last || std::abs(*now - *last) > 0.01 * *last) {
             last = now;
@@ -172,6 +175,7 @@ void start() {
         QString program;
         QStringList arguments;
         std::optional<double> resident;
+        std::optional<double> peak;
     };
     Run runs[] = {
         // A data server on another computer is only connected to, never
@@ -179,11 +183,11 @@ void start() {
         {"Orvane, 24 empty charts",
          QDir(bin).filePath(QStringLiteral("Orvane")),
          {ini, QStringLiteral("/tcpRemote.exe:127.0.0.9:6850")},
-         std::nullopt},
+         std::nullopt, std::nullopt},
         {"a plain Qt window",
          QCoreApplication::applicationFilePath(),
          {QStringLiteral("--plain-window")},
-         std::nullopt},
+         std::nullopt, std::nullopt},
     };
     for (Run& run : runs) {
         QProcess process;
@@ -197,6 +201,7 @@ void start() {
         // The program's second start stage runs 5 s after its start, and 10 s
         // after it, once settled, it gives freed memory back.
         run.resident = settledResident(process, 14000);
+        run.peak = statusBytes(process, "VmHWM:");
         end(process);
         if (!run.resident) {
             std::printf("start: %s ended early:\n%s\n", run.name,
@@ -206,7 +211,10 @@ void start() {
     }
     std::printf("Start on the %s platform, resident memory once settled:\n",
                 qPrintable(QGuiApplication::platformName()));
-    for (const Run& run : runs) std::printf("  %-26s %7.1f MB\n", run.name, *run.resident / kMB);
+    for (const Run& run : runs) {
+        std::printf("  %-26s %7.1f MB (at most %.1f MB on the way)\n", run.name,
+                    *run.resident / kMB, run.peak.value_or(0) / kMB);
+    }
     std::printf("  = %.2f x the plain window (goal: at most 1.2 x)\n",
                 *runs[0].resident / *runs[1].resident);
 }

@@ -1,5 +1,6 @@
 #include "charts/config/chart_props_host.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 #include <algorithm>
@@ -90,6 +91,14 @@ void ChartPropertiesHost::unload() {
     if (!m_form) return;
     m_form->hide();
     m_form->requestClose();
+}
+
+void ChartPropertiesHost::deleteUnloaded() {
+    // A modal box open over the dialog runs an event loop inside one of its
+    // handlers; its forms then wait for their deferred deletion.
+    if (QApplication::activeModalWidget()) return;
+    for (const QPointer<frmChartProps>& form : m_discarded) delete form.data();
+    m_discarded.clear();
 }
 
 void ChartPropertiesHost::Apply_Change() {

@@ -68,6 +68,7 @@ public:
     // pen has no name.
     void unload() override;
     void Apply_Change() override;
+    void deleteUnloaded() override;
 
     // "Copy": chart `source` into a new chart window (`copyChartRows`), which
     // is loaded into the dialog, has its pens applied and becomes the current

@@ -237,7 +237,11 @@ void SettingsFileCommands::applyLayout(const SettingsFile& file) {
         frmChart* chart = m_charts.GRFchilds(n);
         if (!chart) continue;
         chart->assignChart();
-        if (!ctx.chartProps) chart->applyPenSettings();
+        if (ctx.chartProps) {
+            ctx.chartProps->deleteUnloaded();
+        } else {
+            chart->applyPenSettings();
+        }
     }
     restoreWindowStates();
     // A layout made on a larger screen, or by hand, may place charts beyond

@@ -31,6 +31,12 @@ frmChart* ChartCollection::GRFchilds(int n) const {
 
 recording::ChartWindow* ChartCollection::chart(int n) { return GRFchilds(n); }
 
+QIcon ChartCollection::toolbarPicture(int n, QIcon (*make)(int)) {
+    auto found = m_toolbarPictures.find(n);
+    if (found == m_toolbarPictures.end()) found = m_toolbarPictures.emplace(n, make(n)).first;
+    return found->second;
+}
+
 frmChart* ChartCollection::newGraph() {
     if (NrChilds() > kMaxCharts - 1) return nullptr;
     auto* chart = new frmChart(m_ctx, *this);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QMdiArea>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <optional>
 
 #include "charts/engine/chart_context.h"
@@ -40,6 +42,10 @@ public:
     RepaintPacer& repaintPacer() { return m_pacer; }
     QMdiArea* mdiArea() const { return m_area; }
     void setMdiArea(QMdiArea* area) { m_area = area; }
+    // Toolbar picture `n` of the chart windows, made by `make` the first time:
+    // every chart shows the same pictures, and each drawn copy kept its own
+    // pixels and paint engine (about 35 KB a chart).
+    QIcon toolbarPicture(int n, QIcon (*make)(int));
 
     int NrChilds() const override { return static_cast<int>(m_charts.size()); }
     // Chart n (1..NrChilds); null outside.
@@ -92,6 +98,7 @@ private:
     QPointer<QMdiArea> m_area;
     AxisScalingDialog* m_axisScaling = nullptr;
     QList<frmChart*> m_charts;
+    std::map<int, QIcon> m_toolbarPictures;
     RepaintPacer m_pacer;
 };
 

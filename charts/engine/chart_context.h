@@ -38,6 +38,11 @@ public:
     // them, to its chart window and closes the dialog (after a pen was dropped,
     // deleted or a chart copied).
     virtual void Apply_Change() = 0;
+    // Deletes at once the dialogs `unload` let go, whose deletion otherwise
+    // waits for the event loop. Only for callers no dialog handler can have
+    // reached: loading a layout loads and unloads the dialog once per chart,
+    // and 24 of them waiting at once took about 25 MB.
+    virtual void deleteUnloaded() {}
 };
 
 // Everything a chart window reads and changes outside itself. One object for

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/engine/chart_collection.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
 #include "shell/program_state.h"
@@ -79,7 +81,8 @@ void arrow(QPainter& g, QPointF from, QPointF to) {
 // Picture n of `ImageList1`, drawn rather than loaded: the chart windows carry
 // no image files.
 QIcon toolbarPicture(int n) {
-    QPixmap pix(kIconSize, kIconSize);
+    // Drawn on an image that goes afterwards, and with it its paint engine.
+    QImage pix(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
     pix.fill(Qt::transparent);
     QPainter g(&pix);
     g.setRenderHint(QPainter::Antialiasing);
@@ -175,7 +178,7 @@ QIcon toolbarPicture(int n) {
             break;
     }
     g.end();
-    return QIcon(pix);
+    return QIcon(QPixmap::fromImage(pix));
 }
 
 }  // namespace
@@ -214,7 +217,8 @@ int frmChart::toolbarImage(const QString& key) const {
 void frmChart::setToolbarImage(const QString& key, int image) {
     for (QAction* action : m_toolbar->actions()) {
         if (action->objectName() != key || action->isSeparator()) continue;
-        action->setIcon(toolbarPicture(image));
+        action->setIcon(m_collection ? m_collection->toolbarPicture(image, toolbarPicture)
+                                     : toolbarPicture(image));
         action->setProperty(kImageProperty, image);
     }
 }

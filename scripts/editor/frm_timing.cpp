@@ -183,7 +183,7 @@ void frmTiming::buildToolBar() {
             continue;
         }
         shell::addKeyedButton(tbrToolBar, QLatin1String(b.key), QLatin1String(b.toolTip),
-                              style()->standardIcon(b.picture), this,
+                              shell::smallStandardIcon(style(), b.picture), this,
                               [this](const QString& key) { tbrToolBar_ButtonClick(key); });
     }
 }

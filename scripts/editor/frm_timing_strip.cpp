@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "comm/wire_protocol.h"
+#include "shell/tool_bar.h"
 #include "platform/dialogs.h"
 #include "scripts/editor/edit_strip_rules.h"
 #include "scripts/editor/frm_timing.h"
@@ -226,7 +227,7 @@ void frmTiming::setUpValueBoxes(bool emptyRow) {
 void frmTiming::applyValueBoxes(const ValueBoxes& b, bool emptyRow) {
     if (b.button == ValueButton::Editor) {
         cmd->setText(QString());
-        cmd->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        cmd->setIcon(shell::smallStandardIcon(style(), QStyle::SP_FileDialogContentsView));
         cmd->setToolTip(QStringLiteral("Command Editor"));
         cmd->show();
     } else if (b.button == ValueButton::File) {

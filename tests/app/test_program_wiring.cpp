@@ -527,6 +527,9 @@ TEST_F(ProgramWiring, SettingsFileEntriesSaveAndLoadTheChartsAndTheLogTrailerHol
     t.mi[1]->trigger();
     ASSERT_EQ(all.NrChilds(), 2);
     EXPECT_EQ(tables.ChartNames(2, 4), QStringLiteral("second"));
+    // Each chart went through the properties dialog, and each dialog is gone
+    // already, not waiting for the event loop (24 of them took about 25 MB).
+    EXPECT_TRUE(t.findChildren<charts::frmChartProps*>().isEmpty());
 
     // The main window's chart menu acts on the chart its right click named.
     charts::frmChart* chart = all.GRFchilds(2);
