@@ -12,6 +12,13 @@ if(ORVANE_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-Xclang -fno-pch-timestamp)
 endif()
 
+# Runs each test program once with all its cases rather than once per case.
+# Every case still runs; only the start of a program, which costs the most
+# where every program carries the sanitizers' runtime, is paid once per program
+# (tools/sanitize.sh turns it on). The everyday build keeps one ctest test per
+# case, so that `ctest -R` picks cases and each runs in a fresh process.
+option(ORVANE_TEST_WHOLE_PROGRAMS "One ctest test per test program instead of one per test case" OFF)
+
 # orvane_add_pch(<kind> <header> LIBS ...): the target that precompiles
 # cmake/pch/<header> for targets of `kind` (core, ui, test_core, test_ui); it
 # links what those targets link, so that they compile with the same settings.
@@ -52,11 +59,14 @@ function(orvane_ui_library name)
     set_property(GLOBAL APPEND PROPERTY ORVANE_UI_LIBS ${name})
 endfunction()
 
-# orvane_add_test(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
+# orvane_add_test(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT s] [LONGEST])
 # A GoogleTest program; GUI tests get a QApplication, the others a
-# QCoreApplication. Every test runs on the offscreen platform.
+# QCoreApplication. Every test runs on the offscreen platform. Each test case
+# is a ctest test of its own (TIMEOUT is its limit), unless
+# ORVANE_TEST_WHOLE_PROGRAMS is on; there LONGEST marks a program that takes
+# minutes, which then starts before all others.
 function(orvane_add_test name)
-    cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "GUI;LONGEST" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 120)
     endif()
@@ -70,10 +80,24 @@ function(orvane_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Qt5::Test)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(_env "QT_QPA_PLATFORM=offscreen;ORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    if(ORVANE_TEST_WHOLE_PROGRAMS)
+        # One ctest test per program, which runs all its cases in turn. The
+        # timeout covers them all. The longest programs start first, then
+        # those with the longest per-case limit (they start other programs),
+        # so that none of them is left running alone at the end.
+        set(_cost ${A_TIMEOUT})
+        if(A_LONGEST)
+            set(_cost 10000)
+        endif()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}"
+                             TIMEOUT 1800 COST ${_cost})
+        return()
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-                   TIMEOUT ${A_TIMEOUT})
+        PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # orvane_add_bench(<name> SOURCES ... [LIBS ...] [QT | GUI])

@@ -8,5 +8,10 @@ jobs="${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${ORVANE_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
+# ORVANE_DEBUG_INFO sets how much the debugger gets: full by default; CI, which
+# builds from nothing and never opens a debugger, takes line tables and function
+# names (-g1, .ci/run), which compile and link in less time.
+debug="${ORVANE_DEBUG_INFO:--g}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${ORVANE_BUILD_TYPE:-RelWithDebInfo}" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug -DNDEBUG" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$jobs" "$@"

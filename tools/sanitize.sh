@@ -27,7 +27,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 # Line tables are enough for the reports to name file and line.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE=-O0 "${launcher[@]}" \
-    -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON -DORVANE_PCH=ON -DORVANE_BUILD_BENCH=OFF >/dev/null
+    -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON -DORVANE_PCH=ON -DORVANE_BUILD_BENCH=OFF \
+    -DORVANE_TEST_WHOLE_PROGRAMS=ON >/dev/null
 if [[ "${1:-}" == "--build" ]]; then
     shift
     targets=()
@@ -52,9 +53,11 @@ export QT_QPA_PLATFORM=offscreen
 # second read frame for frame) and Orvane keeping up with 100 rows a second on
 # 24 charts and 64 fits; the checks slow every program several times, so there
 # they would measure the checks, not the programs. The everyday build runs them.
-slow='^(ServerProgram\.AFastDeviceLosesNoFrame|OrvaneUnderLoad\..*)$'
+# Each test program runs all its cases in one process here (see
+# ORVANE_TEST_WHOLE_PROGRAMS): the checks make every program start slowly.
+export GTEST_FILTER='-ServerProgram.AFastDeviceLosesNoFrame:OrvaneUnderLoad.*'
 status=0
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600 -E "$slow") || status=$?
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600) || status=$?
 
 shopt -s nullglob
 found=("$reports"/*)

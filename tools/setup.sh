@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake g++ make pkg-config ccache
+    cmake g++ make pkg-config ccache lld
     qtbase5-dev libqt5serialport5-dev libqwt-qt5-dev libqt5svg5-dev libqt5opengl5-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
@@ -34,6 +34,7 @@ need_cmd() { command -v "$1" >/dev/null 2>&1 || problems+=("command '$1' (packag
 need_pc() { pkg-config --exists "$1" 2>/dev/null || problems+=("pkg-config module $1 (package $2)"); }
 need_cmd cmake cmake
 need_cmd g++ g++
+need_cmd ld.lld lld
 need_cmd pkg-config pkg-config
 need_cmd clang++ clang
 need_pc Qt5Core qtbase5-dev

@@ -530,6 +530,10 @@ TEST_F(ServerProgram, TheSimulatorsDefinitionFileLeavesTheFirstStartNothingToAsk
 
     Client c(QStringLiteral("Orvane"), port);
     ASSERT_TRUE(c.waitRegistered());
+    // The description pushed on registration comes first; on a busy machine
+    // its last messages could otherwise be taken for the answer.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return c.messages.size() >= size_t(descriptionKeys().size()); }));
     const auto got = c.exchange(keyed("ChnInfo:"));
     ASSERT_FALSE(got.empty());
     const auto unit1 = wire::parseChnInfoPayload(payloadOf(got[0]));
