@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -284,10 +285,20 @@ TEST_F(Windows, ShowAndMinimizeFromAClient) {
 // Frames arrive about ten times a second per device; the window shows them
 // at its own display ticks, and not at all while it cannot be seen.
 TEST_F(Windows, DeviceValuesFollowAtDisplayTicksAndNotWhileHidden) {
+    // Showing the window refreshes it: this runs at least as long as the
+    // window's last refresh is ago.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     open();
     device1Reads(1);
-    EXPECT_EQ(window->chn(0)->text(), QStringLiteral("-"));  // not at the frame itself
-    EXPECT_TRUE(window->displayRefreshPending());
+    if (window->chn(0)->text() == QLatin1String("-")) {
+        // Not at the frame itself, but at the next display tick.
+        EXPECT_TRUE(window->displayRefreshPending());
+    } else {
+        // Only a machine slow enough to let the display fall due already may
+        // show the frame in the tick that read it.
+        EXPECT_GE(sinceShown.elapsed(), server::frmRyx::kDisplayMs);
+    }
     device1Reads(2);
     device1Reads(3);
     // A slow machine may show frame 2 at a tick before frame 3 came; the
