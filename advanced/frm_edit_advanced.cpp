@@ -304,7 +304,8 @@ void frmEditAdvanced::storeLayout() {
 
 void frmEditAdvanced::Form_Load() {
     if (!m_loaded) {
-        ListView1->headerItem()->setIcon(0, shell::smallStandardIcon(style(), QStyle::SP_FileDialogInfoView));
+        ListView1->headerItem()->setIcon(
+            0, shell::smallStandardIcon(style(), QStyle::SP_FileDialogInfoView));
         restoreLayout();
     }
     if (ListView1->topLevelItemCount() == 0) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QIcon>
-#include <QStyle>
 #include <QString>
+#include <QStyle>
 #include <functional>
 
 class QAction;

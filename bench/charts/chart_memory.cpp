@@ -101,7 +101,8 @@ std::optional<double> statusBytes(const QProcess& process, const char* key) {
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     for (const QByteArray& line : file.readAll().split('\n')) {
         if (line.startsWith(key)) {
-            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() * 1024.0;
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() *
+                   1024.0;
         }
     }
     return std::nullopt;
@@ -183,11 +184,13 @@ void start() {
         {"Orvane, 24 empty charts",
          QDir(bin).filePath(QStringLiteral("Orvane")),
          {ini, QStringLiteral("/tcpRemote.exe:127.0.0.9:6850")},
-         std::nullopt, std::nullopt},
+         std::nullopt,
+         std::nullopt},
         {"a plain Qt window",
          QCoreApplication::applicationFilePath(),
          {QStringLiteral("--plain-window")},
-         std::nullopt, std::nullopt},
+         std::nullopt,
+         std::nullopt},
     };
     for (Run& run : runs) {
         QProcess process;

@@ -11,7 +11,6 @@
 #include <QStyle>
 
 #include "comm/wire_protocol.h"
-#include "shell/tool_bar.h"
 #include "platform/dialogs.h"
 #include "scripts/editor/edit_strip_rules.h"
 #include "scripts/editor/frm_timing.h"
@@ -20,6 +19,7 @@
 #include "shell/app_context.h"
 #include "shell/helpers.h"
 #include "shell/time_span.h"
+#include "shell/tool_bar.h"
 #include "shell/window_fit.h"
 #include "shell/window_geometry.h"
 
