@@ -81,12 +81,14 @@ void structures() {
     }
     const double held = full - empty;
     std::printf("24 charts x 4 pens, full (%d rows):\n", recording::kRowCapacity);
-    std::printf("  distinct numbers         %7.2f MB (pen values %.2f, source series %.2f, row times "
-                "%.2f)\n",
-                distinct / kMB, pens / kMB, series / kMB, times / kMB);
-    std::printf("  heap taken by filling    %7.2f MB = %.2f x the distinct numbers (goal: at most "
-                "1.5 x)\n",
-                held / kMB, held / distinct);
+    std::printf(
+        "  distinct numbers         %7.2f MB (pen values %.2f, source series %.2f, row times "
+        "%.2f)\n",
+        distinct / kMB, pens / kMB, series / kMB, times / kMB);
+    std::printf(
+        "  heap taken by filling    %7.2f MB = %.2f x the distinct numbers (goal: at most "
+        "1.5 x)\n",
+        held / kMB, held / distinct);
     std::printf("    data buffer blocks     %7.2f MB\n", world.buffer->storageBytes() / kMB);
     std::printf("    pen buffers            %7.2f MB\n", penBuffers / kMB);
     std::printf("    chart controls         %7.2f MB (time axes, summaries, kept columns)\n",
@@ -157,9 +159,18 @@ void start() {
     charts::SettingsFile layout;
     layout.declaredCharts = ChartWorld::kCharts;
     layout.mainWindow = {0, 0, kPlainHeight * 15.0, kPlainWidth * 15.0};
+    // The charts keep their default size and cascade inside the window, as a
+    // user would keep them: left to the program's own cascade, 24 charts
+    // reach past a 1024 x 768 window, which then grows to hold them and
+    // would be measured with a larger surface than the plain window's.
+    constexpr qint32 kStepTwips = 120;
+    constexpr qint32 kChartTwips = 6000;
     for (int n = 1; n <= ChartWorld::kCharts; ++n) {
         tables.ResetChart(n);
-        layout.charts.push_back(charts::settingsChartFromTables(tables, n));
+        charts::SettingsChart chart = charts::settingsChartFromTables(tables, n);
+        const qint32 offset = (n - 1) * kStepTwips;
+        chart.geometry = {offset, offset, kChartTwips, kChartTwips};
+        layout.charts.push_back(chart);
     }
     const QString ini = home.filePath(QStringLiteral("charts24.ini"));
     QFile file(ini);
@@ -207,8 +218,7 @@ void start() {
         run.peak = statusBytes(process, "VmHWM:");
         end(process);
         if (!run.resident) {
-            std::printf("start: %s ended early:\n%s\n", run.name,
-                        process.readAll().constData());
+            std::printf("start: %s ended early:\n%s\n", run.name, process.readAll().constData());
             return;
         }
     }
