@@ -10,6 +10,7 @@
 #include "recording/row_step.h"
 #include "shell/app_context.h"
 #include "shell/start_procedure.h"
+#include "shell/tool_bar.h"
 
 int main(int argc, char** argv) {
     // Without a display the platform plugin would abort the program.
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (offscreen) std::fputs("Orvane: no display, running on the offscreen platform\n", stderr);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    shell::shareStandardIcons();
     // The program ends through its main window's unload, never because the
     // splash window happened to be the last one open.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -54,7 +54,15 @@ void RemoteControl::setClock(const shell::Clock* clock) {
 
 // ---- Icon ----------------------------------------------------------------------
 
-void RemoteControl::setProgramIcon(const QImage& icon) { m_iconFile = iconFileOf(icon); }
+void RemoteControl::setProgramIcon(const QImage& icon) {
+    m_icon = icon;
+    m_iconFile.reset();
+}
+
+QByteArray RemoteControl::iconFile() const {
+    if (!m_iconFile) m_iconFile = iconFileOf(m_icon);
+    return *m_iconFile;
+}
 
 QImage RemoteControl::defaultProgramIcon() {
     // A measuring cell with a trace across it, in a few plain colours.
@@ -238,8 +246,10 @@ bool RemoteControl::SendCommandDictionary(const QString& Client) {
 }
 
 bool RemoteControl::SendIcon(const QString& Client) {
-    if (!m_link || Client.isEmpty() || m_iconFile.isEmpty()) return true;
-    m_link->SendBytes(wire::deviceIconMessage(m_iconFile), Client);
+    if (!m_link || Client.isEmpty()) return true;
+    const QByteArray icon = iconFile();
+    if (icon.isEmpty()) return true;
+    m_link->SendBytes(wire::deviceIconMessage(icon), Client);
     return true;
 }
 

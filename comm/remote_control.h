@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 #include "comm/data_client_host.h"
 #include "comm/line_receivers.h"
@@ -62,7 +63,7 @@ public:
     // The program's picture (`imgOrvane`); a drawn default until set.
     void setProgramIcon(const QImage& icon);
     // The picture as a Windows icon file, as clients receive it.
-    QByteArray iconFile() const { return m_iconFile; }
+    QByteArray iconFile() const;
     static QImage defaultProgramIcon();
     // A picture as a Windows icon file, written in memory; empty when it
     // cannot be written.
@@ -110,7 +111,10 @@ private:
     const shell::Clock* m_clock = &m_systemClock;
     QPointer<TCPControl> m_link;
     QPointer<QTimer> m_timer;
-    QByteArray m_iconFile;
+    QImage m_icon;
+    // Written when a client first asks: the icon writer loads every image
+    // plugin, which a program whose clients never ask would carry for days.
+    mutable std::optional<QByteArray> m_iconFile;
     QStringList m_clients;  // registered names at the last listening report
 };
 

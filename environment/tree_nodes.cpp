@@ -1,7 +1,6 @@
 #include "environment/tree_nodes.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "comm/device_info.h"
@@ -51,28 +50,59 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Where the run of ASCII digits that starts at `from` ends; -1 when none starts there.
+int digitsEnd(const QString& k, int from) {
+    int end = from;
+    while (end < k.size() && k[end] >= QLatin1Char('0') && k[end] <= QLatin1Char('9')) ++end;
+    return end > from ? end : -1;
+}
+
+// "<prefix><digits>" and nothing more: the digits.
+bool numberAfter(const QString& k, QLatin1String prefix, QString& number) {
+    if (!k.startsWith(prefix)) return false;
+    if (digitsEnd(k, prefix.size()) != k.size()) return false;
+    number = k.mid(prefix.size());
+    return true;
+}
+
+// "<letter><digits>Chn<digits>" and nothing more: both numbers.
+bool channelKey(const QString& k, QLatin1Char letter, QString& first, QString& second) {
+    static const QLatin1String kChn("Chn");
+    if (k.isEmpty() || k[0] != letter) return false;
+    const int firstEnd = digitsEnd(k, 1);
+    if (firstEnd < 0 || k.midRef(firstEnd, kChn.size()) != kChn) return false;
+    const int secondStart = firstEnd + kChn.size();
+    if (digitsEnd(k, secondStart) != k.size()) return false;
+    first = k.mid(1, firstEnd - 1);
+    second = k.mid(secondStart);
+    return true;
+}
+
+}  // namespace
+
+// Read by hand rather than by regular expressions: this runs for every tree
+// node at start, and the expression engine would stay loaded for the whole run.
 NodeRef parseNodeKey(const QString& k) {
-    static const QRegularExpression device(QStringLiteral("^USB-Pot(\\d+)$"));
-    static const QRegularExpression deviceChannel(QStringLiteral("^P(\\d+)Chn(\\d+)$"));
-    static const QRegularExpression additionalChannel(QStringLiteral("^S(\\d+)Chn(\\d+)$"));
-    static const QRegularExpression advanced(QStringLiteral("^Advanced(\\d+)$"));
     NodeRef r;
-    QRegularExpressionMatch m;
-    if ((m = device.match(k)).hasMatch()) {
+    QString first;
+    QString second;
+    if (numberAfter(k, QLatin1String("USB-Pot"), first)) {
         r.kind = NodeRef::Kind::Device;
-        r.unit = keyNumber(m.captured(1));
-    } else if ((m = deviceChannel.match(k)).hasMatch()) {
+        r.unit = keyNumber(first);
+    } else if (channelKey(k, QLatin1Char('P'), first, second)) {
         r.kind = NodeRef::Kind::DeviceChannel;
-        r.unit = keyNumber(m.captured(1));
-        r.channel = keyNumber(m.captured(2));
+        r.unit = keyNumber(first);
+        r.channel = keyNumber(second);
     } else if (k == key::kDataServer) {
         r.kind = NodeRef::Kind::AdditionalServer;
-    } else if ((m = additionalChannel.match(k)).hasMatch()) {
+    } else if (channelKey(k, QLatin1Char('S'), first, second)) {
         r.kind = NodeRef::Kind::AdditionalChannel;
-        r.channel = keyNumber(m.captured(2));
-    } else if ((m = advanced.match(k)).hasMatch()) {
+        r.channel = keyNumber(second);
+    } else if (numberAfter(k, QLatin1String("Advanced"), first)) {
         r.kind = NodeRef::Kind::AdvancedRow;
-        r.row = keyNumber(m.captured(1));
+        r.row = keyNumber(first);
     }
     return r;
 }

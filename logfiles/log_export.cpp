@@ -14,13 +14,17 @@ namespace logfiles {
 
 LogExport::LogExport(shell::AppContext& app, platform::Dialogs& dialogs, ExportSources sources,
                      ExportHost& host)
-    : m_app(app),
-      m_dialogs(dialogs),
-      m_host(host),
-      m_buffer(sources.buffer),
-      m_window(std::make_unique<frmExcel>(sources, host, dialogs, app.state.decimalChars)) {}
+    : m_app(app), m_dialogs(dialogs), m_host(host), m_buffer(sources.buffer), m_sources(sources) {}
 
 LogExport::~LogExport() = default;
+
+frmExcel& LogExport::window() {
+    if (!m_window) {
+        m_window =
+            std::make_unique<frmExcel>(m_sources, m_host, m_dialogs, m_app.state.decimalChars);
+    }
+    return *m_window;
+}
 
 void LogExport::mnuExportLog_Click() {
     QWidget* parent = m_host.mainWindow();
@@ -44,35 +48,35 @@ void LogExport::mnuExportLog_Click() {
     if (path.isEmpty()) return;
 
     m_app.state.ExportFileName = path;
-    m_window->FileType = 0;
-    m_window->Form_Load(path);
+    window().FileType = 0;
+    window().Form_Load(path);
     showWindow();
-    m_window->raise();
-    m_window->cmdExport->setFocus();
+    window().raise();
+    window().cmdExport->setFocus();
 }
 
 void LogExport::showWindow() {
     // A window that opens comes up over the main window.
-    if (!m_window->isVisible()) {
-        m_window->adjustSize();
-        shell::centreOnParent(m_window.get(), m_host.mainWindow());
+    if (!window().isVisible()) {
+        window().adjustSize();
+        shell::centreOnParent(&window(), m_host.mainWindow());
     }
-    m_window->show();
+    window().show();
 }
 
 bool LogExport::exportLog(const QString& path) {
     m_app.state.ExportFileName = path;
-    m_window->FileType = 0;
+    window().FileType = 0;
     // An open window is not loaded again: the export takes the line count
     // and group size its user has set.
-    if (m_window->isVisible()) {
-        m_window->setExportFileName(path);
+    if (window().isVisible()) {
+        window().setExportFileName(path);
     } else {
-        m_window->Form_Load(path);
+        window().Form_Load(path);
     }
-    m_window->chkExcelLaunch->setChecked(false);
+    window().chkExcelLaunch->setChecked(false);
     showWindow();
-    return m_window->cmdExport_Click();
+    return window().cmdExport_Click();
 }
 
 }  // namespace logfiles

@@ -32,7 +32,9 @@ public:
     // was written; a failure leaves the window open with its message.
     bool exportLog(const QString& path);
 
-    frmExcel& window() { return *m_window; }
+    // The export window, loaded when an export first needs it: a run that
+    // never exports keeps no hidden window for it.
+    frmExcel& window();
 
 private:
     // Shows the window, centred on the main window when it opens.
@@ -41,6 +43,7 @@ private:
     platform::Dialogs& m_dialogs;
     ExportHost& m_host;
     const recording::DataBuffer& m_buffer;
+    ExportSources m_sources;
     std::unique_ptr<frmExcel> m_window;
 };
 

@@ -35,11 +35,12 @@ QString unnamedLogPath(const QString& folder, int n) {
 }
 
 int nextFreeUnnamedNumber(const QString& folder) {
-    // Without QDir::CaseSensitive the pattern matches "*.TXT" as well.
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden);
+    // "*.TXT" counts as well. Filtered here rather than by a name pattern,
+    // which would load the regular expression engine for the rest of the run.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     int highest = 0;
     for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) continue;
         const int at = name.indexOf(kUnnamed);
         if (at < 0) continue;
         QString rest = name.mid(at + kUnnamed.size());

@@ -1,8 +1,10 @@
 #include "shell/tool_bar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <utility>
 
@@ -36,6 +38,34 @@ QIcon smallStandardIcon(const QStyle* style, QStyle::StandardPixmap which) {
         if (!picture.isNull()) small.addPixmap(picture);
     }
     return small.isNull() ? full : small;
+}
+
+SharedIconStyle::SharedIconStyle(QStyle* base) : QProxyStyle(base) {}
+
+QIcon SharedIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
+                                    const QWidget* widget) const {
+    // Only the small title-bar pictures: the others come in every size up to
+    // 128 pixels, which a shared copy would keep decoded once any window asked
+    // for one size. A picture drawn for a style option may depend on it.
+    if (option || which > SP_TitleBarContextHelpButton) {
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+    const Qt::LayoutDirection direction =
+        widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+    const int key = int(which) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
+    const auto known = m_icons.constFind(key);
+    if (known != m_icons.cend()) return *known;
+    const QIcon icon = QProxyStyle::standardIcon(which, option, widget);
+    m_icons.insert(key, icon);
+    return icon;
+}
+
+void shareStandardIcons() {
+    QStyle* current = QApplication::style();
+    if (!current || dynamic_cast<SharedIconStyle*>(current)) return;
+    // The application owns its style and deletes it when a new one is set:
+    // the shared one wraps a fresh copy of it.
+    QApplication::setStyle(new SharedIconStyle(QStyleFactory::create(current->objectName())));
 }
 
 QAction* keyedButton(const QToolBar* bar, const QString& key) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
+#include <QProxyStyle>
 #include <QString>
 #include <QStyle>
 #include <functional>
@@ -27,6 +29,24 @@ QAction* addKeyedButton(QToolBar* bar, const QString& key, const QString& toolTi
 // comes in, up to 128 pixels, decoded when it is asked for: about 90 KB a
 // picture, for pictures asked for by the dozen at the start.
 QIcon smallStandardIcon(const QStyle* style, QStyle::StandardPixmap which);
+
+// The program's style: the application's own, except that the title-bar
+// pictures are drawn once and shared. Every chart window asks for them for
+// its window menu, and the style would otherwise draw them again for each
+// (about 15 KB a window).
+class SharedIconStyle : public QProxyStyle {
+public:
+    // Takes over `base`; the default style when null.
+    explicit SharedIconStyle(QStyle* base = nullptr);
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+private:
+    mutable QHash<int, QIcon> m_icons;
+};
+
+// Puts a SharedIconStyle over the application's current style.
+void shareStandardIcons();
 
 // The button of `bar` whose key is `key`; null when there is none.
 QAction* keyedButton(const QToolBar* bar, const QString& key);

@@ -91,9 +91,11 @@ void frmChart::createControls() {
         m_penLabels[p] = label;
     }
 
+    // No style sheet of its own while hidden: each one costs its widget a
+    // style of its own, kept for the whole run. A mark takes its comment's
+    // colour as it comes into view.
     auto* mark = new QPushButton(this);
     mark->setObjectName(QStringLiteral("c(0)"));
-    mark->setStyleSheet(QStringLiteral("background-color: #ff0000;"));
     mark->setGeometry(twipsRect(0, 0, 135, 195));
     mark->setCursor(Qt::WhatsThisCursor);
     mark->setFocusPolicy(Qt::NoFocus);
@@ -102,8 +104,6 @@ void frmChart::createControls() {
 
     for (auto& band : m_rubberBand) {
         band = new QFrame(this);
-        band->setFrameShape(QFrame::Box);
-        band->setStyleSheet(QStringLiteral("color: #808080;"));
         band->hide();
     }
 
@@ -126,7 +126,6 @@ QPushButton* frmChart::loadCommentMark() {
     QPushButton* first = m_commentMarks[0];
     auto* mark = new QPushButton(this);
     mark->setObjectName(QStringLiteral("c(%1)").arg(commentMarkCount()));
-    mark->setStyleSheet(first->styleSheet());
     mark->setGeometry(first->geometry());
     mark->setCursor(first->cursor());
     mark->setFocusPolicy(first->focusPolicy());

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTime>
@@ -45,9 +46,14 @@ void frmChart::connectInteraction() {
     connect(chart, &RtChart::DblClick, this, &frmChart::RtChart_DblClick);
     connect(chart, &RtChart::KeyDown, this, &frmChart::RtChart_KeyDown);
 
+    // The four edges of the zoom frame: grey strips, filled from their
+    // palette rather than a style sheet, which would give each a style of its own.
     for (QFrame* band : m_rubberBand) {
         band->setFrameShape(QFrame::NoFrame);
-        band->setStyleSheet(QStringLiteral("background-color: #808080;"));
+        QPalette grey = band->palette();
+        grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        band->setPalette(grey);
+        band->setAutoFillBackground(true);
         band->setAttribute(Qt::WA_TransparentForMouseEvents);
         band->raise();
     }

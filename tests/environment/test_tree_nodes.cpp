@@ -82,6 +82,12 @@ TEST(NodeKeys, AreWrittenAndReadBackAsTheTreeAndTheDropUseThem) {
         {"usb-pot2", Kind::None, 0, 0, 0},
         {"USB-Pot2 ", Kind::None, 0, 0, 0},
         {"RemoteClient1", Kind::None, 0, 0, 0},
+        {"P2Chn11x", Kind::None, 0, 0, 0},
+        {"PChn1", Kind::None, 0, 0, 0},
+        {"P2chn1", Kind::None, 0, 0, 0},
+        {"S3Chn", Kind::None, 0, 0, 0},
+        {"Advanced1a", Kind::None, 0, 0, 0},
+        {"xUSB-Pot2", Kind::None, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
