@@ -77,11 +77,21 @@ void AcquisitionEngine::tick() {
     emit activity();
     const int before = m_requests.activeCount();
     m_requests.replyPass(
-        [this](const QString& client, const QString& message) { emit dataLine(client, message); });
+        [this](const QString& client, const QString& message) { emit dataLine(client, message); },
+        awaitedDevices());
     if (m_requests.activeCount() != before) emitRequestCount();
 
     m_sinceTick.restart();
     scheduleTick();
+}
+
+AwaitedDevices AcquisitionEngine::awaitedDevices() const {
+    AwaitedDevices awaited;
+    awaited.scanning = scanRunning();
+    for (int n = 1; n <= kDevices; ++n) {
+        awaited.device[n] = m_devices[n].awaitingFirstValues && m_ports[n]->isOpen();
+    }
+    return awaited;
 }
 
 void AcquisitionEngine::tickWithin(int ms) {
@@ -153,6 +163,7 @@ void AcquisitionEngine::onFrame(int n, const QByteArray& buffer, int length) {
         return;
     }
     d.hasReading = true;
+    d.awaitingFirstValues = false;
     // A known message is a sample, even one that changed no value.
     m_requests.addSample(n, d.readings.chnRaw);
 }
@@ -268,6 +279,7 @@ void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
     DevicePort& port = *m_ports[n];
     d.portChoice = choice;
     d.hasReading = false;
+    d.awaitingFirstValues = false;
     d.labels.fill(QStringLiteral("-"));
     d.labelsStale = false;
     d.barToolTip.clear();
@@ -283,6 +295,7 @@ void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
     const int number = choice.toInt(&ok);
     if (ok && port.open(number)) {
         d.mark = PortMark::Yellow;
+        d.awaitingFirstValues = true;
         m_settings.write(keys::kSettings, keys::comPortKey(n), QString::number(number));
     }
     // Runs whether or not the port opened: a port that failed is tried again.
@@ -304,6 +317,9 @@ void AcquisitionEngine::deviceTimeout(int n) {
     } else {
         chooseComPort(n, d.portChoice);
     }
+    // A device silent for a whole time-out holds the clients' lines no
+    // longer: they report it as a server without it would.
+    d.awaitingFirstValues = false;
 }
 
 void AcquisitionEngine::setDeviceTimeoutMs(int ms) {

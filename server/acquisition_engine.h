@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -56,6 +56,10 @@ struct DeviceState {
     // A frame arrived since the port was last chosen: the values are current,
     // whether or not the window shows them.
     bool hasReading = false;
+    // The port was opened and the device has not sent its values yet: client
+    // requests wait for them (RequestTable::replyPass). Its time-out ends the
+    // wait, also for the later attempts to open it again.
+    bool awaitingFirstValues = false;
     double firstFrameTime = 0;  // counter seconds of the frame that turned the mark green
     FrameSearch frames;         // rxBuffer and the frame search
 
@@ -173,6 +177,9 @@ private:
     void tickWithin(int ms);
     // Sets the timer for what the next tick must serve (see start()).
     void scheduleTick();
+    // What the reply pass still waits for: the scan, and the devices opened
+    // that have not sent their first values yet.
+    AwaitedDevices awaitedDevices() const;
     // Bytes came in at a port, or it failed: a tick soon.
     void portChanged();
     void portPass(int n);

@@ -89,6 +89,7 @@ void RequestTable::addSample(int device, const std::array<double, 9>& chnRaw) {
         }
         ++samples;
         sums[8] = samples;
+        s.slotHeard[device] = true;
     }
 }
 
@@ -103,6 +104,15 @@ bool RequestTable::isDue(const RequestSlot& s, qint64 now) const {
     return now >= s.slotDue;
 }
 
+bool RequestTable::awaitsValues(const RequestSlot& s, const AwaitedDevices& awaited) {
+    bool heardAny = false;
+    for (int n = 1; n <= kDevices; ++n) {
+        if (awaited.device[n] && !s.slotHeard[n]) return true;
+        heardAny = heardAny || s.slotHeard[n];
+    }
+    return awaited.scanning && !heardAny;
+}
+
 void RequestTable::freeSlot(int k) {
     RequestSlot& s = m_slots[k];
     s.slotActive = false;
@@ -113,7 +123,7 @@ void RequestTable::freeSlot(int k) {
     while (m_slotCount > 0 && !m_slots[m_slotCount].slotActive) --m_slotCount;
 }
 
-int RequestTable::replyPass(const Sender& send) {
+int RequestTable::replyPass(const Sender& send, const AwaitedDevices& awaited) {
     const qint64 now = toUnits(m_clock.counterSeconds());
     int sent = 0;
     for (int k = m_slotCount; k >= 1; --k) {
@@ -128,6 +138,13 @@ int RequestTable::replyPass(const Sender& send) {
             continue;
         }
         if (!isDue(s, now)) continue;
+        if (awaitsValues(s, awaited)) {
+            // The replies missed meanwhile are not made up for later: a
+            // burst of lines a tick apart would follow the first frames.
+            const qint64 step = toUnits(s.slotInterval);
+            if (s.slotPeriodic && step > 0) s.slotDue += ((now - s.slotDue) / step + 1) * step;
+            continue;
+        }
 
         s.slotStamp =
             std::round(secondsSince2000(m_clock.utcNow()) * kUnitsPerSecond) / kUnitsPerSecond;

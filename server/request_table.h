@@ -26,6 +26,18 @@ struct RequestSlot {
     // Channel 8: the device's frame count at its last frame.
     std::array<std::array<double, 9>, 9> slotSums{};
     std::array<qint32, 9> slotSamples{};
+    // The slot has summed a frame of the device at some time: its values in
+    // the slot are the device's, not the zeros the slot started with.
+    std::array<bool, 9> slotHeard{};
+};
+
+// What the server still waits for before it knows a device's values: the
+// port scan (which devices will be read is not known before it ends), and
+// each device whose port was opened and that has not sent its first frame
+// yet. Devices are 1-based (index 0 unused).
+struct AwaitedDevices {
+    bool scanning = false;
+    std::array<bool, 9> device{};
 };
 
 // The request table of the data server: up to 100 requests of the clients,
@@ -67,7 +79,11 @@ public:
     void addSample(int device, const std::array<double, 9>& chnRaw);
 
     // Answers every due slot, highest slot first; returns the lines sent.
-    int replyPass(const Sender& send);
+    // A slot that has heard nothing of a device in `awaited` (nothing at all
+    // during the scan) is not answered yet: its line would carry zeros for
+    // the device as if they were readings. A periodic slot held so keeps its
+    // due times, without the replies it missed.
+    int replyPass(const Sender& send, const AwaitedDevices& awaited = {});
     // The counter time (seconds) by which the next reply pass must run for
     // the slots held: now for a slot whose client has gone, the due time of
     // a slot that has one; nothing while the slots wait for frames alone
@@ -92,6 +108,7 @@ public:
 
 private:
     bool isDue(const RequestSlot& s, qint64 now) const;
+    static bool awaitsValues(const RequestSlot& s, const AwaitedDevices& awaited);
     void freeSlot(int k);
 
     const ChannelTables& m_tables;

@@ -39,10 +39,13 @@ QList<QByteArray> dataLines(const QByteArray& log) {
     return lines;
 }
 
-// Unit 1's channel 1 of a data line (after the counter and the time).
-double firstChannel(const QByteArray& line) {
-    return line.split('\t').value(2).replace(',', '.').toDouble();
+// Unit 1's channel c of a data line (after the counter and the time).
+double channel(const QByteArray& line, int c) {
+    return line.split('\t').value(1 + c).replace(',', '.').toDouble();
 }
+double firstChannel(const QByteArray& line) { return channel(line, 1); }
+// The second simulated device's first channel.
+double secondDevicesFirstChannel(const QByteArray& line) { return channel(line, 9); }
 
 class RunningSystem : public ::testing::Test {
 protected:
@@ -266,7 +269,10 @@ TEST_F(RunningSystem, AServerKilledDuringARecordingIsStartedAgainAndRecordsTheDe
     ASSERT_TRUE(waitFor([&] { return !runningServers().isEmpty(); }, 30000)) << output();
     ASSERT_TRUE(recordedLines(linesAtKill + 10, 60000)) << output();
     const QList<QByteArray> after = dataLines(contentsOf(log)).mid(linesAtKill);
-    for (const QByteArray& line : after) EXPECT_NE(firstChannel(line), 0.0) << line.constData();
+    for (const QByteArray& line : after) {
+        EXPECT_NE(firstChannel(line), 0.0) << line.constData();
+        EXPECT_NE(secondDevicesFirstChannel(line), 0.0) << line.constData();
+    }
 
     const QList<qint64> servers = runningServers();
     ASSERT_EQ(servers.size(), 1);

@@ -195,6 +195,58 @@ TEST_F(Engine, AFailedPortIsChosenAgainAndItsBufferEmptied) {
     EXPECT_TRUE(engine.device(1).frames.rxBuffer().isEmpty());
 }
 
+// A server started during a recording: the client's request comes while the
+// ports are scanned and falls due before the device's first frame. No line
+// goes out until the device's values are there; the first holds them.
+TEST_F(Engine, NoLineGoesOutBeforeTheRestoredDeviceSentItsValues) {
+    bus.available = {3};
+    settings.write(keys::kSettings, keys::comPortKey(1), QStringLiteral("3"));
+    QSignalSpy lines(&engine, &AcquisitionEngine::dataLine);
+    QSignalSpy done(&engine, &AcquisitionEngine::scanFinished);
+    engine.ScanComPorts();
+    ASSERT_EQ(engine.AnalogIn(QStringLiteral("A"), QStringLiteral("1000\t1")),
+              RequestTable::AnalogInResult::Started);
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 0) << "answered during the scan";
+    ASSERT_TRUE(testsupport::waitFor([&] { return done.count() == 1; }, 10000));
+    ASSERT_EQ(engine.device(1).mark, PortMark::Yellow);
+
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 0) << "answered before the device's first frame";
+
+    bus.incoming[3] = type4(kWords, 0x0190, 1);
+    engine.tick();
+    clock.advance(1.0);
+    engine.tick();
+    ASSERT_EQ(lines.count(), 1);
+    const QStringList fields = lines.at(0).at(1).toString().mid(16).split('\t');
+    EXPECT_EQ(fields.value(1), QStringLiteral("12.34"));
+    EXPECT_EQ(fields.value(65), QStringLiteral("1"));
+}
+
+// A device that stays silent holds the lines for its time-out only: from
+// then on the server answers as one without that device, also after the
+// time-out has opened its port again.
+TEST_F(Engine, ASilentDeviceHoldsTheLinesNoLongerThanItsTimeOut) {
+    openDevice1();
+    QSignalSpy lines(&engine, &AcquisitionEngine::dataLine);
+    engine.AnalogIn(QStringLiteral("A"), QStringLiteral("1000\t1"));
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 0);
+    engine.deviceTimeout(1);  // closed
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 1);
+    engine.deviceTimeout(1);  // open again
+    ASSERT_EQ(engine.device(1).mark, PortMark::Yellow);
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 2);
+}
+
 TEST_F(Engine, MeanFrameIntervalAfterTwentyFrames) {
     openDevice1();
     for (int i = 0; i < 22; ++i) {

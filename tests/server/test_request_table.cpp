@@ -30,9 +30,13 @@ protected:
     RequestTable table{tables, clock};
     std::vector<Line> lines;
 
-    int pass() {
+    int pass(const AwaitedDevices& awaited = {}) {
         const size_t before = lines.size();
-        table.replyPass([this](const QString& c, const QString& m) { lines.push_back({c, m}); });
+        table.replyPass(
+            [this](const QString& c, const QString& m) {
+                lines.push_back({c, m});
+            },
+            awaited);
         return static_cast<int>(lines.size() - before);
     }
     // The fields of a data line's payload, without the terminator.
@@ -191,6 +195,97 @@ TEST_F(Requests, SlotsOfADepartedClientEndWithoutAReply) {
     ASSERT_EQ(pass(), 1);
     EXPECT_EQ(lines[0].client, QStringLiteral("B"));
     EXPECT_EQ(table.activeCount(), 1);
+}
+
+// A line that falls due while the server still waits for a device's first
+// values would carry zeros for it as if they were readings (a server started
+// again during a recording, its port scan not yet done): it waits.
+TEST_F(Requests, NoLineCarriesADeviceWhoseFirstValuesAreStillAwaited) {
+    AwaitedDevices scanning;
+    scanning.scanning = true;
+    AwaitedDevices device2;
+    device2.device[2] = true;
+    AwaitedDevices devices1And2 = device2;
+    devices1And2.device[1] = true;
+    const AwaitedDevices none;
+    const struct {
+        const char* name;
+        std::vector<int> heardBefore;  // devices summed before the pass
+        AwaitedDevices awaited;
+        bool answered;
+    } cases[] = {
+        {"scan running, nothing heard", {}, scanning, false},
+        {"scan running, a device heard", {1}, scanning, true},
+        {"device 2 awaited, not heard", {1}, device2, false},
+        {"device 2 awaited, heard", {2}, device2, true},
+        {"devices 1 and 2 awaited, one heard", {1}, devices1And2, false},
+        {"devices 1 and 2 awaited, both heard", {1, 2}, devices1And2, true},
+        // A server without devices, or one whose devices stayed silent for
+        // their time-out, answers as it always did.
+        {"nothing awaited, nothing heard", {}, none, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestTable t(tables, clock);
+        ASSERT_EQ(t.AnalogIn("A", "1000\t1"), Result::Started);
+        for (int n : c.heardBefore) t.addSample(n, raw({{1, 10.0 * n}}));
+        clock.advance(1.0);
+        int sent = 0;
+        t.replyPass([&](const QString&, const QString&) { ++sent; }, c.awaited);
+        EXPECT_EQ(sent, c.answered ? 1 : 0);
+    }
+}
+
+// Held lines are not made up for: the slot keeps its rhythm, and its first
+// line averages the frames since the values came, at the next due time.
+TEST_F(Requests, AHeldPeriodicSlotKeepsItsDueTimesAndRepliesOnceTheValuesCame) {
+    AwaitedDevices awaited;
+    awaited.scanning = true;
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    clock.advance(1.0);
+    EXPECT_EQ(pass(awaited), 0);
+    clock.advance(1.5);  // 2.5 s: two replies missed
+    awaited.scanning = false;
+    awaited.device[1] = true;
+    EXPECT_EQ(pass(awaited), 0);
+    table.addSample(1, raw({{1, 4.0}}));
+    table.addSample(1, raw({{1, 6.0}}));
+    awaited.device[1] = false;
+    clock.advance(0.1);
+    EXPECT_EQ(pass(awaited), 0) << "not due before 3 s";
+    clock.advance(0.4);
+    ASSERT_EQ(pass(awaited), 1);
+    EXPECT_DOUBLE_EQ(value(lines[0], 1, 1), 5.0);
+    EXPECT_EQ(fields(lines[0]).at(65), QStringLiteral("2"));
+    clock.advance(0.1);
+    EXPECT_EQ(pass(awaited), 0) << "no burst after the wait";
+    clock.advance(0.9);
+    EXPECT_EQ(pass(awaited), 1);
+}
+
+// A one-time request waits as well and is answered at the first pass after
+// the values came; a device heard once is never waited for again.
+TEST_F(Requests, AHeldOnceRequestIsAnsweredWhenTheValuesCame) {
+    AwaitedDevices awaited;
+    awaited.device[1] = true;
+    ASSERT_EQ(table.AnalogIn("A", "500\t0"), Result::Started);
+    clock.advance(2.0);
+    EXPECT_EQ(pass(awaited), 0);
+    EXPECT_EQ(table.activeCount(), 1);
+    table.addSample(1, raw({{1, 7.0}}));
+    ASSERT_EQ(pass(awaited), 1);
+    EXPECT_DOUBLE_EQ(value(lines[0], 1, 1), 7.0);
+    EXPECT_EQ(table.activeCount(), 0);
+
+    // The slot of a later request has heard nothing yet: a device chosen
+    // again is waited for there, not in a slot that holds its values.
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    table.addSample(1, raw({{1, 8.0}}));
+    clock.advance(1.0);
+    ASSERT_EQ(pass(), 1);
+    clock.advance(1.0);
+    EXPECT_EQ(pass(awaited), 1);
+    EXPECT_DOUBLE_EQ(value(lines.back(), 1, 1), 8.0);
 }
 
 TEST_F(Requests, IntervalInTheLocalesNotation) {
