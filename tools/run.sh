@@ -61,13 +61,18 @@ port="${listening##*:}"
 echo "Data server: $listening, devices on COM1 and COM2."
 
 # Without arguments Orvane starts recording at once ("/s") into a new unnamed
-# LOG file in its data folder, so rows can be seen arriving; a server on
-# another port than the usual one is named to it. Unless the arguments name a
-# settings file, a copy of the one kept beside this script opens two charts of
-# the simulated devices' channels.
-if [ $# -eq 0 ]; then
-    if [ "$port" = 6850 ]; then set -- /s; else set -- "/tcpRyx_Server.exe:$port" /s; fi
-fi
+# LOG file in its data folder, so rows can be seen arriving. A server on
+# another port than the usual one is named to it unless the arguments name
+# one: left on the usual port, Orvane would start a server of its own there,
+# without the simulated devices. Unless the arguments name a settings file, a
+# copy of the one kept beside this script opens two charts of the simulated
+# devices' channels.
+server_named=false
+for arg in "$@"; do
+    case "${arg,,}" in /tcpryx_server.exe:*) server_named=true ;; esac
+done
+if [ $# -eq 0 ]; then set -- /s; fi
+if [ "$port" != 6850 ] && [ "$server_named" = false ]; then set -- "/tcpRyx_Server.exe:$port" "$@"; fi
 settings_named=false
 for arg in "$@"; do
     case "$arg" in *.ini | *.INI) settings_named=true ;; esac
