@@ -89,8 +89,11 @@ AwaitedDevices AcquisitionEngine::awaitedDevices() const {
     AwaitedDevices awaited;
     awaited.scanning = scanRunning();
     for (int n = 1; n <= kDevices; ++n) {
-        awaited.device[n] = m_devices[n].awaitingFirstValues && m_ports[n]->isOpen();
+        const DeviceState& d = m_devices[n];
+        awaited.device[n] = d.awaitingFirstValues;
+        awaited.delivering[n] = d.hasReading && d.mark == PortMark::Green;
     }
+    awaited.firstReplyWait = m_timeouts[1]->interval() / 1000.0;
     return awaited;
 }
 
@@ -293,9 +296,12 @@ void AcquisitionEngine::chooseComPort(int n, const QString& choice) {
     }
     bool ok = false;
     const int number = choice.toInt(&ok);
+    // Awaited also when the port does not open at once (it is tried again at
+    // the time-out): the device is meant to be read, and a line meanwhile
+    // would carry zeros for it as if they were its values.
+    d.awaitingFirstValues = ok;
     if (ok && port.open(number)) {
         d.mark = PortMark::Yellow;
-        d.awaitingFirstValues = true;
         m_settings.write(keys::kSettings, keys::comPortKey(n), QString::number(number));
     }
     // Runs whether or not the port opened: a port that failed is tried again.

@@ -56,9 +56,10 @@ struct DeviceState {
     // A frame arrived since the port was last chosen: the values are current,
     // whether or not the window shows them.
     bool hasReading = false;
-    // The port was opened and the device has not sent its values yet: client
-    // requests wait for them (RequestTable::replyPass). Its time-out ends the
-    // wait, also for the later attempts to open it again.
+    // A port was chosen and the device has not sent its values yet (also
+    // when the port did not open at once): client requests wait for them
+    // (RequestTable::replyPass). Its time-out ends the wait, also for the
+    // later attempts to open it again.
     bool awaitingFirstValues = false;
     double firstFrameTime = 0;  // counter seconds of the frame that turned the mark green
     FrameSearch frames;         // rxBuffer and the frame search

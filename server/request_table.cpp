@@ -69,6 +69,7 @@ RequestTable::AnalogInResult RequestTable::AnalogIn(const QString& client,
     s.slotClient = client;
     s.slotPeriodic = periodic;
     s.slotInterval = periodic ? intervalMs / 1000.0 : 0.0;
+    s.slotStarted = toUnits(m_clock.counterSeconds());
     s.slotDue = toUnits(m_clock.counterSeconds() + intervalMs / 1000.0);
     if (k > m_slotCount) m_slotCount = k;
     while (m_slotCount > 0 && !m_slots[m_slotCount].slotActive) --m_slotCount;
@@ -104,10 +105,14 @@ bool RequestTable::isDue(const RequestSlot& s, qint64 now) const {
     return now >= s.slotDue;
 }
 
-bool RequestTable::awaitsValues(const RequestSlot& s, const AwaitedDevices& awaited) {
+bool RequestTable::awaitsValues(const RequestSlot& s, const AwaitedDevices& awaited, qint64 now) {
+    const bool firstReply =
+        !s.slotAnswered && now - s.slotStarted < toUnits(awaited.firstReplyWait);
     bool heardAny = false;
     for (int n = 1; n <= kDevices; ++n) {
-        if (awaited.device[n] && !s.slotHeard[n]) return true;
+        if (!s.slotHeard[n] && (awaited.device[n] || (firstReply && awaited.delivering[n]))) {
+            return true;
+        }
         heardAny = heardAny || s.slotHeard[n];
     }
     return awaited.scanning && !heardAny;
@@ -138,7 +143,7 @@ int RequestTable::replyPass(const Sender& send, const AwaitedDevices& awaited) {
             continue;
         }
         if (!isDue(s, now)) continue;
-        if (awaitsValues(s, awaited)) {
+        if (awaitsValues(s, awaited, now)) {
             // The replies missed meanwhile are not made up for later: a
             // burst of lines a tick apart would follow the first frames.
             const qint64 step = toUnits(s.slotInterval);
@@ -161,6 +166,7 @@ int RequestTable::replyPass(const Sender& send, const AwaitedDevices& awaited) {
             freeSlot(k);
         }
         s.slotSamples.fill(0);
+        s.slotAnswered = true;
         if (send) send(client, line);
         ++sent;
     }

@@ -29,6 +29,9 @@ struct RequestSlot {
     // The slot has summed a frame of the device at some time: its values in
     // the slot are the device's, not the zeros the slot started with.
     std::array<bool, 9> slotHeard{};
+    // Counter time (units) the request came in, and whether it was answered.
+    qint64 slotStarted = 0;
+    bool slotAnswered = false;
 };
 
 // What the server still waits for before it knows a device's values: the
@@ -38,6 +41,11 @@ struct RequestSlot {
 struct AwaitedDevices {
     bool scanning = false;
     std::array<bool, 9> device{};
+    // Devices sending values now: a request's first reply waits until it has
+    // a frame of each (a slow moment of one device would give it zeros), but
+    // no longer than `firstReplyWait` seconds after the request came in.
+    std::array<bool, 9> delivering{};
+    double firstReplyWait = 0;
 };
 
 // The request table of the data server: up to 100 requests of the clients,
@@ -108,7 +116,7 @@ public:
 
 private:
     bool isDue(const RequestSlot& s, qint64 now) const;
-    static bool awaitsValues(const RequestSlot& s, const AwaitedDevices& awaited);
+    static bool awaitsValues(const RequestSlot& s, const AwaitedDevices& awaited, qint64 now);
     void freeSlot(int k);
 
     const ChannelTables& m_tables;

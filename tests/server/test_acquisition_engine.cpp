@@ -226,6 +226,26 @@ TEST_F(Engine, NoLineGoesOutBeforeTheRestoredDeviceSentItsValues) {
     EXPECT_EQ(fields.value(65), QStringLiteral("1"));
 }
 
+// A device whose port does not open when chosen (taken by another program a
+// moment, or not there yet) is still meant to be read: no line carries zeros
+// for it before its time-out, when the server answers as one without it.
+TEST_F(Engine, APortThatDoesNotOpenHoldsTheLinesUntilItsTimeOut) {
+    openDevice1();
+    engine.chooseComPort(2, QStringLiteral("4"));  // not available
+    ASSERT_EQ(engine.device(2).mark, PortMark::Red);
+    QSignalSpy lines(&engine, &AcquisitionEngine::dataLine);
+    engine.AnalogIn(QStringLiteral("A"), QStringLiteral("1000\t1"));
+    bus.incoming[3] = type4(kWords, 0x0190, 1);
+    engine.tick();
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 0) << "a line with zeros for device 2";
+    engine.deviceTimeout(2);
+    clock.advance(1.0);
+    engine.tick();
+    EXPECT_EQ(lines.count(), 1);
+}
+
 // A device that stays silent holds the lines for its time-out only: from
 // then on the server answers as one without that device, also after the
 // time-out has opened its port again.

@@ -236,6 +236,39 @@ TEST_F(Requests, NoLineCarriesADeviceWhoseFirstValuesAreStillAwaited) {
     }
 }
 
+// A request's first line waits for a frame of every device that is sending
+// values (a device slow for a moment would otherwise give it zeros), at most
+// one device time-out after the request came; later lines do not wait.
+TEST_F(Requests, TheFirstLineWaitsForTheDevicesSendingValues) {
+    AwaitedDevices awaited;
+    awaited.delivering[1] = awaited.delivering[2] = true;
+    awaited.firstReplyWait = 5.0;
+    ASSERT_EQ(table.AnalogIn("A", "1000\t1"), Result::Started);
+    table.addSample(2, raw({{1, 20.0}}));
+    clock.advance(1.0);
+    EXPECT_EQ(pass(awaited), 0) << "a first line with zeros for device 1";
+    table.addSample(1, raw({{1, 10.0}}));
+    clock.advance(1.0);
+    ASSERT_EQ(pass(awaited), 1);
+    EXPECT_DOUBLE_EQ(value(lines[0], 1, 1), 10.0);
+    clock.advance(1.0);
+    table.addSample(2, raw({{1, 20.0}}));
+    EXPECT_EQ(pass(awaited), 1) << "a later line waited";
+
+    // Device 1 silent: the first line goes out once the wait is over.
+    RequestTable t(tables, clock);
+    ASSERT_EQ(t.AnalogIn("B", "1000\t1"), Result::Started);
+    int sent = 0;
+    const auto count = [&](const QString&, const QString&) { ++sent; };
+    t.addSample(2, raw({{1, 20.0}}));
+    clock.advance(4.0);
+    t.replyPass(count, awaited);
+    EXPECT_EQ(sent, 0);
+    clock.advance(1.0);
+    t.replyPass(count, awaited);
+    EXPECT_EQ(sent, 1);
+}
+
 // Held lines are not made up for: the slot keeps its rhythm, and its first
 // line averages the frames since the values came, at the next due time.
 TEST_F(Requests, AHeldPeriodicSlotKeepsItsDueTimesAndRepliesOnceTheValuesCame) {
