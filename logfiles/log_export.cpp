@@ -48,35 +48,38 @@ void LogExport::mnuExportLog_Click() {
     if (path.isEmpty()) return;
 
     m_app.state.ExportFileName = path;
-    window().FileType = 0;
-    window().Form_Load(path);
+    frmExcel& w = window();
+    w.FileType = 0;
+    w.Form_Load(path);
     showWindow();
-    window().raise();
-    window().cmdExport->setFocus();
+    w.raise();
+    w.cmdExport->setFocus();
 }
 
 void LogExport::showWindow() {
     // A window that opens comes up over the main window.
-    if (!window().isVisible()) {
-        window().adjustSize();
-        shell::centreOnParent(&window(), m_host.mainWindow());
+    frmExcel& w = window();
+    if (!w.isVisible()) {
+        w.adjustSize();
+        shell::centreOnParent(&w, m_host.mainWindow());
     }
-    window().show();
+    w.show();
 }
 
 bool LogExport::exportLog(const QString& path) {
     m_app.state.ExportFileName = path;
-    window().FileType = 0;
+    frmExcel& w = window();
+    w.FileType = 0;
     // An open window is not loaded again: the export takes the line count
     // and group size its user has set.
-    if (window().isVisible()) {
-        window().setExportFileName(path);
+    if (w.isVisible()) {
+        w.setExportFileName(path);
     } else {
-        window().Form_Load(path);
+        w.Form_Load(path);
     }
-    window().chkExcelLaunch->setChecked(false);
+    w.chkExcelLaunch->setChecked(false);
     showWindow();
-    return window().cmdExport_Click();
+    return w.cmdExport_Click();
 }
 
 }  // namespace logfiles
