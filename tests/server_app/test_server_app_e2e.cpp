@@ -341,13 +341,25 @@ TEST_F(ServerProgram, TwoClientsWithInterleavedPartialMessages) {
         }
         return keys;
     };
-    const QStringList expected{QStringLiteral("Ping:|1"), QStringLiteral("InstalledUnits:|4")};
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        return replies(pIn).size() >= 2 && replies(qIn).size() >= 2;
-    })) << replies(pIn).join(' ').toStdString()
-        << " / " << replies(qIn).join(' ').toStdString();
-    EXPECT_EQ(replies(pIn), expected);
-    EXPECT_EQ(replies(qIn), expected);
+    // Each registration also sends the server's description (units included)
+    // to every client a moment later, which on a slow machine arrives in the
+    // middle of this: each client must get one answer to its ping and, after
+    // it, the answer to its units question.
+    const auto answered = [&](const QByteArray& in) {
+        const QStringList r = replies(in);
+        const int ping = r.indexOf(QStringLiteral("Ping:|1"));
+        return ping >= 0 && r.indexOf(QStringLiteral("InstalledUnits:|4"), ping + 1) > ping;
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return answered(pIn) && answered(qIn); }))
+        << replies(pIn).join(' ').toStdString() << " / " << replies(qIn).join(' ').toStdString();
+    for (const QByteArray* in : {&pIn, &qIn}) {
+        const QStringList r = replies(*in);
+        EXPECT_EQ(r.count(QStringLiteral("Ping:|1")), 1) << r.join(' ').toStdString();
+        for (const QString& k : r) {
+            EXPECT_TRUE(k == QLatin1String("Ping:|1") || k == QLatin1String("InstalledUnits:|4"))
+                << k.toStdString();
+        }
+    }
 }
 
 TEST_F(ServerProgram, AnEmptySettingsStoreGivesTheDefaults) {
