@@ -48,10 +48,6 @@ private:
     QVector<TreeNode> m_nodes;
 };
 
-}  // namespace
-
-namespace {
-
 // Where the run of ASCII digits that starts at `from` ends; -1 when none starts there.
 int digitsEnd(const QString& k, int from) {
     int end = from;

@@ -178,8 +178,9 @@ private:
     void tickWithin(int ms);
     // Sets the timer for what the next tick must serve (see start()).
     void scheduleTick();
-    // What the reply pass still waits for: the scan, and the devices opened
-    // that have not sent their first values yet.
+    // What the reply pass still waits for: the scan, the devices whose port
+    // was chosen and that have not sent their first values yet, and the
+    // devices sending values (for a request's first line).
     AwaitedDevices awaitedDevices() const;
     // Bytes came in at a port, or it failed: a tick soon.
     void portChanged();

@@ -36,7 +36,7 @@ struct RequestSlot {
 
 // What the server still waits for before it knows a device's values: the
 // port scan (which devices will be read is not known before it ends), and
-// each device whose port was opened and that has not sent its first frame
+// each device whose port was chosen and that has not sent its first frame
 // yet. Devices are 1-based (index 0 unused).
 struct AwaitedDevices {
     bool scanning = false;
