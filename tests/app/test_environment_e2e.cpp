@@ -61,12 +61,15 @@ TEST_F(EnvironmentMeasurement, PaneShowsTheSimulatedDeviceAndItsChannelsBecomeCh
     QTreeWidget& tree = *t.TV1;
     const environment::TreeImages& images = program->environment().images();
 
-    // The requests of the data client are served by the 3 s refresh.
+    // The requests of the data client are served by the 3 s refresh. The
+    // server's port comes in a message of its own, which on a slow machine
+    // may come after the channels: until then the unit hangs under the host.
     ASSERT_TRUE(waitFor(
         [&] {
             const QTreeWidgetItem* channel = frmCOM::findNode(tree, QStringLiteral("P1Chn1"));
             const QTreeWidgetItem* unit = frmCOM::findNode(tree, QStringLiteral("USB-Pot1"));
             return channel && !channel->text(0).isEmpty() && unit &&
+                   frmCOM::findNode(tree, QStringLiteral("PrimaryServerPort")) &&
                    program->comm().hardware().PrimaryIconReceived &&
                    unit->icon(0).cacheKey() ==
                        images.icon(environment::image::kDeviceUnit).cacheKey();
