@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolBar>
 #include <utility>
 
@@ -44,14 +45,18 @@ SharedIconStyle::SharedIconStyle(QStyle* base) : QProxyStyle(base) {}
 
 QIcon SharedIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                     const QWidget* widget) const {
-    // Only the small title-bar pictures: the others come in every size up to
-    // 128 pixels, which a shared copy would keep decoded once any window asked
-    // for one size. A picture drawn for a style option may depend on it.
-    if (option || which > SP_TitleBarContextHelpButton) {
+    // Only the small title-bar pictures and the toolbar extension arrows: the
+    // others come in every size up to 128 pixels, which a shared copy would
+    // keep decoded once any window asked for one size. A picture drawn for a
+    // style option may depend on it; the arrows take only its direction.
+    const bool extensionArrow =
+        which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton;
+    if (!extensionArrow && (option || which > SP_TitleBarContextHelpButton)) {
         return QProxyStyle::standardIcon(which, option, widget);
     }
-    const Qt::LayoutDirection direction =
-        widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+    const Qt::LayoutDirection direction = option   ? option->direction
+                                          : widget ? widget->layoutDirection()
+                                                   : QGuiApplication::layoutDirection();
     const int key = int(which) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
     const auto known = m_icons.constFind(key);
     if (known != m_icons.cend()) return *known;

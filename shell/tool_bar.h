@@ -31,8 +31,9 @@ QAction* addKeyedButton(QToolBar* bar, const QString& key, const QString& toolTi
 QIcon smallStandardIcon(const QStyle* style, QStyle::StandardPixmap which);
 
 // The program's style: the application's own, except that the title-bar
-// pictures are drawn once and shared. Every chart window asks for them for
-// its window menu, and the style would otherwise draw them again for each
+// pictures and the toolbar extension arrows are drawn once and shared. Every
+// chart window asks for them for its window menu, every tool bar and menu bar
+// for its arrow, and the style would otherwise draw them again for each
 // (about 15 KB a window).
 class SharedIconStyle : public QProxyStyle {
 public:

@@ -1,5 +1,6 @@
 #include "charts/engine/frm_chart.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -8,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 
@@ -55,9 +55,8 @@ void frmChart::createControls() {
     }
     m_rtChart->shareArrays(pens);
 
-    m_toolbar = new QToolBar(this);
+    m_toolbar = new ChartToolStrip(this);
     m_toolbar->setObjectName(QStringLiteral("tbrGraph"));
-    m_toolbar->setMovable(false);
     m_toolbar->setGeometry(0, 0, width(), px(360));
 
     const std::array<QPoint, kFixBoxes> boxPlaces = {QPoint(60, 690),   QPoint(60, 2880),
@@ -101,11 +100,6 @@ void frmChart::createControls() {
     mark->setFocusPolicy(Qt::NoFocus);
     mark->hide();
     m_commentMarks.push_back(mark);
-
-    for (auto& band : m_rubberBand) {
-        band = new QFrame(this);
-        band->hide();
-    }
 
     for (QWidget* w : m_fixBoxes) w->raise();
     m_legendFrame->raise();

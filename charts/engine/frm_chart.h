@@ -12,6 +12,7 @@
 #include "charts/engine/chart_interaction.h"
 #include "charts/engine/chart_interaction_math.h"
 #include "charts/engine/chart_scaling.h"
+#include "charts/engine/chart_tool_strip.h"
 #include "charts/engine/pen_buffers.h"
 #include "charts/engine/repaint_pacer.h"
 #include "charts/engine/zoom_history.h"
@@ -22,7 +23,6 @@ class QFrame;
 class QLabel;
 class QMdiSubWindow;
 class QPushButton;
-class QToolBar;
 
 namespace charts {
 
@@ -67,7 +67,7 @@ public:
 
     // ---- controls ----
     RtChart* rtChart() const { return m_rtChart; }
-    QToolBar* tbrGraph() const { return m_toolbar; }
+    ChartToolStrip* tbrGraph() const { return m_toolbar; }
     QCheckBox* auto_XY(int index) const;
     QFrame* legendFrame() const { return m_legendFrame; }
     QLabel* PenDisp(int index) const;
@@ -309,12 +309,12 @@ private:
     QPointer<ChartCollection> m_collection;  // gone first when the program ends
 
     RtChart* m_rtChart = nullptr;
-    QToolBar* m_toolbar = nullptr;
+    ChartToolStrip* m_toolbar = nullptr;
     std::array<QCheckBox*, kFixBoxes> m_fixBoxes{};
     QFrame* m_legendFrame = nullptr;
     std::array<QLabel*, kPens> m_penLabels{};
     std::vector<QPushButton*> m_commentMarks;
-    std::array<QFrame*, 4> m_rubberBand{};  // `f`(0..3)
+    std::array<QFrame*, 4> m_rubberBand{};  // `f`(0..3), made by the first zoom
 
     PenBuffers m_pens;
     bool m_loaded = false;            // the load has shown the window: resizes lay it out

@@ -3,6 +3,7 @@
 // dialog, comment marks and legend labels; and the wiring of the mouse, keys
 // and activation of the window's controls.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QFrame>
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTime>
-#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 
@@ -46,17 +46,6 @@ void frmChart::connectInteraction() {
     connect(chart, &RtChart::DblClick, this, &frmChart::RtChart_DblClick);
     connect(chart, &RtChart::KeyDown, this, &frmChart::RtChart_KeyDown);
 
-    // The four edges of the zoom frame: grey strips, filled from their
-    // palette rather than a style sheet, which would give each a style of its own.
-    for (QFrame* band : m_rubberBand) {
-        band->setFrameShape(QFrame::NoFrame);
-        QPalette grey = band->palette();
-        grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-        band->setPalette(grey);
-        band->setAutoFillBackground(true);
-        band->setAttribute(Qt::WA_TransparentForMouseEvents);
-        band->raise();
-    }
     for (QCheckBox* box : m_fixBoxes) box->installEventFilter(this);
     for (QLabel* label : m_penLabels) label->installEventFilter(this);
     for (QPushButton* mark : m_commentMarks) mark->installEventFilter(this);
@@ -191,6 +180,20 @@ void frmChart::RtChart_MouseMove(int Button, int Shift, float X, float Y, int Ob
 
 void frmChart::showBand(const BandFrames& frames) {
     m_bandTwips = frames;
+    // The four edges of the zoom frame: grey strips, filled from their palette
+    // rather than a style sheet, which would give each a style of its own.
+    // Made by the first zoom: 24 charts would keep them for nothing.
+    if (!m_rubberBand[0]) {
+        for (QFrame*& band : m_rubberBand) {
+            band = new QFrame(this);
+            band->setFrameShape(QFrame::NoFrame);
+            QPalette grey = band->palette();
+            grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+            band->setPalette(grey);
+            band->setAutoFillBackground(true);
+            band->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
     for (std::size_t i = 0; i < frames.size(); ++i) {
         m_rubberBand[i]->setGeometry(framePixels(frames[i]));
         m_rubberBand[i]->show();
@@ -272,7 +275,7 @@ void frmChart::RtChart_MouseUp(int Button, int Shift, float X, float Y, int Obj,
         axis->place(origin + QPoint(px(X - 500.0), px(Y + 1100.0)));
     }
 
-    if (m_rubberBand[0]->isHidden()) {
+    if (!m_rubberBand[0] || m_rubberBand[0]->isHidden()) {
         // A click.
         if (Button == 2 && ObjType == kObjNothing && Obj == 0) {
             m_ctx.tables.setCurrentChart(ChartNr);
@@ -292,7 +295,9 @@ void frmChart::RtChart_MouseUp(int Button, int Shift, float X, float Y, int Obj,
         return;
     }
 
-    for (QFrame* band : m_rubberBand) band->hide();
+    for (QFrame* band : m_rubberBand) {
+        if (band) band->hide();
+    }
     const int a = selectedYAxis ? 2 : 1;
     chart.setWnd_Select(a);
     chart.setScale_Select(a);

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 
@@ -185,7 +184,6 @@ QIcon toolbarPicture(int n) {
 
 void frmChart::createToolbarCommands() {
     m_toolbar->setIconSize(QSize(kIconSize, kIconSize));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const Button& b : kButtons) {
         const QString key = QLatin1String(b.key);
         if (b.image == 0) {

@@ -1,0 +1,353 @@
+#include "charts/engine/chart_tool_strip.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionToolBar>
+#include <QStyleOptionToolButton>
+#include <QToolTip>
+#include <algorithm>
+
+namespace charts {
+
+ChartToolStrip::ChartToolStrip(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QAction* ChartToolStrip::addAction(const QString& text) {
+    auto* action = new QAction(text, this);
+    QWidget::addAction(action);
+    return action;
+}
+
+QAction* ChartToolStrip::addSeparator() {
+    auto* action = new QAction(this);
+    action->setSeparator(true);
+    QWidget::addAction(action);
+    return action;
+}
+
+void ChartToolStrip::setIconSize(const QSize& size) {
+    if (size == m_iconSize) return;
+    m_iconSize = size;
+    m_laidOut = false;
+    updateGeometry();
+    update();
+}
+
+int ChartToolStrip::margin() const {
+    return style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this) +
+           style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this);
+}
+
+QSize ChartToolStrip::buttonSize() const {
+    QStyleOptionToolButton option;
+    option.initFrom(this);
+    option.iconSize = m_iconSize;
+    option.toolButtonStyle = Qt::ToolButtonIconOnly;
+    option.rect.setSize(m_iconSize);
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &option, m_iconSize, this);
+}
+
+void ChartToolStrip::layOut() const {
+    if (m_laidOut) return;
+    m_laidOut = true;
+    m_items.clear();
+    m_extension = QRect();
+
+    const int m = margin();
+    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, this);
+    QStyleOption separatorOption;
+    separatorOption.initFrom(this);
+    separatorOption.state |= QStyle::State_Horizontal;
+    const int separatorWidth =
+        style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, &separatorOption, this);
+    const QSize button = buttonSize();
+    // The buttons take the height of the line, as in a tool bar that is lower
+    // than their natural size.
+    const int lineHeight = std::max(0, std::min(button.height(), height() - 2 * m));
+
+    int x = m;
+    int end = m;
+    for (QAction* action : actions()) {
+        if (!action->isVisible()) continue;
+        const int w = action->isSeparator() ? separatorWidth : button.width();
+        m_items.push_back({action, QRect(x, m, w, lineHeight)});
+        end = x + w;
+        x = end + spacing;
+    }
+    if (end <= width() - m) return;
+
+    // Not all fit: the arrow takes the right end, and what reaches past the
+    // room left of it goes to the arrow's menu.
+    const int extent = style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, this);
+    m_extension = QRect(width() - m - extent + 1, m, extent, lineHeight);
+    for (Item& item : m_items) {
+        if (item.rect.right() + 1 > m_extension.left() - spacing) item.rect = QRect();
+    }
+}
+
+QRect ChartToolStrip::buttonRect(const QAction* action) const {
+    layOut();
+    for (const Item& item : m_items) {
+        if (item.action == action) return action->isSeparator() ? QRect() : item.rect;
+    }
+    return QRect();
+}
+
+QRect ChartToolStrip::extensionRect() const {
+    layOut();
+    return m_extension;
+}
+
+QList<QAction*> ChartToolStrip::overflowActions() const {
+    layOut();
+    QList<QAction*> list;
+    for (const Item& item : m_items) {
+        if (item.rect.isEmpty() && !item.action->isSeparator()) list.append(item.action);
+    }
+    return list;
+}
+
+QSize ChartToolStrip::sizeHint() const {
+    const int m = margin();
+    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, this);
+    const int separatorWidth =
+        style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
+    const QSize button = buttonSize();
+    int w = 0;
+    int count = 0;
+    for (const QAction* action : actions()) {
+        if (!action->isVisible()) continue;
+        w += action->isSeparator() ? separatorWidth : button.width();
+        ++count;
+    }
+    if (count > 1) w += (count - 1) * spacing;
+    return QSize(w + 2 * m, button.height() + 2 * m);
+}
+
+QSize ChartToolStrip::minimumSizeHint() const {
+    const int m = margin();
+    const QSize button = buttonSize();
+    return QSize(button.width() + 2 * m, button.height() + 2 * m);
+}
+
+int ChartToolStrip::itemAt(const QPoint& pos) const {
+    layOut();
+    if (m_extension.contains(pos)) return kExtension;
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        const Item& item = m_items[i];
+        if (!item.action->isSeparator() && item.rect.contains(pos)) return i;
+    }
+    return kNone;
+}
+
+bool ChartToolStrip::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = itemAt(help->pos());
+        if (index >= 0) {
+            const Item& item = m_items[index];
+            QToolTip::showText(help->globalPos(), item.action->toolTip(), this, item.rect);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ChartToolStrip::actionEvent(QActionEvent* event) {
+    if (event->type() != QEvent::ActionChanged) {
+        m_hover = kNone;
+        m_pressed = kNone;
+    }
+    m_laidOut = false;
+    if (event->type() != QEvent::ActionChanged) updateGeometry();
+    update();
+    QWidget::actionEvent(event);
+}
+
+void ChartToolStrip::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::LayoutDirectionChange:
+            m_laidOut = false;
+            updateGeometry();
+            update();
+            break;
+        case QEvent::EnabledChange:
+            if (!isEnabled()) m_pressed = kNone;
+            break;
+        default:
+            break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void ChartToolStrip::resizeEvent(QResizeEvent* event) {
+    m_laidOut = false;
+    QWidget::resizeEvent(event);
+}
+
+void ChartToolStrip::initButtonOption(QStyleOptionToolButton* option, const QRect& rect,
+                                      int index) const {
+    option->initFrom(this);
+    // The strip is under the pointer; only the button under it is.
+    option->state &= ~QStyle::State_MouseOver;
+    option->rect = rect;
+    option->iconSize = m_iconSize;
+    option->toolButtonStyle = Qt::ToolButtonIconOnly;
+    option->subControls = QStyle::SC_ToolButton;
+    option->activeSubControls = QStyle::SC_None;
+    option->features = QStyleOptionToolButton::None;
+    option->arrowType = Qt::NoArrow;
+    option->font = font();
+    option->state |= QStyle::State_AutoRaise;
+
+    bool enabled = isEnabled();
+    bool checked = false;
+    if (index >= 0) {
+        const QAction* action = m_items[index].action;
+        enabled = enabled && action->isEnabled();
+        checked = action->isChecked();
+        option->icon = action->icon();
+        option->text = action->iconText();
+    } else {
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        option->icon =
+            style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &arrow, this);
+    }
+    if (!enabled) option->state &= ~QStyle::State_Enabled;
+    const bool down = enabled && index == m_pressed && m_pressedInside;
+    if (down) option->state |= QStyle::State_Sunken;
+    if (checked) option->state |= QStyle::State_On;
+    if (!checked && !down) option->state |= QStyle::State_Raised;
+    if (enabled && index == m_hover) option->state |= QStyle::State_MouseOver;
+}
+
+void ChartToolStrip::paintEvent(QPaintEvent*) {
+    layOut();
+    QPainter painter(this);
+
+    QStyleOptionToolBar bar;
+    bar.initFrom(this);
+    bar.state |= QStyle::State_Horizontal;
+    bar.lineWidth = style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this);
+    bar.features = QStyleOptionToolBar::None;
+    bar.toolBarArea = Qt::NoToolBarArea;
+    style()->drawControl(QStyle::CE_ToolBar, &bar, &painter, this);
+
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        const Item& item = m_items[i];
+        if (item.rect.isEmpty()) continue;
+        if (item.action->isSeparator()) {
+            QStyleOption separator;
+            separator.initFrom(this);
+            separator.rect = item.rect;
+            separator.state |= QStyle::State_Horizontal;
+            style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &separator, &painter,
+                                   this);
+            continue;
+        }
+        QStyleOptionToolButton button;
+        initButtonOption(&button, item.rect, i);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &button, &painter, this);
+    }
+    if (!m_extension.isEmpty()) {
+        QStyleOptionToolButton arrow;
+        initButtonOption(&arrow, m_extension, kExtension);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &arrow, &painter, this);
+    }
+}
+
+void ChartToolStrip::setHover(int index) {
+    if (index == m_hover) return;
+    m_hover = index;
+    update();
+}
+
+void ChartToolStrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const int index = itemAt(event->pos());
+    if (index == kExtension) {
+        showExtensionMenu();
+        return;
+    }
+    if (index == kNone || !m_items[index].action->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    m_pressed = index;
+    m_pressedInside = true;
+    update();
+}
+
+void ChartToolStrip::mouseMoveEvent(QMouseEvent* event) {
+    const int index = itemAt(event->pos());
+    setHover(index);
+    if (m_pressed != kNone) {
+        const bool inside = index == m_pressed;
+        if (inside != m_pressedInside) {
+            m_pressedInside = inside;
+            update();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ChartToolStrip::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_pressed == kNone) {
+        event->ignore();
+        return;
+    }
+    const int pressed = m_pressed;
+    m_pressed = kNone;
+    update();
+    if (itemAt(event->pos()) != pressed) return;
+    QAction* action = m_items[pressed].action;
+    if (action->isEnabled()) action->trigger();
+}
+
+void ChartToolStrip::leaveEvent(QEvent* event) {
+    setHover(kNone);
+    QWidget::leaveEvent(event);
+}
+
+void ChartToolStrip::showExtensionMenu() {
+    // Not a nested event loop: what a button does may close the chart, and
+    // the strip with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    bool separatorDue = false;
+    for (const Item& item : m_items) {
+        if (!item.rect.isEmpty()) continue;
+        if (item.action->isSeparator()) {
+            separatorDue = !menu->isEmpty();
+            continue;
+        }
+        if (separatorDue) menu->addSeparator();
+        separatorDue = false;
+        menu->addAction(item.action);
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(mapToGlobal(m_extension.bottomLeft() + QPoint(0, 1)));
+}
+
+}  // namespace charts
