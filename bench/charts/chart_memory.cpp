@@ -159,6 +159,13 @@ void start() {
     charts::SettingsFile layout;
     layout.declaredCharts = ChartWorld::kCharts;
     layout.mainWindow = {0, 0, kPlainHeight * 15.0, kPlainWidth * 15.0};
+    // The main window as it first comes: menu, environment pane, tool bar,
+    // status bar and comments bar shown. A file without them would hide them.
+    layout.view.menu = true;
+    layout.view.environment = true;
+    layout.view.toolBar = true;
+    layout.view.statusBar = true;
+    layout.view.commentsBar = true;
     // The charts keep their default size and cascade inside the window, as a
     // user would keep them: left to the program's own cascade, 24 charts
     // reach past a 1024 x 768 window, which then grows to hold them and
