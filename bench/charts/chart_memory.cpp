@@ -8,7 +8,7 @@
 //    them) against a plain Qt window started alike: resident memory once
 //    each has settled. Goal: at most 1.2 times.
 //
-//   chart_memory [--structures-only]
+//   chart_memory [--structures-only] [--rounds N]   (N starts of each, default 3)
 //
 // Runs on the offscreen platform unless another one is set. ORVANE_BIN_DIR:
 // where Orvane is (default: ../bin beside this program).
@@ -24,9 +24,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "bench/support/chart_world.h"
 #include "charts/config/settings_file_format.h"
@@ -111,26 +113,29 @@ std::optional<double> statusBytes(const QProcess& process, const char* key) {
 }
 
 // Resident memory of a process once it has settled: read every half second
-// until it has changed by less than 1 % over three seconds, after at least
-// `warmUpMs`; nothing when the process ended.
+// until it has changed by less than 0.2 % over three seconds, the last of
+// them after `warmUpMs`; the latest reading, nothing when the process ended.
+// (The program gives about 1 % back when its start has settled: a coarser
+// test took the figure from before that.)
 std::optional<double> settledResident(QProcess& process, int warmUpMs) {
     QElapsedTimer clock;
     clock.start();
-    std::optional<double> last;
+    std::optional<double> reference;
+    std::optional<double> latest;
     qint64 steadySince = 0;
     while (clock.elapsed() < 60000) {
         process.waitForFinished(500);
         if (process.state() != QProcess::Running) return std::nullopt;
-        const std::optional<double> now = statusBytes(process, "VmRSS:");
-        if (!now) return std::nullopt;
-        if (!last || std::abs(*now - *last) > 0.01 * *last) {
-            last = now;
+        latest = statusBytes(process, "VmRSS:");
+        if (!latest) return std::nullopt;
+        if (!reference || std::abs(*latest - *reference) > 0.002 * *reference) {
+            reference = latest;
             steadySince = clock.elapsed();
         } else if (clock.elapsed() >= warmUpMs && clock.elapsed() - steadySince >= 3000) {
-            return last;
+            return latest;
         }
     }
-    return last;
+    return latest;
 }
 
 void end(QProcess& process) {
@@ -141,7 +146,7 @@ void end(QProcess& process) {
     }
 }
 
-void start() {
+void start(int rounds) {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
     QDir().mkpath(config);
@@ -210,33 +215,47 @@ void start() {
          std::nullopt,
          std::nullopt},
     };
-    for (Run& run : runs) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(run.program, run.arguments);
-        if (!process.waitForStarted(10000)) {
-            std::printf("start: %s did not start\n", qPrintable(run.program));
-            return;
-        }
-        // The program's second start stage runs 5 s after its start, and 10 s
-        // after it, once settled, it gives freed memory back.
-        run.resident = settledResident(process, 14000);
-        run.peak = statusBytes(process, "VmHWM:");
-        end(process);
-        if (!run.resident) {
-            std::printf("start: %s ended early:\n%s\n", run.name, process.readAll().constData());
-            return;
-        }
-    }
+    // A single start varies by about a megabyte: the two are started in turn,
+    // `rounds` times, and the figure is the median round's.
+    std::vector<std::pair<double, double>> results;  // resident of the program, of the window
     std::printf("Start on the %s platform, resident memory once settled:\n",
                 qPrintable(QGuiApplication::platformName()));
-    for (const Run& run : runs) {
-        std::printf("  %-26s %7.1f MB (at most %.1f MB on the way)\n", run.name,
-                    *run.resident / kMB, run.peak.value_or(0) / kMB);
+    for (int round = 0; round < rounds; ++round) {
+        for (Run& run : runs) {
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(run.program, run.arguments);
+            if (!process.waitForStarted(10000)) {
+                std::printf("start: %s did not start\n", qPrintable(run.program));
+                return;
+            }
+            // The program's second start stage runs 5 s after its start, and 10 s
+            // after it, once settled, it gives freed memory back.
+            run.resident = settledResident(process, 14000);
+            run.peak = statusBytes(process, "VmHWM:");
+            end(process);
+            if (!run.resident) {
+                std::printf("start: %s ended early:\n%s\n", run.name,
+                            process.readAll().constData());
+                return;
+            }
+        }
+        std::printf("  round %d:\n", round + 1);
+        for (const Run& run : runs) {
+            std::printf("    %-26s %7.1f MB (at most %.1f MB on the way)\n", run.name,
+                        *run.resident / kMB, run.peak.value_or(0) / kMB);
+        }
+        results.emplace_back(*runs[0].resident, *runs[1].resident);
+        std::fflush(stdout);
     }
-    std::printf("  = %.2f x the plain window (goal: at most 1.2 x)\n",
-                *runs[0].resident / *runs[1].resident);
+    std::sort(results.begin(), results.end(),
+              [](const auto& a, const auto& b) { return a.first / a.second < b.first / b.second; });
+    const auto& median = results[results.size() / 2];
+    std::printf(
+        "  median round: %.1f MB against %.1f MB = %.3f x the plain window (goal: at "
+        "most 1.2 x)\n",
+        median.first / kMB, median.second / kMB, median.first / median.second);
 }
 
 int plainWindow() {
@@ -257,6 +276,8 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--plain-window"))) return plainWindow();
     structures();
     std::fflush(stdout);
-    if (!args.contains(QStringLiteral("--structures-only"))) start();
+    const int at = args.indexOf(QStringLiteral("--rounds"));
+    const int rounds = at >= 0 ? std::max(1, args.value(at + 1).toInt()) : 3;
+    if (!args.contains(QStringLiteral("--structures-only"))) start(rounds);
     return 0;
 }
