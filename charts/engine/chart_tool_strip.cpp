@@ -1,5 +1,7 @@
 #include "charts/engine/chart_tool_strip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionEvent>
 #include <QHelpEvent>
@@ -15,7 +17,115 @@
 
 namespace charts {
 
+namespace {
+
+// What accessibility tools see: the strip as a tool bar whose children are its
+// shown buttons, each pressable, as a tool bar's buttons are.
+class StripButtonAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    explicit StripButtonAccessible(QAction* action) : QAccessibleObject(action) {}
+
+    bool isValid() const override { return QAccessibleObject::isValid() && strip(); }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(strip());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name:
+                return action()->text().remove(QLatin1Char('&'));
+            case QAccessible::Description:
+            case QAccessible::Help:
+                return action()->toolTip();
+            default:
+                return QString();
+        }
+    }
+    QRect rect() const override {
+        const QRect r = strip()->buttonRect(action());
+        return r.isEmpty() ? QRect() : QRect(strip()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.disabled = !action()->isEnabled() || !strip()->isEnabled();
+        // A button beyond the strip's width is in the arrow's menu.
+        s.invisible = s.offscreen =
+            !strip()->isVisible() || strip()->buttonRect(action()).isEmpty();
+        s.checkable = action()->isCheckable();
+        s.checked = action()->isChecked();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return QAccessibleObject::interface_cast(type);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && !state().disabled) action()->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QAction* action() const { return static_cast<QAction*>(object()); }
+    ChartToolStrip* strip() const { return qobject_cast<ChartToolStrip*>(object()->parent()); }
+};
+
+class StripAccessible : public QAccessibleWidget {
+public:
+    explicit StripAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ToolBar) {}
+
+    int childCount() const override { return static_cast<int>(buttons().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAction*> list = buttons();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? buttons().indexOf(qobject_cast<QAction*>(child->object())) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at = strip()->mapFromGlobal(QPoint(x, y));
+        for (QAction* action : buttons()) {
+            if (strip()->buttonRect(action).contains(at)) {
+                return QAccessible::queryAccessibleInterface(action);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    ChartToolStrip* strip() const { return static_cast<ChartToolStrip*>(widget()); }
+    QList<QAction*> buttons() const {
+        QList<QAction*> list;
+        for (QAction* action : strip()->actions()) {
+            if (!action->isSeparator() && action->isVisible()) list.append(action);
+        }
+        return list;
+    }
+};
+
+QAccessibleInterface* stripAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("charts::ChartToolStrip") && object && object->isWidgetType()) {
+        return new StripAccessible(static_cast<QWidget*>(object));
+    }
+    if (className == QLatin1String("QAction") && object &&
+        qobject_cast<ChartToolStrip*>(object->parent())) {
+        return new StripButtonAccessible(static_cast<QAction*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ChartToolStrip::ChartToolStrip(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(stripAccessible), true);
+    Q_UNUSED(accessible);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

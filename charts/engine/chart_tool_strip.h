@@ -17,8 +17,9 @@ namespace charts {
 // a widget for each button: 24 chart windows of 13 buttons each would
 // otherwise keep more than 300 button widgets for a row of pictures.
 //
-// Buttons that do not fit behind the extension arrow at the right end, whose
-// menu offers them, as a tool bar does.
+// Buttons that do not fit go behind the extension arrow at the right end,
+// whose menu offers them, as a tool bar does. Accessibility tools see a tool
+// bar of pressable buttons.
 class ChartToolStrip : public QWidget {
     Q_OBJECT
 

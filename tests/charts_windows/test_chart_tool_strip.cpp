@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
@@ -188,6 +189,41 @@ TEST_F(ChartToolStripTest, ShowsEachButtonsTooltipAndFollowsActionChanges) {
     EXPECT_EQ(strip.buttonRect(d), at);
     strip.removeAction(d);
     EXPECT_EQ(strip.buttonRect(stripAction("e")), at);
+}
+
+TEST_F(ChartToolStripTest, AccessibilityToolsSeeAToolBarOfPressableButtons) {
+    place(120);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+    ASSERT_EQ(bar->childCount(), 9);  // the buttons, without the separators
+    QStringList names;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* button = bar->child(i);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->parent(), bar);
+        EXPECT_EQ(bar->indexOfChild(button), i);
+        names << button->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({"a", "b", "c", "d", "e", "f", "g", "h", "i"}));
+
+    QAccessibleInterface* a = bar->child(0);
+    EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("Tip a"));
+    EXPECT_EQ(a->rect(), QRect(strip.mapToGlobal(strip.buttonRect(stripAction("a")).topLeft()),
+                               strip.buttonRect(stripAction("a")).size()));
+    EXPECT_EQ(bar->childAt(a->rect().center().x(), a->rect().center().y()), a);
+    EXPECT_TRUE(bar->child(1)->state().disabled);
+    // Beyond the width: in the arrow's menu, not on the strip.
+    EXPECT_TRUE(bar->child(8)->state().invisible);
+    EXPECT_FALSE(a->state().invisible);
+
+    QSignalSpy pressedA(stripAction("a"), &QAction::triggered);
+    QSignalSpy pressedB(stripAction("b"), &QAction::triggered);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    bar->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressedA.count(), 1);
+    EXPECT_EQ(pressedB.count(), 0);
 }
 
 }  // namespace
