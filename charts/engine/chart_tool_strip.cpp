@@ -157,6 +157,17 @@ int ChartToolStrip::margin() const {
            style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this);
 }
 
+int ChartToolStrip::spacing() const {
+    return style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, this);
+}
+
+int ChartToolStrip::separatorWidth() const {
+    QStyleOption option;
+    option.initFrom(this);
+    option.state |= QStyle::State_Horizontal;
+    return style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, &option, this);
+}
+
 QSize ChartToolStrip::buttonSize() const {
     QStyleOptionToolButton option;
     option.initFrom(this);
@@ -173,12 +184,8 @@ void ChartToolStrip::layOut() const {
     m_extension = QRect();
 
     const int m = margin();
-    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, this);
-    QStyleOption separatorOption;
-    separatorOption.initFrom(this);
-    separatorOption.state |= QStyle::State_Horizontal;
-    const int separatorWidth =
-        style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, &separatorOption, this);
+    const int gap = spacing();
+    const int separator = separatorWidth();
     const QSize button = buttonSize();
     // The buttons take the height of the line, as in a tool bar that is lower
     // than their natural size.
@@ -188,10 +195,10 @@ void ChartToolStrip::layOut() const {
     int end = m;
     for (QAction* action : actions()) {
         if (!action->isVisible()) continue;
-        const int w = action->isSeparator() ? separatorWidth : button.width();
+        const int w = action->isSeparator() ? separator : button.width();
         m_items.push_back({action, QRect(x, m, w, lineHeight)});
         end = x + w;
-        x = end + spacing;
+        x = end + gap;
     }
     if (end <= width() - m) return;
 
@@ -200,7 +207,7 @@ void ChartToolStrip::layOut() const {
     const int extent = style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, this);
     m_extension = QRect(width() - m - extent + 1, m, extent, lineHeight);
     for (Item& item : m_items) {
-        if (item.rect.right() + 1 > m_extension.left() - spacing) item.rect = QRect();
+        if (item.rect.right() + 1 > m_extension.left() - gap) item.rect = QRect();
     }
 }
 
@@ -227,20 +234,16 @@ QList<QAction*> ChartToolStrip::overflowActions() const {
 }
 
 QSize ChartToolStrip::sizeHint() const {
-    const int m = margin();
-    const int spacing = style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, this);
-    const int separatorWidth =
-        style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this);
     const QSize button = buttonSize();
     int w = 0;
     int count = 0;
     for (const QAction* action : actions()) {
         if (!action->isVisible()) continue;
-        w += action->isSeparator() ? separatorWidth : button.width();
+        w += action->isSeparator() ? separatorWidth() : button.width();
         ++count;
     }
-    if (count > 1) w += (count - 1) * spacing;
-    return QSize(w + 2 * m, button.height() + 2 * m);
+    if (count > 1) w += (count - 1) * spacing();
+    return QSize(w + 2 * margin(), button.height() + 2 * margin());
 }
 
 QSize ChartToolStrip::minimumSizeHint() const {

@@ -67,6 +67,8 @@ private:
 
     void layOut() const;
     int margin() const;
+    int spacing() const;
+    int separatorWidth() const;
     QSize buttonSize() const;
     int itemAt(const QPoint& pos) const;
     void initButtonOption(QStyleOptionToolButton* option, const QRect& rect, int index) const;

@@ -277,7 +277,9 @@ TEST_F(ChartStorage, TimeAxisSurvivesPenRemovalCopyAndHalving) {
         if (::testing::Test::HasFailure()) return;
         for (int p = 0; p < 3; ++p) {
             const bool drawn = std::find(c.drawn.begin(), c.drawn.end(), p) != c.drawn.end();
-            if (!drawn) EXPECT_EQ(points(chart, p + 1), 0) << p;
+            if (!drawn) {
+                EXPECT_EQ(points(chart, p + 1), 0) << p;
+            }
         }
     }
 }
