@@ -24,7 +24,6 @@ namespace charts {
 namespace {
 
 constexpr int kIconSize = 16;
-const char* const kImageProperty = "image";
 
 // Images of `ImageList1` (1-based). The three toggles show their state by
 // image: Scroll 7 off / 8 on, Legend 9 / 10, grid 11 / 14.
@@ -207,7 +206,7 @@ void frmChart::createToolbarCommands() {
 
 int frmChart::toolbarImage(const QString& key) const {
     for (const QAction* action : m_toolbar->actions()) {
-        if (action->objectName() == key) return action->property(kImageProperty).toInt();
+        if (action->objectName() == key) return action->data().toInt();
     }
     return 0;
 }
@@ -217,7 +216,9 @@ void frmChart::setToolbarImage(const QString& key, int image) {
         if (action->objectName() != key || action->isSeparator()) continue;
         action->setIcon(m_collection ? m_collection->toolbarPicture(image, toolbarPicture)
                                      : toolbarPicture(image));
-        action->setProperty(kImageProperty, image);
+        // The action's own data, not a named property: that would give each of
+        // the 24 charts' buttons a table of its own.
+        action->setData(image);
     }
 }
 
