@@ -16,11 +16,8 @@
 #include "comm/data_client.h"
 #include "comm/remote_control.h"
 #include "comm/tcp_control.h"
-#include "options/option_rules.h"
 #include "options/server_programs.h"
-#include "platform/dialogs.h"
 #include "shell/app_context.h"
-#include "shell/machine_registry.h"
 #include "shell/settings_keys.h"
 
 namespace options {
@@ -30,19 +27,15 @@ namespace o = shell::keys::options;
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-// Source numbers of the links, as the data client counts them.
-constexpr int kPrimary = 1;
-constexpr int kAdditional = 2;
-constexpr int kThird = 4;
+constexpr int kPrimary = StartUpActions::kPrimary;
+constexpr int kAdditional = StartUpActions::kAdditional;
+constexpr int kThird = StartUpActions::kThird;
 
-QLineEdit* numberBox(const QString& text, QWidget* parent) {
-    auto* box = new QLineEdit(text, parent);
+// The load gives every box its text.
+QLineEdit* numberBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
     box->setAlignment(Qt::AlignRight);
     return box;
-}
-
-QString boxValue(const QCheckBox* box) {
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 }  // namespace
@@ -63,12 +56,21 @@ struct frmStartUp::ServerRow {
 
 frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
                        OptionsLinks links, QString programFolder, QWidget* parent)
+    : frmStartUp(app, dialogs, host, links, std::move(programFolder), std::nullopt, parent) {}
+
+frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
+                       OptionsLinks links, QString programFolder, const StartUpValues& loaded,
+                       QWidget* parent)
+    : frmStartUp(app, dialogs, host, links, std::move(programFolder),
+                 std::optional<StartUpValues>(loaded), parent) {}
+
+frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
+                       OptionsLinks links, QString programFolder,
+                       std::optional<StartUpValues> loaded, QWidget* parent)
     : QDialog(parent),
       m_app(app),
-      m_dialogs(dialogs),
-      m_host(host),
       m_links(links),
-      m_programFolder(std::move(programFolder)) {
+      m_actions(app, dialogs, host, links, std::move(programFolder)) {
     setObjectName(QStringLiteral("frmStartUp"));
     setWindowTitle(QStringLiteral("Program Options"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -76,8 +78,11 @@ frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, Optio
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     buildLayout();
+    // The load does what the handlers would do for what it changes; the
+    // controls take its outcome before they have handlers.
+    if (!loaded) loaded = m_actions.load(this);
+    applyValues(*loaded);
     connectHandlers();
-    Form_Load();
 }
 
 frmStartUp::~frmStartUp() = default;
@@ -97,12 +102,11 @@ void frmStartUp::buildLayout() {
         QComboBox** list;
         QLineEdit** ip;
         QLineEdit** port;
-        const char* portText;
         QLabel** status;
     } servers[] = {
-        {"Primary data server", &cmbPrimaryServer, &RemoteIP, &RemotePort, "6850", &lblStatus},
-        {"Additional data server", &cmbServer, &RemoteIP2, &RemotePort2, "6851", &lblStatus2},
-        {"No data providing server", &cmbServer3, &RemoteIP3, &RemotePort3, "6852", &lblStatus3},
+        {"Primary data server", &cmbPrimaryServer, &RemoteIP, &RemotePort, &lblStatus},
+        {"Additional data server", &cmbServer, &RemoteIP2, &RemotePort2, &lblStatus2},
+        {"No data providing server", &cmbServer3, &RemoteIP3, &RemotePort3, &lblStatus3},
     };
     int i = 0;
     for (const auto& s : servers) {
@@ -111,14 +115,13 @@ void frmStartUp::buildLayout() {
         *s.list = new QComboBox(frame);
         (*s.list)->setEditable(true);
         (*s.list)->setInsertPolicy(QComboBox::NoInsert);
-        *s.ip = numberBox(kLoopback, frame);
+        *s.ip = numberBox(frame);
         (*s.ip)->setToolTip(ipTip);
-        (*s.ip)->hide();
         Label[std::size_t(i)] = new QLabel(QStringLiteral("Local TCP Port"), frame);
         Label[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *s.port = numberBox(QLatin1String(s.portText), frame);
+        *s.port = numberBox(frame);
         (*s.port)->setToolTip(portTip);
-        *s.status = new QLabel(QStringLiteral("Closed"), frame);
+        *s.status = new QLabel(frame);
         g->addWidget(*s.list, 0, 0, 1, 2);
         g->addWidget(Label[std::size_t(i)], 1, 0);
         g->addWidget(*s.ip, 1, 0);
@@ -131,9 +134,9 @@ void frmStartUp::buildLayout() {
     auto* g8 = new QGridLayout(frame8);
     HW0 = new QCheckBox(frame8);
     HW0->setToolTip(QStringLiteral("Open TCPIP port to allow incoming communication and control"));
-    ServerPort = numberBox(QStringLiteral("6852"), frame8);
+    ServerPort = numberBox(frame8);
     ServerPort->setToolTip(portTip);
-    lblServerStatus = new QLabel(QStringLiteral("Closed"), frame8);
+    lblServerStatus = new QLabel(frame8);
     lblBindAddress = new QLabel(frame8);
     g8->addWidget(HW0, 0, 0);
     g8->addWidget(ServerPort, 0, 1);
@@ -170,13 +173,12 @@ void frmStartUp::buildLayout() {
             buttons->addButton(b, k);
             v->addWidget(b);
         }
-        (*grp.buttons)[1]->setChecked(true);
         files->addWidget(frame);
     }
     auto* safety = new QGroupBox(QStringLiteral("Safety"), frame2);
     auto* gs = new QGridLayout(safety);
     Start[1] = new QCheckBox(QStringLiteral("Autosave every"), safety);
-    AutoSaveTime = numberBox(QStringLiteral("60"), safety);
+    AutoSaveTime = numberBox(safety);
     Start[2] = new QCheckBox(QStringLiteral("Delete Autosave File on Exit"), safety);
     gs->addWidget(Start[1], 0, 0);
     gs->addWidget(AutoSaveTime, 0, 1);
@@ -192,7 +194,7 @@ void frmStartUp::buildLayout() {
     Frame4 = new QWidget(Frame5);
     auto* g4 = new QGridLayout(Frame4);
     g4->setContentsMargins(0, 0, 0, 0);
-    txtScreenSaverTime = numberBox(QStringLiteral("10"), Frame4);
+    txtScreenSaverTime = numberBox(Frame4);
     g4->addWidget(txtScreenSaverTime, 0, 0);
     g4->addWidget(new QLabel(QStringLiteral("min timeout"), Frame4), 0, 1);
     auto* ssButtons = new QButtonGroup(Frame4);
@@ -202,10 +204,8 @@ void frmStartUp::buildLayout() {
         ssButtons->addButton(SS[std::size_t(k)], k);
         g4->addWidget(SS[std::size_t(k)], k + 1, 0, 1, 2);
     }
-    SS[0]->setChecked(true);
     g5->addWidget(SW1);
     g5->addWidget(Frame4);
-    Frame4->hide();
     top->addWidget(Frame5, 1, 1);
 
     // Temperature, autostart, OK
@@ -215,7 +215,7 @@ void frmStartUp::buildLayout() {
         "properties");
     frame9->setToolTip(tempTip);
     auto* h9 = new QHBoxLayout(frame9);
-    txtNormTemp = numberBox(QStringLiteral("25"), frame9);
+    txtNormTemp = numberBox(frame9);
     txtNormTemp->setToolTip(tempTip);
     h9->addWidget(txtNormTemp);
     h9->addWidget(new QLabel(QStringLiteral("degC"), frame9));
@@ -226,6 +226,37 @@ void frmStartUp::buildLayout() {
     bottom->addWidget(cmdOK);
     bottom->addWidget(Start[0]);
     top->addLayout(bottom, 2, 1);
+}
+
+void frmStartUp::applyValues(const StartUpValues& v) {
+    HW0->setChecked(v.openPort);
+    ServerPort->setText(v.serverPort);
+    lblServerStatus->setText(v.serverStatus);
+    lblBindAddress->setText(v.bindAddress);
+    SW1->setChecked(v.saverOn);
+    Frame4->setVisible(v.saverOn);
+    txtScreenSaverTime->setText(v.saverTime);
+    SS[std::size_t(v.saverType)]->setChecked(true);
+    txtNormTemp->setText(v.normTemp);
+    const int sources[] = {kPrimary, kAdditional, kThird};
+    const std::array<QLabel*, 3> statuses{lblStatus, lblStatus2, lblStatus3};
+    for (int i = 0; i < 3; ++i) {
+        const StartUpValues::Server& shown = v.servers[std::size_t(i)];
+        ServerRow r = row(sources[i]);
+        r.list->clear();
+        r.list->addItems(shown.items);
+        r.list->setCurrentText(shown.text);
+        r.ip->setText(shown.ip);
+        r.port->setText(shown.port);
+        r.ip->setVisible(shown.remote);
+        r.label->setVisible(!shown.remote);
+        statuses[std::size_t(i)]->setText(shown.status);
+    }
+    for (std::size_t k = 0; k < 3; ++k) Start[k]->setChecked(v.start[k]);
+    AutoSaveTime->setText(v.autoSaveTime);
+    INI[std::size_t(v.iniFile)]->setChecked(true);
+    EVT[std::size_t(v.eventsFile)]->setChecked(true);
+    LOG[std::size_t(v.logFile)]->setChecked(true);
 }
 
 void frmStartUp::connectHandlers() {
@@ -242,14 +273,19 @@ void frmStartUp::connectHandlers() {
         box->installEventFilter(this);
     }
     connect(HW0, &QCheckBox::toggled, this, [this] { HW_Click(); });
-    connect(ServerPort, &QLineEdit::textChanged, this, [this] { ServerPort_Change(); });
+    connect(ServerPort, &QLineEdit::textChanged, this,
+            [this] { m_actions.setServerPort(ServerPort->text()); });
     for (int k = 0; k < 3; ++k) {
         connect(Start[std::size_t(k)], &QCheckBox::toggled, this, [this, k] { Start_Click(k); });
     }
-    connect(AutoSaveTime, &QLineEdit::textChanged, this, [this] { AutoSaveTime_Change(); });
-    connect(txtNormTemp, &QLineEdit::textChanged, this, [this] { txtNormTemp_Change(); });
-    connect(txtScreenSaverTime, &QLineEdit::textChanged, this,
-            [this] { txtScreenSaverTime_Change(); });
+    using Box = StartUpActions::TextBox;
+    const std::pair<QLineEdit*, Box> boxes[] = {{AutoSaveTime, Box::AutoSaveTime},
+                                                {txtNormTemp, Box::NormTemp},
+                                                {txtScreenSaverTime, Box::ScreenSaverTime}};
+    for (const auto& [edit, box] : boxes) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, edit = edit, box = box] { textChanged(box, edit); });
+    }
     connect(SW1, &QCheckBox::toggled, this, [this] { SW_Click(); });
     const struct {
         std::array<QRadioButton*, 3>* buttons;
@@ -263,7 +299,7 @@ void frmStartUp::connectHandlers() {
             const char* key = g.key;
             connect((*g.buttons)[std::size_t(k)], &QRadioButton::toggled, this,
                     [this, key, k](bool on) {
-                        if (on) storeIndex(key, k);
+                        if (on) m_actions.storeIndex(key, k);
                     });
         }
     }
@@ -282,118 +318,18 @@ bool frmStartUp::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Store -------------------------------------------------------------------------------
 
-QString frmStartUp::read(const char* key, const char* def) const {
-    return m_app.store.read(shell::keys::kOptions, QLatin1String(key), QLatin1String(def));
-}
-
 void frmStartUp::write(const QString& key, const QString& value) {
     m_app.store.write(shell::keys::kOptions, key, value);
 }
 
-void frmStartUp::storeIndex(const char* key, int index) {
-    write(QLatin1String(key), QString::number(index));
-}
-
-// ---- Load --------------------------------------------------------------------------------
-
-void frmStartUp::Form_Load() {
-    m_loading = true;
-    const shell::DecimalChars& dc = m_app.state.decimalChars;
-    auto index = [&](const shell::keys::Key& key) {
-        return storedIndex(read(key.name, key.defaultValue), dc);
-    };
-    auto setBox = [&](QCheckBox* box, const shell::keys::Key& key) {
-        // A stored text that is no number leaves the box as it is.
-        if (const auto v = index(key)) box->setChecked(*v != 0);
-    };
-    auto select = [&](std::array<QRadioButton*, 3>& buttons, const shell::keys::Key& key) {
-        const auto v = index(key);
-        if (v && *v >= 0 && *v < 3) buttons[std::size_t(*v)]->setChecked(true);
-    };
-
-    // 1. The listener.
-    if (const auto open = index(o::kOpenPort)) HW0->setChecked(*open == 1);
-    ServerPort->setText(read(o::kServerPort.name, o::kServerPort.defaultValue));
-    if (const comm::RemoteControl* rc = m_links.remoteControl) {
-        lblBindAddress->setText(QStringLiteral("on ") + rc->bindAddress().toString());
-    }
-    // 2.-5. Screen saver and temperature.
-    setBox(SW1, o::kScreenSaverOn);
-    txtScreenSaverTime->setText(read(o::kScreenSaverTime.name, o::kScreenSaverTime.defaultValue));
-    if (const auto t = floatOf(read(o::kNormTemp.name, o::kNormTemp.defaultValue), dc)) {
-        m_host.setNormTemp(*t);
-        txtNormTemp->setText(shell::singleText(*t, dc));
-    } else {
-        // A stored text that is no number would leave the temperature at 0 °C;
-        // the default takes its place instead.
-        m_host.setNormTemp(25.0f);
-        write(o::kNormTemp.key(), o::kNormTemp.def());
-        txtNormTemp->setText(o::kNormTemp.def());
-    }
-    select(SS, o::kScreenSaverType);
-    // 6. Servers.
-    loadServers();
-    // 7.-9. Safety and files.
-    setBox(Start[0], o::kAutostart);
-    setBox(Start[1], o::kAutosave);
-    setBox(Start[2], o::kAutosaveDelete);
-    if (const auto minutes = index(o::kAutosaveTime)) {
-        AutoSaveTime->setText(QString::number(*minutes));
-    }
-    select(INI, o::kIniFile);
-    select(EVT, o::kEventsFile);
-    select(LOG, o::kLogFile);
-    // 10. Link states.
-    showLinkStates();
-    m_loading = false;
-
-    // The saver watches only once the user has switched it on: now, or in
-    // an earlier run whose "1" the store keeps.
-    Frame4->setVisible(SW1->isChecked());
-    if (SW1->isChecked()) m_host.setScreenSaverLoaded(true);
-}
-
-void frmStartUp::loadServers() {
-    const ServerProgramLists lists = serverProgramLists(programFolderEntries(m_programFolder));
-    cmbPrimaryServer->clear();
-    cmbServer->clear();
-    cmbServer3->clear();
-    cmbPrimaryServer->addItems(lists.primary);
-    cmbPrimaryServer->addItem(kRemote);
-    for (QComboBox* list : {cmbServer, cmbServer3}) {
-        list->addItem(kNone);
-        list->addItems(lists.others);
-        list->addItem(kRemote);
-    }
-    shell::ServerSettings& sv = m_app.servers;
-    const ServerListTexts texts = serverListTexts(lists, sv);
-    // Setting a list's text is no choice: nothing is re-made here.
-    cmbPrimaryServer->setCurrentText(texts.primary);
-    cmbServer->setCurrentText(texts.additional);
-    cmbServer3->setCurrentText(texts.third);
-    sv.PrimaryServer = texts.primary;
-
-    for (int source : {kAdditional, kThird, kPrimary}) {
-        ServerRow r = row(source);
-        r.ip->setText(r.address);
-        r.port->setText(r.portText);
-        const bool remote = r.list->currentText() == kRemote;
-        r.ip->setVisible(remote);
-        r.label->setVisible(!remote);
-        if (comm::TCPControl* l = link(source)) {
-            l->setRemoteComputer(remote ? r.ip->text() : kLoopback);
-            if (remote) l->setPortNr(r.portText);
-        }
-    }
-    m_app.state.HasAdditional = texts.hasAdditional;
-}
+// ---- Link states -------------------------------------------------------------------------
 
 void frmStartUp::showLinkStates() {
     const std::pair<QLabel*, comm::TCPControl*> labels[] = {
         {lblStatus, link(kPrimary)},
         {lblStatus2, link(kAdditional)},
         {lblStatus3, link(kThird)},
-        {lblServerStatus, listener()},
+        {lblServerStatus, m_actions.listener()},
     };
     for (const auto& [label, l] : labels) {
         if (l) label->setText(l->ConnectState());
@@ -404,72 +340,22 @@ void frmStartUp::showLinkStates() {
 
 void frmStartUp::Start_Click(int index) {
     QCheckBox* box = Start[std::size_t(index)];
-    if (index == 1) {
-        write(o::kAutosave.key(), boxValue(box));
-        return;
-    }
-    if (index == 2) {
-        write(o::kAutosaveDelete.key(), boxValue(box));
-        return;
-    }
-    const QString runOnce = shell::registry::kRunOnceKey + QLatin1Char('\\');
-    if (!box->isChecked()) {
-        write(o::kAutostart.key(), boxValue(box));
-        m_app.registry.DeleteRegValue(shell::RegistryRoot::HKEY_LOCAL_MACHINE, runOnce,
-                                      shell::registry::kAutostartValue);
-        return;
-    }
-    QString error;
-    if (m_app.registry.tryWriteRegString(shell::RegistryRoot::HKEY_LOCAL_MACHINE, runOnce,
-                                         shell::registry::kAutostartValue,
-                                         shell::autostartProgramPath(m_programFolder), &error)) {
-        write(o::kAutostart.key(), boxValue(box));
-        return;
-    }
     // Not stored as on: clearing the box stores "0".
-    m_dialogs.message(
-        this,
-        {QStringLiteral("The autostart entry could not be written.") + QLatin1Char('\n') + error,
-         QString(), platform::MessageButtons::Ok, platform::MessageIcon::Critical});
-    box->setChecked(false);
+    if (!m_actions.startChanged(index, box->isChecked(), this)) box->setChecked(false);
 }
 
-void frmStartUp::AutoSaveTime_Change() {
-    const QString text = AutoSaveTime->text();
-    const QString fixed = autosaveTimeText(text, m_app.state.decimalChars);
+void frmStartUp::textChanged(StartUpActions::TextBox box, QLineEdit* edit) {
+    const QString text = edit->text();
+    const QString fixed = m_actions.fixedText(box, text);
     if (fixed != text) {
-        AutoSaveTime->setText(fixed);  // raises this handler for the corrected text
+        edit->setText(fixed);  // raises this handler for the corrected text
         return;
     }
-    write(o::kAutosaveTime.key(), text);
-}
-
-void frmStartUp::txtNormTemp_Change() {
-    const QString text = txtNormTemp->text();
-    const QString stored = read(o::kNormTemp.name, o::kNormTemp.defaultValue);
-    const QString fixed = normTempText(text, stored, m_app.state.decimalChars);
-    if (fixed != text) {
-        txtNormTemp->setText(fixed);
-        return;
-    }
-    write(o::kNormTemp.key(), text);
-    if (const auto t = floatOf(text, m_app.state.decimalChars)) m_host.setNormTemp(*t);
-    m_host.recalcCharts();
-}
-
-void frmStartUp::txtScreenSaverTime_Change() {
-    const QString text = txtScreenSaverTime->text();
-    const QString fixed = screenSaverTimeText(text, m_app.state.decimalChars);
-    if (fixed != text) {
-        txtScreenSaverTime->setText(fixed);
-        return;
-    }
-    write(o::kScreenSaverTime.key(), text);
+    m_actions.storeText(box, text);
 }
 
 void frmStartUp::SW_Click() {
-    write(o::kScreenSaverOn.key(), boxValue(SW1));
-    if (!m_loading || !SW1->isChecked()) m_host.setScreenSaverLoaded(SW1->isChecked());
+    m_actions.setScreenSaverOn(SW1->isChecked());
     Frame4->setVisible(SW1->isChecked());
 }
 
@@ -489,14 +375,6 @@ frmStartUp::ServerRow frmStartUp::row(int source) {
     return {cmbPrimaryServer, RemoteIP,      RemotePort,     Label[0],
             sv.PrimaryServer, sv.PrimaryIP,  sv.PrimaryPort, o::kPrimaryDataServer,
             o::kRemoteIP,     o::kRemotePort};
-}
-
-comm::TCPControl* frmStartUp::link(int source) const {
-    return m_links.dataClient ? m_links.dataClient->link(source) : nullptr;
-}
-
-comm::TCPControl* frmStartUp::listener() const {
-    return m_links.dataClient ? &m_links.dataClient->TCPServer() : nullptr;
 }
 
 void frmStartUp::chooseServer(int source, const QString& text) {
@@ -546,39 +424,7 @@ void frmStartUp::ApplyPrimaryServer() { applyServer(kPrimary); }
 void frmStartUp::ApplyAdditionalServer() { applyServer(kAdditional); }
 void frmStartUp::ApplyThirdServer() { applyServer(kThird); }
 
-void frmStartUp::openListener() {
-    if (m_links.remoteControl && m_links.remoteControl->TCPServer()) {
-        m_links.remoteControl->openPort();
-    } else if (comm::TCPControl* l = listener()) {
-        l->Connect(true);
-    }
-}
-
-void frmStartUp::closeListener() {
-    if (comm::TCPControl* l = listener()) l->Connect(false, true);
-}
-
-void frmStartUp::HW_Click() {
-    const QString value = boxValue(HW0);
-    if (value == read(o::kOpenPort.name, o::kOpenPort.defaultValue)) return;
-    write(o::kOpenPort.key(), value);
-    if (HW0->isChecked()) {
-        openListener();
-    } else {
-        closeListener();
-    }
-}
-
-void frmStartUp::ServerPort_Change() {
-    comm::TCPControl* l = listener();
-    const QString text = ServerPort->text();
-    if (l && text == l->PortNr()) return;
-    closeListener();
-    write(o::kServerPort.key(), text);
-    // A text that is no port leaves the listener on its port.
-    if (l) l->setPortNr(text);
-    if (read(o::kOpenPort.name, o::kOpenPort.defaultValue) != QLatin1String("0")) openListener();
-}
+void frmStartUp::HW_Click() { m_actions.setOpenPort(HW0->isChecked()); }
 
 // ---- OK ------------------------------------------------------------------------------------
 

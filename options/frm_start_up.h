@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <optional>
+
+#include "options/start_up_actions.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -14,51 +17,25 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace shell {
-struct AppContext;
-}
-namespace comm {
-class frmDataClient;
-class RemoteControl;
-class TCPControl;
-}  // namespace comm
-namespace platform {
-class Dialogs;
-}
-
 namespace options {
-
-// What the options dialog changes outside the windows of the options.
-class OptionsHost {
-public:
-    virtual ~OptionsHost() = default;
-    // `NormTemp`, the temperature the pens are corrected to.
-    virtual void setNormTemp(float celsius) = 0;
-    // Every chart window recalculates its four pens.
-    virtual void recalcCharts() = 0;
-    // Loads (starts watching for idle time) or unloads the screen saver.
-    virtual void setScreenSaverLoaded(bool loaded) = 0;
-};
-
-// The links the "Communication" group re-makes; either may be null (nothing
-// to re-make then).
-struct OptionsLinks {
-    comm::frmDataClient* dataClient = nullptr;
-    comm::RemoteControl* remoteControl = nullptr;
-};
 
 // "Program Options": every program option in one modeless dialog without
 // Cancel. Each control stores its key the moment it changes, and most changes
 // act at once (server links, the remote-control port, the charts, the
-// autostart launcher, the screen saver). Constructing it runs its load, which
-// brings every control in line with the store and so stores again what
-// differs from the layout.
+// autostart launcher, the screen saver). Constructing it runs its load
+// (`StartUpActions::load`), which brings every control in line with the store
+// and so stores again what differs from the layout; or it shows a load that
+// ran while it was not built.
 class frmStartUp : public QDialog {
     Q_OBJECT
 
 public:
     frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
                OptionsLinks links, QString programFolder, QWidget* parent = nullptr);
+    // Shows `loaded` without loading again; the labels as they are in it.
+    frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
+               OptionsLinks links, QString programFolder, const StartUpValues& loaded,
+               QWidget* parent = nullptr);
     ~frmStartUp() override;
 
     // OK: re-applies links whose boxes differ from the link, then unloads.
@@ -111,35 +88,26 @@ protected:
 private:
     struct ServerRow;
 
+    frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
+               OptionsLinks links, QString programFolder, std::optional<StartUpValues> loaded,
+               QWidget* parent);
     void buildLayout();
+    void applyValues(const StartUpValues& values);
     void connectHandlers();
-    void Form_Load();
-    void loadServers();
 
     void Start_Click(int index);
     void SW_Click();
     void HW_Click();
-    void ServerPort_Change();
-    void AutoSaveTime_Change();
-    void txtNormTemp_Change();
-    void txtScreenSaverTime_Change();
-    void storeIndex(const char* key, int index);
+    void textChanged(StartUpActions::TextBox box, QLineEdit* edit);
 
     void applyServer(int source);
     ServerRow row(int source);
-    comm::TCPControl* link(int source) const;
-    comm::TCPControl* listener() const;
-    void openListener();
-    void closeListener();
-    QString read(const char* key, const char* def) const;
+    comm::TCPControl* link(int source) const { return m_actions.link(source); }
     void write(const QString& key, const QString& value);
 
     shell::AppContext& m_app;
-    platform::Dialogs& m_dialogs;
-    OptionsHost& m_host;
     OptionsLinks m_links;
-    QString m_programFolder;
-    bool m_loading = false;
+    StartUpActions m_actions;
 };
 
 }  // namespace options

@@ -1,6 +1,8 @@
 #include "options/options_module.h"
 
 #include <QLabel>
+#include <array>
+#include <utility>
 
 #include "comm/data_client.h"
 #include "platform/desktop_entry.h"
@@ -22,16 +24,33 @@ OptionsModule::~OptionsModule() {
 
 frmStartUp& OptionsModule::startUp() {
     if (!m_startUp) {
-        m_startUp =
-            new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder, m_env.mainWindow);
+        if (m_loaded) {
+            const StartUpValues loaded = std::exchange(m_loaded, std::nullopt).value();
+            m_startUp = new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder,
+                                       loaded, m_env.mainWindow);
+        } else {
+            m_startUp = new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder,
+                                       m_env.mainWindow);
+        }
     }
     return *m_startUp;
 }
 
+void OptionsModule::loadOptions() {
+    if (m_startUp || m_loaded || m_loading) return;
+    // A link state reported during the load starts no second one.
+    m_loading = true;
+    // What the load has to tell (a failed autostart entry) comes over the
+    // main window, the window the dialog belongs to.
+    m_loaded = StartUpActions(m_app, m_dialogs, *this, m_links, m_env.programFolder)
+                   .load(m_env.mainWindow);
+    m_loading = false;
+}
+
 void OptionsModule::showProgramOptions() {
     frmStartUp& dialog = startUp();
-    // Loaded hidden during the start, before the main window stood where
-    // it stands: it opens over the main window's middle.
+    // Built now, or hidden before the main window stood where it stands: it
+    // opens over the main window's middle.
     if (!dialog.isVisible()) {
         dialog.adjustSize();
         shell::centreOnParent(&dialog, m_env.mainWindow);
@@ -60,19 +79,26 @@ void OptionsModule::showShortcutMaker() {
 }
 
 void OptionsModule::setLinkStatusLabel(int source, const QString& text) {
-    // The primary link's "..." comes at each of its state changes, and loads
-    // the dialog as touching its label does.
-    if (source == 1 && text == QLatin1String("...")) startUp();
-    if (!m_startUp) return;
-    QLabel* label = source == 1   ? m_startUp->lblStatus
-                    : source == 2 ? m_startUp->lblStatus2
-                    : source == 4 ? m_startUp->lblStatus3
-                                  : nullptr;
-    if (label) label->setText(text);
+    // The primary link's "..." comes at each of its state changes, and runs
+    // the dialog's load as touching its label does.
+    if (source == 1 && text == QLatin1String("...")) loadOptions();
+    const int row = source == 1 ? 0 : source == 2 ? 1 : source == 4 ? 2 : -1;
+    if (row < 0) return;
+    if (m_startUp) {
+        const std::array<QLabel*, 3> labels{m_startUp->lblStatus, m_startUp->lblStatus2,
+                                            m_startUp->lblStatus3};
+        labels[std::size_t(row)]->setText(text);
+    } else if (m_loaded) {
+        m_loaded->servers[std::size_t(row)].status = text;
+    }
 }
 
 void OptionsModule::setServerStatusLabel(const QString& state) {
-    if (m_startUp) m_startUp->lblServerStatus->setText(state);
+    if (m_startUp) {
+        m_startUp->lblServerStatus->setText(state);
+    } else if (m_loaded) {
+        m_loaded->serverStatus = state;
+    }
 }
 
 void OptionsModule::setNormTemp(float celsius) {

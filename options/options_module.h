@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "comm/remote_control.h"
 #include "options/frm_shortcut.h"
@@ -31,6 +32,10 @@ public:
 // screen saver (while switched on). The program creates it and hands it the
 // links and the charts; the main window reaches it as its OptionsService, the
 // data client through the status-label calls.
+//
+// The dialog's load may run before the dialog is needed (the primary link's
+// state during the start): its values and the status labels set since are
+// kept here then, and the dialog shows them when it is first shown.
 class OptionsModule : public QObject,
                       public shell::OptionsService,
                       public comm::RemotePortStatusView,
@@ -58,9 +63,13 @@ public:
     // `NormTemp`: 0 until the options dialog's first load.
     float NormTemp() const { return m_normTemp; }
 
-    // The dialog, loaded (hidden) when it is not.
+    // The dialog, built (hidden) when it is not: it shows the load that ran
+    // meanwhile, or loads now.
     frmStartUp& startUp();
     frmStartUp* startUpIfLoaded() const { return m_startUp; }
+    // The dialog's load has run since it was last closed: the dialog holds
+    // its values, or they wait for it here.
+    bool optionsLoaded() const { return m_startUp || m_loaded; }
     frmShortcut* shortcutIfLoaded() const { return m_shortcut; }
     frmSS* screenSaverIfLoaded() const { return m_saver; }
 
@@ -68,7 +77,8 @@ public:
     void showProgramOptions() override;
     void showShortcutMaker() override;
 
-    // What the data client shows: the primary link's "..." loads the dialog.
+    // What the data client shows: the primary link's "..." runs the dialog's
+    // load.
     bool linkLabelsVisible() const { return m_startUp && m_startUp->isVisible(); }
     void setLinkStatusLabel(int source, const QString& text);
 
@@ -77,6 +87,9 @@ public:
     void setServerStatusLabel(const QString& state) override;
 
 private:
+    // The dialog's load without the dialog, unless it ran already.
+    void loadOptions();
+
     // OptionsHost
     void setNormTemp(float celsius) override;
     void recalcCharts() override;
@@ -91,6 +104,9 @@ private:
     SaverValuesWindow* m_values = nullptr;
     float m_normTemp = 0.0f;
     QPointer<frmStartUp> m_startUp;
+    // The load's values while the dialog is not built.
+    std::optional<StartUpValues> m_loaded;
+    bool m_loading = false;
     QPointer<frmShortcut> m_shortcut;
     QPointer<frmSS> m_saver;
 };

@@ -387,10 +387,11 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
 TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
     shell::frmTerminal& t = program->terminal();
     options::OptionsModule& o = program->options();
-    // The primary link reported its state during the start: the dialog loaded
-    // hidden and set the temperature; the screen saver waits to be switched on.
-    ASSERT_TRUE(waitFor([&] { return o.startUpIfLoaded() != nullptr; }));
-    EXPECT_FALSE(o.startUpIfLoaded()->isVisible());
+    // The primary link reported its state during the start: the dialog's load
+    // ran, without the dialog, and set the temperature; the screen saver waits
+    // to be switched on.
+    ASSERT_TRUE(waitFor([&] { return o.optionsLoaded(); }));
+    EXPECT_EQ(o.startUpIfLoaded(), nullptr);
     EXPECT_EQ(o.NormTemp(), 25.0f);
     EXPECT_EQ(program->charts().context().transform.NormTemp, 25.0f);
     EXPECT_EQ(o.screenSaverIfLoaded(), nullptr);

@@ -10,7 +10,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "comm/data_client.h"
 #include "comm/device_info.h"
@@ -301,15 +303,17 @@ TEST_F(StartUpTest, RemoteControlPortOpensMovesAndClosesAtOnce) {
     EXPECT_EQ(c.TCPServer().listeningPort(), 0);
 }
 
-TEST_F(StartUpTest, ThePrimaryLinksStateLoadsTheDialogHiddenAndOkUnloadsIt) {
+TEST_F(StartUpTest, ThePrimaryLinksStateRunsTheLoadWithoutTheDialogAndOkUnloadsIt) {
     optionstest::RecordingLauncher launcher;
     options::OptionsModule::Environment env;
     env.programFolder = folder.path();
     env.desktopFolder = folder.path();
     options::OptionsModule module(*app, dialogs, launcher, env);
     EXPECT_EQ(module.startUpIfLoaded(), nullptr);
+    EXPECT_FALSE(module.optionsLoaded());
     module.setLinkStatusLabel(1, "...");
-    ASSERT_NE(module.startUpIfLoaded(), nullptr);
+    EXPECT_TRUE(module.optionsLoaded());
+    EXPECT_EQ(module.startUpIfLoaded(), nullptr) << "built when it is shown";
     EXPECT_FALSE(module.linkLabelsVisible());
     EXPECT_EQ(module.NormTemp(), 25.0f);
     EXPECT_EQ(module.screenSaverIfLoaded(), nullptr) << "off until switched on";
@@ -330,6 +334,165 @@ TEST_F(StartUpTest, ThePrimaryLinksStateLoadsTheDialogHiddenAndOkUnloadsIt) {
     EXPECT_TRUE(module.screenSaverIfLoaded()->Timer1().isActive());
     module.startUpIfLoaded()->SW1->click();
     EXPECT_EQ(module.screenSaverIfLoaded(), nullptr);
+}
+
+// The load runs when the primary link first reports; the dialog comes when it
+// is shown and shows that load, with the labels set since, as a dialog loaded
+// hidden at that moment would: what the store says later is not its.
+TEST_F(StartUpTest, TheDialogShownLaterShowsTheLoadAndTheLabelsSetMeanwhile) {
+    optionstest::RecordingLauncher launcher;
+    options::OptionsModule::Environment env;
+    env.programFolder = folder.path();
+    env.desktopFolder = folder.path();
+    options::OptionsModule module(*app, dialogs, launcher, env);
+    write("NormTemp", "30");
+    write("Autosavetime", "0");
+    write("ScreenSaverTime", "0.2");
+    write("LOG File", "2");
+    module.setLinkStatusLabel(1, "...");
+    // The load's work is done now.
+    EXPECT_EQ(module.NormTemp(), 30.0f);
+    EXPECT_EQ(option("Autosavetime"), "1");
+    EXPECT_EQ(option("ScreenSaverTime"), "0.5");
+    EXPECT_EQ(option("Autosave"), "1");
+    EXPECT_EQ(option("AutosaveDelete"), "1");
+
+    module.setLinkStatusLabel(2, "Connecting");
+    module.setLinkStatusLabel(4, "Error");
+    module.setServerStatusLabel("Listening");
+    write("NormTemp", "40");
+    write("LOG File", "0");
+    module.setLinkStatusLabel(1, "...");  // loads nothing again
+    EXPECT_EQ(module.NormTemp(), 30.0f);
+    EXPECT_EQ(module.startUpIfLoaded(), nullptr);
+
+    module.showProgramOptions();
+    frmStartUp* d = module.startUpIfLoaded();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->txtNormTemp->text(), "30");
+    EXPECT_EQ(d->AutoSaveTime->text(), "1");
+    EXPECT_TRUE(d->Start[1]->isChecked());
+    EXPECT_TRUE(d->Start[2]->isChecked());
+    EXPECT_EQ(d->txtScreenSaverTime->text(), "0.5");
+    EXPECT_TRUE(d->LOG[2]->isChecked());
+    EXPECT_TRUE(d->INI[1]->isChecked());
+    EXPECT_EQ(d->cmbPrimaryServer->currentText(), "Ryx_Server");
+    EXPECT_EQ(d->cmbServer->count(), 4);
+    EXPECT_EQ(d->RemotePort2->text(), "6851");
+    EXPECT_TRUE(d->RemoteIP->isHidden());
+    EXPECT_FALSE(d->Label[0]->isHidden());
+    EXPECT_TRUE(d->Frame4->isHidden());
+    EXPECT_EQ(d->lblStatus->text(), "...");
+    EXPECT_EQ(d->lblStatus2->text(), "Connecting");
+    EXPECT_EQ(d->lblStatus3->text(), "Error");
+    EXPECT_EQ(d->lblServerStatus->text(), "Listening");
+    // Built, it stores nothing again; its boxes act as the user changes them.
+    EXPECT_EQ(option("NormTemp"), "40");
+    EXPECT_EQ(option("LOG File"), "0");
+    EXPECT_EQ(module.NormTemp(), 30.0f);
+    d->txtNormTemp->setText("35");
+    EXPECT_EQ(module.NormTemp(), 35.0f);
+    d->LOG[1]->click();
+    EXPECT_EQ(option("LOG File"), "1");
+    module.setLinkStatusLabel(4, "Closed");
+    EXPECT_EQ(d->lblStatus3->text(), "Closed");
+
+    // Closed, the next "..." loads again from the store as it is then.
+    d->cmdOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(module.optionsLoaded());
+    write("NormTemp", "20");
+    module.setLinkStatusLabel(1, "...");
+    EXPECT_EQ(module.NormTemp(), 20.0f);
+    module.showProgramOptions();
+    EXPECT_EQ(module.startUpIfLoaded()->txtNormTemp->text(), "20");
+}
+
+// The load sets each control to what the store holds, and a control's handler
+// runs only when that changes what the control shows: a stored text the
+// handler would store differently is stored again, one it would store as it
+// is, or one that leaves the control as laid out, is not touched.
+TEST_F(StartUpTest, TheLoadWithoutTheDialogStoresWhatItsControlsWouldStore) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* after;
+        std::function<bool(const frmStartUp&)> shown;
+    } cases[] = {
+        {"Open Port", "1", "1", [](const frmStartUp& d) { return d.HW0->isChecked(); }},
+        {"Open Port", " 1", "1", [](const frmStartUp& d) { return d.HW0->isChecked(); }},
+        {"Open Port", "2", "2", [](const frmStartUp& d) { return !d.HW0->isChecked(); }},
+        {"ServerPort", "7000", "7000",
+         [](const frmStartUp& d) { return d.ServerPort->text() == "7000"; }},
+        {"ScreenSaverOn", "2", "1",
+         [](const frmStartUp& d) { return d.SW1->isChecked() && !d.Frame4->isHidden(); }},
+        {"ScreenSaverOn", "x", "x", [](const frmStartUp& d) { return !d.SW1->isChecked(); }},
+        {"ScreenSaverType", "1", "1", [](const frmStartUp& d) { return d.SS[1]->isChecked(); }},
+        {"ScreenSaverType", "0", "0", [](const frmStartUp& d) { return d.SS[0]->isChecked(); }},
+        {"ScreenSaverTime", "10", "10",
+         [](const frmStartUp& d) { return d.txtScreenSaverTime->text() == "10"; }},
+        {"ScreenSaverTime", "abc", "10",
+         [](const frmStartUp& d) { return d.txtScreenSaverTime->text() == "10"; }},
+        {"NormTemp", "abc", "25",
+         [](const frmStartUp& d) { return d.txtNormTemp->text() == "25"; }},
+        {"Autosavetime", "60", "60",
+         [](const frmStartUp& d) { return d.AutoSaveTime->text() == "60"; }},
+        {"Autosavetime", "2.5", "2",
+         [](const frmStartUp& d) { return d.AutoSaveTime->text() == "2"; }},
+        {"Autosavetime", "-5", "1",
+         [](const frmStartUp& d) { return d.AutoSaveTime->text() == "1"; }},
+        {"Autosavetime", "99999", "99999",
+         [](const frmStartUp& d) { return d.AutoSaveTime->text() == "60"; }},
+        {"Autosave", "0", "0", [](const frmStartUp& d) { return !d.Start[1]->isChecked(); }},
+        {"INI File", "1", "1", [](const frmStartUp& d) { return d.INI[1]->isChecked(); }},
+        {"INI File", "0", "0", [](const frmStartUp& d) { return d.INI[0]->isChecked(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = '" + c.stored + "'");
+        app->store.deleteSection("Options");
+        write(c.key, c.stored);
+        optionstest::RecordingLauncher launcher;
+        options::OptionsModule::Environment env;
+        env.programFolder = folder.path();
+        env.desktopFolder = folder.path();
+        options::OptionsModule module(*app, dialogs, launcher, env);
+        module.setLinkStatusLabel(1, "...");
+        EXPECT_EQ(option(c.key), c.after);
+        EXPECT_EQ(module.screenSaverIfLoaded() != nullptr, option("ScreenSaverOn") == "1");
+        module.showProgramOptions();
+        ASSERT_NE(module.startUpIfLoaded(), nullptr);
+        EXPECT_TRUE(c.shown(*module.startUpIfLoaded()));
+        EXPECT_EQ(option(c.key), c.after);
+    }
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+}
+
+// An autostart entry the load cannot write is told at the load, over the main
+// window; the box then shows clear and "0" is stored, as the dialog does.
+TEST_F(StartUpTest, AnAutostartEntryTheLoadCannotWriteIsToldAtTheLoad) {
+    write("Autostart", "1");
+    QDir().rmpath(app->registry.autostartFolder());
+    QFile blocker(app->registry.autostartFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QWidget mainWindow;
+    optionstest::RecordingLauncher launcher;
+    options::OptionsModule::Environment env;
+    env.programFolder = folder.path();
+    env.desktopFolder = folder.path();
+    env.mainWindow = &mainWindow;
+    options::OptionsModule module(*app, dialogs, launcher, env);
+    module.setLinkStatusLabel(1, "...");
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(
+        dialogs.messageTexts().first().startsWith("The autostart entry could not be written."));
+    EXPECT_EQ(dialogs.asked().back().parent, &mainWindow);
+    EXPECT_EQ(option("Autostart"), "0");
+    module.showProgramOptions();
+    ASSERT_NE(module.startUpIfLoaded(), nullptr);
+    EXPECT_FALSE(module.startUpIfLoaded()->Start[0]->isChecked());
+    EXPECT_EQ(dialogs.messageTexts().size(), 1) << "showing it tells nothing again";
 }
 
 }  // namespace
