@@ -83,6 +83,13 @@ double ChartPropertiesHost::assignChart() {
     return m_form ? m_form->assignChart() : 1;
 }
 
+double ChartPropertiesHost::assignChartAndUnload() {
+    if (!m_form && frmChartProps::assignAndCloseUnbuilt(*this)) return 1;
+    const double result = assignChart();
+    unload();
+    return result;
+}
+
 void ChartPropertiesHost::hide() {
     if (m_form) m_form->hide();
 }

@@ -67,6 +67,9 @@ public:
     // The close request: refused (and the dialog stays, hidden) while a drawn
     // pen has no name.
     void unload() override;
+    // Without a dialog, none is built for it unless the closing would be
+    // refused: every chart of a layout being loaded comes this way.
+    double assignChartAndUnload() override;
     void Apply_Change() override;
     void deleteUnloaded() override;
 

@@ -141,6 +141,12 @@ void setToolbarButtonEnabled(frmChart& chart, const QString& key, bool enabled) 
     }
 }
 
+// The values window shows the pens anew (while it is shown).
+void refreshValuesWindow(ChartPropertiesHost& host) {
+    frmValues* values = host.valuesWindow();
+    if (values && host.context().ValuesShown) values->Make_Show_Setup();
+}
+
 // Controls that come and go keep their room, so the tab does not jump.
 template <typename W>
 W* keepRoom(W* widget) {
@@ -531,10 +537,7 @@ void frmChartProps::placeOverChart() {
     move(window->mapToGlobal(QPoint(0, 0)) + QPoint(8, 8));  // 120 twips into the chart window
 }
 
-void frmChartProps::refreshValues() {
-    frmValues* values = m_host.valuesWindow();
-    if (values && m_host.context().ValuesShown) values->Make_Show_Setup();
-}
+void frmChartProps::refreshValues() { refreshValuesWindow(m_host); }
 
 void frmChartProps::setTabCaption(int k, const QString& caption) { m_tabs->setTabText(k, caption); }
 
@@ -673,6 +676,107 @@ double frmChartProps::assignChart() {
     m_chartAssigned = true;
     m_cmdOK->setFocus();
     return 1;
+}
+
+bool frmChartProps::assignAndCloseUnbuilt(ChartPropertiesHost& host) {
+    ChartTables& t = host.context().tables;
+    // Form_Load without a chart window shows nothing, and the dialog goes.
+    frmChart* chart = host.charts().GRFchilds(t.CurrentChart());
+    if (!chart) return true;
+    const int c = chart->ChartNr;
+    const auto S = [&t, c](int pen, int s) { return t.PenSettings(c, pen, s); };
+    const auto setS = [&t, c](int pen, int s, float value) { t.setPenSettings(c, pen, s, value); };
+    // QueryUnload: each name box holds its pen's name, each draw box is on for
+    // a pen drawn with 1 (loading stores back the value it read).
+    for (int k = 0; k < kPens; ++k) {
+        if (S(k, slot::kDrawn) == 1 && t.ChartNames(c, k).isEmpty()) return false;
+    }
+
+    // Form_Load: the units are listed under their own numbers.
+    {
+        const SourceCatalogue cat = host.catalogue();
+        comm::HardwareDescription& hw = host.hardware();
+        for (int n = 1; n <= std::min(cat.installedUnits, comm::HardwareDescription::kMaxUnit);
+             ++n) {
+            if (hw.UnitList[n] == 0) hw.UnitList[n] = static_cast<std::int16_t>(n);
+        }
+    }
+
+    // assignChart twice: while the new dialog's boxes still change (and run
+    // their handlers, the chart not yet assigned), then with the chart assigned.
+    // The name and draw boxes store back what they read, the lists run nothing.
+    for (const bool assigned : {false, true}) {
+        const SourceCatalogue cat = host.catalogue();
+        chart->SetChnPointers();
+        if (!assigned && t.ChartSettings(c, chart_slot::kXYMode) != 0) {
+            // chkChartXY_Click, switched on.
+            t.setChartSettings(c, chart_slot::kXYMode, 1.0f);
+            for (int p = 0; p < kPens; ++p) chart->recalc(p);
+            chart->X_rescale();
+            chart->X_relabel();
+            chart->setCaptions();
+            chart->redraw_all();
+            chart->setToolbarImage(QStringLiteral("Scroll"), kScrollOffImage);
+            setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), false);
+            t.setChartSettings(c, chart_slot::kScroll, 0.0f);
+        }
+        for (int p = 0; p < kPens; ++p) {
+            // assignPen: cmbDevice_Click on the advanced row's entry, the
+            // channel kept.
+            if (const std::optional<int> r = roundToInteger(S(p, slot::kAdvRow)); r && *r > 0) {
+                const float i = S(p, slot::kChannel);
+                const SourcePick pick = pickPrimarySource(
+                    advancedEntry(S(p, slot::kUnit), *r, cat),
+                    {S(p, slot::kUnit), S(p, slot::kChannel), S(p, slot::kAdvRow)}, cat);
+                setS(p, slot::kAdvRow, pick.source.row);
+                setS(p, slot::kUnit, pick.source.unit);
+                setS(p, slot::kChannel, pick.source.channel);
+                chart->recalc(p);
+                chart->CreateLegend();
+                setS(p, slot::kChannel, i);
+            }
+            // cmbDiffDevice_Click likewise.
+            if (S(p, slot::kSecUnit) != -1) {
+                const float i = S(p, slot::kSecChannel);
+                if (const std::optional<int> r = roundToInteger(S(p, slot::kSecAdvRow));
+                    r && *r > 0) {
+                    const SourcePick pick = pickSecondarySource(
+                        advancedEntry(S(p, slot::kSecUnit), *r, cat),
+                        {S(p, slot::kSecUnit), S(p, slot::kSecChannel), S(p, slot::kSecAdvRow)},
+                        cat);
+                    setS(p, slot::kSecAdvRow, pick.source.row);
+                    setS(p, slot::kSecUnit, pick.source.unit);
+                    setS(p, slot::kSecChannel, pick.source.channel);
+                    chart->recalc(p);
+                    chart->CreateLegend();
+                    setS(p, slot::kSecChannel, i);
+                }
+            }
+            // Option1_Click: a new dialog's option switches on and runs it,
+            // then the load runs it.
+            if (const std::optional<int> m = roundToInteger(S(p, slot::kConversion));
+                m && *m >= 0 && *m <= 2) {
+                for (int run = assigned ? 1 : 0; run < 2; ++run) {
+                    setS(p, slot::kConversion, static_cast<float>(*m));
+                    if (assigned) chart->setCaptions();
+                    chart->recalc(p);
+                    refreshValuesWindow(host);
+                }
+            }
+            // chkTempCorr_Click: a new dialog's box switches on.
+            if (!assigned && S(p, slot::kTempCorrection) != 0) {
+                setS(p, slot::kTempCorrection, 1.0f);
+                chart->recalc(p);
+            }
+        }
+        chart->setCaptions();
+        chart->applyChartColors();
+    }
+
+    // QueryUnload: the tab shown, then every pen anew.
+    t.setSelectedPenTab(c, static_cast<qint16>(std::clamp<int>(t.SelectedPenTab(c), 0, kPens - 1)));
+    for (int p = 0; p < kPens; ++p) chart->recalc(p);
+    return true;
 }
 
 void frmChartProps::assignPen(int p, const SourceCatalogue& cat) {

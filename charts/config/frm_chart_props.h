@@ -51,6 +51,14 @@ public:
     bool Form_Load();
     // Loads chart `CurrentChart` into the controls and shows the dialog; 1.
     double assignChart();
+    // What a new dialog opened for chart `CurrentChart` (`Form_Load`, then
+    // `assignChart` once more, as the host's `assignChart` does) and closed
+    // again does to the tables, the hardware's unit list, the chart window and
+    // the values window, without building a dialog; step for step the
+    // handlers those two loads and the closing run, which must follow any
+    // change to them. False, with nothing done, when the closing would be
+    // refused (a drawn pen without a name): only a dialog can ask for it.
+    static bool assignAndCloseUnbuilt(ChartPropertiesHost& host);
     // The closing step: false (with a message) while a drawn pen has no name.
     bool QueryUnload();
     // The close request (close box, OK, another part of the program): the

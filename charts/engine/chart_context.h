@@ -34,14 +34,23 @@ public:
     virtual void hide() = 0;
     // Hides and unloads the dialog (nothing when it is not loaded).
     virtual void unload() = 0;
+    // `assignChart`, then `unload`: what a chart window applying its pen
+    // settings asks for (once per chart when a layout loads). The dialog may
+    // do it without being built when nothing of it would be left to show.
+    virtual double assignChartAndUnload() {
+        const double result = assignChart();
+        unload();
+        return result;
+    }
     // Pushes the pen settings of chart `CurrentChart`, as the tables now hold
     // them, to its chart window and closes the dialog (after a pen was dropped,
     // deleted or a chart copied).
     virtual void Apply_Change() = 0;
     // Deletes at once the dialogs `unload` let go, whose deletion otherwise
     // waits for the event loop. Only for callers no dialog handler can have
-    // reached: loading a layout loads and unloads the dialog once per chart,
-    // and 24 of them waiting at once took about 25 MB.
+    // reached: loading a layout may load and unload the dialog once per chart
+    // (when one was open, or a pen lacks its name), and 24 of them waiting at
+    // once took about 25 MB.
     virtual void deleteUnloaded() {}
 };
 

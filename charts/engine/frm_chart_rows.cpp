@@ -22,10 +22,7 @@ double frmChart::SetChnPointers() {
 
 double frmChart::assignChart() {
     m_ctx.tables.setCurrentChart(ChartNr);
-    if (m_ctx.chartProps) {
-        m_ctx.chartProps->assignChart();
-        m_ctx.chartProps->unload();
-    }
+    if (m_ctx.chartProps) m_ctx.chartProps->assignChartAndUnload();
     SetChnPointers();
     return 1;
 }

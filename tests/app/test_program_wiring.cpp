@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -382,6 +383,45 @@ TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsB
     EXPECT_FALSE(program->charts().dragDrop().DragOver(*second, node.get()));
     EXPECT_EQ(t.sbrStatus->panel(QStringLiteral("Status"))->text(),
               QStringLiteral("Chart 2 has no free pen: drop on the free area for a new chart."));
+}
+
+// A start that loads a layout of charts builds no chart properties dialog
+// (each chart applied its pens through a dialog loaded and closed again).
+TEST_F(ProgramWiring, AStartLoadingALayoutBuildsNoPropertiesDialog) {
+    shell::frmTerminal& t = program->terminal();
+    for (int n = 0; n < 3; ++n) t.mnuGraph->trigger();
+    charts::ChartTables& tables = program->charts().tables();
+    tables.setPenSettings(2, 1, charts::pen_slot::kDrawn, 1);
+    tables.setPenSettings(2, 1, charts::pen_slot::kConversion, 1);
+    tables.setChartNames(2, 1, QStringLiteral("second"));
+    dialogs.answerFile(QDir(folder.path()).filePath(QStringLiteral("layout.ini")));
+    t.mnuWriteINI->trigger();
+    apptest::endProgram(program);
+
+    // Every properties dialog, however briefly it lives.
+    struct DialogSpy : QObject {
+        QSet<QObject*> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (qobject_cast<charts::frmChartProps*>(watched)) seen.insert(watched);
+            return QObject::eventFilter(watched, event);
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    SetUp();
+    qApp->removeEventFilter(&spy);
+    if (HasFatalFailure()) return;
+
+    ASSERT_EQ(program->charts().collection().NrChilds(), 3);
+    EXPECT_EQ(program->charts().tables().ChartNames(2, 1), QStringLiteral("second"));
+    EXPECT_EQ(program->charts().tables().PenSettings(2, 1, charts::pen_slot::kConversion), 1.0f);
+    EXPECT_TRUE(spy.seen.isEmpty()) << "a properties dialog was built";
+
+    // The spy sees a dialog that is built.
+    qApp->installEventFilter(&spy);
+    program->charts().tables().setCurrentChart(2);
+    program->chartConfig().chartProperties().Form_Load();
+    qApp->removeEventFilter(&spy);
+    EXPECT_EQ(spy.seen.size(), 1);
 }
 
 TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {

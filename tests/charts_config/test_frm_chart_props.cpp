@@ -16,11 +16,15 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "charts/config/chart_props_host.h"
 #include "charts/config/frm_chart_props.h"
+#include "charts/engine/chart_annotations.h"
 #include "charts/interaction/frm_color.h"
+#include "charts/interaction/frm_values.h"
 #include "comm/device_info.h"
 #include "shell/program_state.h"
 #include "tests/charts_interaction/interaction_fixture.h"
@@ -623,6 +627,264 @@ TEST_F(ChartProps, ApplyChangeOpensTheClosedDialogForTheCurrentChartAndClosesIt)
     EXPECT_EQ(host.form(), nullptr);
     EXPECT_TRUE(chart->PenDisp(1)->isHidden());
     EXPECT_EQ(tables.SelectedPenTab(1), 1);
+}
+
+// ---- a chart applying its pens without the dialog ------------------------------------
+
+// The annotations each chart window asked for, in order, passed on to the real ones.
+class AnnotationTrace : public charts::ChartAnnotations {
+public:
+    explicit AnnotationTrace(charts::ChartAnnotations& inner) : m_inner(inner) {}
+    void CreateLegend(frmChart& c) override {
+        note(c, "legend");
+        m_inner.CreateLegend(c);
+    }
+    void CreateCaption(frmChart& c) override {
+        note(c, "caption");
+        m_inner.CreateCaption(c);
+    }
+    void setAxisLabels(frmChart& c) override {
+        note(c, "axes");
+        m_inner.setAxisLabels(c);
+    }
+    void ShowCommentMarks(frmChart& c) override {
+        note(c, "marks");
+        m_inner.ShowCommentMarks(c);
+    }
+    void Get_Values_Now(frmChart& c) override {
+        note(c, "values");
+        m_inner.Get_Values_Now(c);
+    }
+    std::map<const frmChart*, QStringList> calls;
+
+private:
+    void note(const frmChart& c, const char* what) { calls[&c] << QString::fromLatin1(what); }
+    charts::ChartAnnotations& m_inner;
+};
+
+// What a chart's pen settings came to: its rows of the tables, its legend, its
+// drawn points, its colours and its scroll button.
+QStringList chartState(const charts::ChartTables& t, const frmChart& chart) {
+    const int c = chart.ChartNr;
+    QStringList out;
+    for (int p = 0; p < charts::ChartTables::kPens; ++p) {
+        QStringList penSlots;
+        for (int s = 0; s < charts::ChartTables::kPenSlots; ++s)
+            penSlots << QString::number(double(t.PenSettings(c, p, s)), 'g', 9);
+        out << QStringLiteral("pen %1: %2").arg(p).arg(penSlots.join(QLatin1Char(',')));
+        const QLabel* label = chart.PenDisp(p);
+        out << QStringLiteral("legend %1: %2 %3 %4 %5")
+                   .arg(p)
+                   .arg(label->text())
+                   .arg(label->isHidden() ? "hidden" : "shown")
+                   .arg(label->palette().color(QPalette::WindowText).name())
+                   .arg(label->font().italic() ? "italic" : "upright");
+    }
+    QStringList chartSlots;
+    for (int s = 0; s < charts::ChartTables::kChartSlots; ++s)
+        chartSlots << QString::number(double(t.ChartSettings(c, s)), 'g', 9);
+    out << QStringLiteral("chart: ") + chartSlots.join(QLatin1Char(','));
+    for (int e = 0; e < charts::ChartTables::kNameEntries; ++e) out << t.ChartNames(c, e);
+    out << QStringLiteral("tab %1").arg(t.SelectedPenTab(c));
+    const charts::RtChart& rt = *chart.rtChart();
+    for (int k = 1; k <= charts::ChartTables::kPens; ++k) {
+        QStringList points;
+        if (const charts::RtChartBuffer* curve = rt.channelBuffer(k)) {
+            for (int i = 0; i < curve->size(); ++i)
+                points << QString::number(curve->x(i)) + QLatin1Char('/') +
+                              QString::number(curve->y(i));
+        }
+        out << QStringLiteral("curve %1: ").arg(k) + points.join(QLatin1Char(' '));
+    }
+    out << QStringLiteral("colours %1 %2").arg(rt.BackColor()).arg(rt.GridColor());
+    out << QStringLiteral("xy %1").arg(chart.xyMode());
+    for (QAction* a : chart.tbrGraph()->actions()) {
+        if (a->objectName() == QLatin1String("Scroll"))
+            out << QStringLiteral("scroll %1 %2")
+                       .arg(chart.toolbarImage(QStringLiteral("Scroll")))
+                       .arg(a->isEnabled());
+    }
+    return out;
+}
+
+// Loading a layout applies each chart's pens through the properties dialog,
+// loaded and closed again at once. Without a dialog open, none is built for
+// that, and everything the dialog did is done all the same: the pens' slots as
+// its handlers store them, the unit list, the chart window's captions, legend,
+// points, colours and scroll button, the values window's refreshes.
+TEST_F(ChartProps, AChartAppliesItsPensWithoutADialogAsTheDialogWouldHave) {
+    setAdvanced({{{1, 1}, "User data"},
+                 {{1, 3}, "dose"},
+                 {{2, 1}, "Fit pen1"},
+                 {{2, 2}, "Mean"},
+                 {{3, 1}, "Tormid Results"}},
+                3, {{2, 2}});
+    for (int unit : {1, 2}) {
+        for (int ch = 1; ch <= 8; ++ch) {
+            for (int r = 0; r < 6; ++r) {
+                buffer->setRawData(recording::channelColumn(unit, ch),
+                                   recording::channelSubIndex(ch), r,
+                                   static_cast<float>(unit * 100 + ch * 10 + r));
+                buffer->setRowTime(r, static_cast<float>(r));
+            }
+        }
+    }
+    buffer->setRows(5);
+    AnnotationTrace trace(annotator);
+    ctx.annotations = &trace;
+    charts::frmValues values(ctx, charts);
+    host.setWindows(&area, &values);
+
+    struct Case {
+        const char* name;
+        std::function<void(int c)> setup;
+        bool valuesShown = false;
+    };
+    const Case cases[] = {
+        {"pens on two units",
+         [&](int c) {
+             drawPen(c, 0, 3);
+             drawPen(c, 1, 5, 1);
+             tables.setPenSettings(c, 1, slot::kUnit, 2);
+         }},
+        {"X-Y mode stored as 2 with scrolling on",
+         [&](int c) {
+             drawPen(c, 0, 1);
+             drawPen(c, 1, 2);
+             tables.setChartSettings(c, cslot::kXYMode, 2);
+             tables.setChartSettings(c, cslot::kScroll, -1);
+         }},
+        {"X-Y mode with pen 0 free",
+         [&](int c) {
+             drawPen(c, 2, 4);
+             tables.setChartSettings(c, cslot::kXYMode, 1);
+         }},
+        {"fit result beyond the count, user data and device as secondary",
+         [&](int c) {
+             drawPen(c, 0, 4);
+             tables.setPenSettings(c, 0, slot::kUnit, 2);
+             tables.setPenSettings(c, 0, slot::kAdvRow, 2);
+             tables.setPenSettings(c, 0, slot::kSecUnit, 1);
+             tables.setPenSettings(c, 0, slot::kSecAdvRow, 1);
+             tables.setPenSettings(c, 0, slot::kSecChannel, 3);
+             drawPen(c, 3, 6);
+             tables.setPenSettings(c, 3, slot::kSecUnit, 2);
+             tables.setPenSettings(c, 3, slot::kSecChannel, 7);
+             tables.setPenSettings(c, 3, slot::kWeight, 0);
+         }},
+        {"the additional server's row",
+         [&](int c) {
+             drawPen(c, 1, 2);
+             tables.setPenSettings(c, 1, slot::kUnit, 3);
+             tables.setPenSettings(c, 1, slot::kAdvRow, 3);
+             tables.setPenSettings(c, 1, slot::kSecUnit, 3);
+             tables.setPenSettings(c, 1, slot::kSecAdvRow, 3);
+             tables.setPenSettings(c, 1, slot::kSecChannel, 2);
+         }},
+        {"conversions in and out of range",
+         [&](int c) {
+             for (int p = 0; p < 4; ++p) drawPen(c, p, p + 1);
+             tables.setPenSettings(c, 0, slot::kConversion, 2);
+             tables.setPenSettings(c, 0, slot::kOffset, 0.5f);
+             tables.setPenSettings(c, 0, slot::kGain, 3);
+             tables.setPenSettings(c, 1, slot::kConversion, 1.4f);
+             tables.setPenSettings(c, 2, slot::kConversion, 7);
+             tables.setPenSettings(c, 3, slot::kConversion, -0.4f);
+         }},
+        {"temperature correction stored as 2 and -1",
+         [&](int c) {
+             drawPen(c, 0, 1);
+             drawPen(c, 1, 2);
+             tables.setPenSettings(c, 0, slot::kTempCorrection, 2);
+             tables.setPenSettings(c, 1, slot::kTempCorrection, -1);
+             tables.setPenSettings(c, 1, slot::kTempCoeff, 1.5f);
+         }},
+        {"a tab beyond the pens, a pen drawn as 0.5 and a free pen's name",
+         [&](int c) {
+             drawPen(c, 0, 1);
+             tables.setSelectedPenTab(c, 9);
+             tables.setPenSettings(c, 1, slot::kDrawn, 0.5f);
+             tables.setChartNames(c, 2, QStringLiteral("spare"));
+         }},
+        {"a pen that feeds a fit, long names",
+         [&](int c) {
+             drawPen(c, 1, 2);
+             tables.setChartNames(c, 0, QString(30, QLatin1Char('n')));
+             tables.setPenSettings(c, 0, slot::kDrawn, 1);
+             tables.setChartNames(c, charts::ChartTables::kChartNameEntry,
+                                  QString(200, QLatin1Char('c')));
+             tables.setSelectedPenTab(c, -2);
+         }},
+        {"the values window shows the chart",
+         [&](int c) {
+             drawPen(c, 0, 1);
+             drawPen(c, 1, 2);
+             tables.setPenSettings(c, 1, slot::kConversion, 1);
+             tables.setPenSettings(c, 1, slot::kTempCorrection, 1);
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QPointer<frmChart> dialogPath = openWith(k.setup);
+        QPointer<frmChart> windowPath = openWith(k.setup);
+        ASSERT_TRUE(dialogPath && windowPath);
+        const auto run = [&](frmChart* chart, const std::function<void()>& apply) {
+            hardware.UnitList = {};
+            ctx.ValuesShown = k.valuesShown;
+            ctx.ValuesChart = chart->ChartNr;
+            int refreshes = 0;
+            const QMetaObject::Connection counter =
+                QObject::connect(chart, &frmChart::valuesRefreshed, [&refreshes] { ++refreshes; });
+            trace.calls.clear();
+            apply();
+            QObject::disconnect(counter);
+            QStringList out = chartState(tables, *chart);
+            out << QStringLiteral("refreshes %1").arg(refreshes);
+            out << QStringLiteral("current %1").arg(tables.CurrentChart() == chart->ChartNr);
+            out << QStringLiteral("annotations ") + trace.calls[chart].join(QLatin1Char(' '));
+            QStringList units;
+            for (std::int16_t u : hardware.UnitList) units << QString::number(u);
+            out << QStringLiteral("units ") + units.join(QLatin1Char(','));
+            return out;
+        };
+        // What a chart's assignChart did before: the dialog loaded and closed.
+        const QStringList viaDialog = run(dialogPath, [&] {
+            tables.setCurrentChart(dialogPath->ChartNr);
+            host.assignChart();
+            EXPECT_NE(host.form(), nullptr);
+            host.unload();
+            EXPECT_EQ(area.findChildren<frmChartProps*>().size(), 1);
+            dialogPath->SetChnPointers();
+        });
+        EXPECT_EQ(host.form(), nullptr);
+        host.deleteUnloaded();
+        int dialogsLeft = -1;
+        const QStringList withoutDialog = run(windowPath, [&] {
+            windowPath->assignChart();
+            // One built and let go would wait here for its deletion.
+            dialogsLeft = static_cast<int>(area.findChildren<frmChartProps*>().size());
+        });
+        EXPECT_EQ(dialogsLeft, 0) << "no dialog was built";
+        EXPECT_EQ(host.form(), nullptr);
+        ASSERT_EQ(withoutDialog.size(), viaDialog.size());
+        for (int i = 0; i < viaDialog.size(); ++i) EXPECT_EQ(withoutDialog[i], viaDialog[i]);
+        EXPECT_TRUE(dialogs.asked().empty());
+    }
+    ctx.ValuesShown = false;
+    ctx.annotations = &annotator;
+    host.setWindows(&area, nullptr);
+}
+
+// A drawn pen without a name: only the dialog can ask for one, so it is built,
+// asks, and stays loaded and hidden, as it did.
+TEST_F(ChartProps, AChartWithAnUnnamedDrawnPenStillLoadsTheDialogThatAsksForTheName) {
+    frmChart* chart = chartWithPens({0, 2});
+    tables.setChartNames(1, 2, QString());
+    chart->assignChart();
+    ASSERT_NE(host.form(), nullptr);
+    EXPECT_FALSE(host.form()->isVisible());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList("Please enter a name for this pen."));
 }
 
 // ---- copy and X-Y mode ----------------------------------------------------------------
