@@ -2,22 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "platform/dialogs.h"
-#include "recording/log_files.h"
-#include "recording/row_step.h"
 #include "scripts/editor/edit_strip_rules.h"
 #include "scripts/editor/editor_settings_keys.h"
 #include "scripts/runner/script_model.h"
@@ -27,7 +22,6 @@
 #include "shell/frm_terminal.h"
 #include "shell/helpers.h"
 #include "shell/main_window_services.h"
-#include "shell/status_panel_bar.h"
 #include "shell/time_span.h"
 #include "shell/tool_bar.h"
 #include "shell/window_fit.h"
@@ -37,9 +31,6 @@ namespace scripts {
 
 namespace {
 
-const QString kScriptFilter = QStringLiteral("Script files|*.sct;*.evt");
-const QString kSaveScriptFilter = QStringLiteral("Script files |*.sct;*.evt");
-const QString kCommFilter = QStringLiteral("Text files (*.TXT)|*.txt");
 constexpr int kColumns = 6;
 constexpr int kValue3Column = 5;
 
@@ -69,13 +60,15 @@ void setCellStyle(QTreeWidgetItem* item, int column, const QColor& colour, bool 
 }  // namespace
 
 frmTiming::frmTiming(shell::AppContext& app, platform::Dialogs& dialogs, ScriptModel& model,
-                     ScriptRunner& runner, QWidget* parent)
+                     ScriptRunner& runner, EditorSession& session, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
+      CommunicationsFile(session.CommunicationsFile),
       m_app(app),
       m_dialogs(dialogs),
       m_model(model),
-      m_runner(runner) {
+      m_runner(runner),
+      m_session(session) {
     setObjectName(QStringLiteral("frmTiming"));
     setWindowTitle(QStringLiteral("Script Editor"));
     buildMenus();
@@ -85,7 +78,6 @@ frmTiming::frmTiming(shell::AppContext& app, platform::Dialogs& dialogs, ScriptM
     setChangedFlag(false);
     setScriptUpVisible(false);
     setRunButtons(false);
-    CommunicationsFile = defaultCommunicationsFile();
 
     Timer3.setInterval(200);
     connect(&Timer3, &QTimer::timeout, this, &frmTiming::Timer3_Timer);
@@ -95,23 +87,7 @@ frmTiming::frmTiming(shell::AppContext& app, platform::Dialogs& dialogs, ScriptM
 
 frmTiming::~frmTiming() = default;
 
-void frmTiming::setNeighbours(const Neighbours& neighbours) {
-    m_neighbours = neighbours;
-    m_main = neighbours.mainWindow;
-    m_scriptInfo = nullptr;
-    if (shell::frmTerminal* main = neighbours.mainWindow) {
-        if (main->sbrStatus) m_scriptInfo = main->sbrStatus->panel(QStringLiteral("ScriptInfo"));
-    }
-}
-
-QWidget* frmTiming::dialogParent() {
-    if (isVisible()) return this;
-    return m_main;
-}
-
-QString frmTiming::defaultCommunicationsFile() {
-    return QDir(recording::RowStep::defaultAutosaveFolder()).filePath(QStringLiteral("Comm.txt"));
-}
+QWidget* frmTiming::dialogParent() { return m_session.dialogParent(); }
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -252,7 +228,7 @@ void frmTiming::buildRemoteControls() {
 // ---------------------------------------------------------------------------
 // Load and close
 
-void frmTiming::restoreLayout() {
+void frmTiming::restoreLayout(const EditorPlace& place) {
     shell::SettingsStore& store = m_app.store;
     const shell::DecimalChars& dc = m_app.state.decimalChars;
     const auto number = [&](const shell::keys::Key& key) {
@@ -272,9 +248,9 @@ void frmTiming::restoreLayout() {
         }
     }
     // Until the user has sized them, the columns show what they hold.
-    if (!columnsStored) fitColumns(true);
+    if (!columnsStored) fitColumns(&place.catalogue);
     if (!store.contains(shell::keys::kSettings, keys::kEditorWidth.key())) {
-        placeFirstTime();
+        placeFirstTime(place);
         return;
     }
     shell::TwipsGeometry g{};
@@ -285,15 +261,15 @@ void frmTiming::restoreLayout() {
     g[shell::kHeight] =
         qint32(std::clamp(shell::MaxOf(500.0, number(keys::kEditorHeight)), 0., 1e9));
     QRect wanted = shell::pixelRect(g);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    if (place.primaryArea) {
+        const QRect area = *place.primaryArea;
         wanted.moveTop(std::max(0, std::min(wanted.top(), area.height() - wanted.height())));
         wanted.moveLeft(std::max(0, std::min(wanted.left(), area.width() - wanted.width())));
     }
     setGeometry(wanted);
 }
 
-void frmTiming::fitColumns(bool catalogue) {
+void frmTiming::fitColumns(const CatalogueLists* catalogue) {
     for (int c = 0; c < kColumns; ++c) {
         const int before = ListView1->columnWidth(c);
         ListView1->resizeColumnToContents(c);
@@ -302,11 +278,7 @@ void frmTiming::fitColumns(bool catalogue) {
     if (!catalogue) return;
     // The strip's Class and Action boxes stand over their columns: a column
     // holds a box that shows the longest entry of its list.
-    const CatalogueState state = catalogueState();
-    const QStringList classes = scripts::fillClassList(state);
-    QStringList actions;
-    for (const QString& cls : classes) actions += scripts::eventActions(cls, state);
-    const QStringList* entries[] = {&classes, &actions};
+    const QStringList* entries[] = {&catalogue->classes, &catalogue->actions};
     for (std::size_t i = 0; i < 2; ++i) {
         QComboBox* box = Combo[i];
         int widest = 0;
@@ -334,7 +306,7 @@ void frmTiming::fitColumns(bool catalogue) {
     }
 }
 
-void frmTiming::placeFirstTime() {
+void frmTiming::placeFirstTime(const EditorPlace& place) {
     int columns = 0;
     for (int c = 0; c < kColumns; ++c) columns += ListView1->columnWidth(c);
     // The strip needs a little room right of the last column.
@@ -349,7 +321,10 @@ void frmTiming::placeFirstTime() {
                                                  ListView1->header()->sizeHint().height() +
                                                  16 * ListView1->fontMetrics().height() * 3 / 2);
     resize(width, height);
-    shell::centreOnParent(this, m_main);
+    // As `shell::centreOnParent` places it, on the main window and the screens
+    // as the load found them.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    move(shell::centredPlace(size() + frameExtra, place.mainFrame, place.screens).topLeft());
 }
 
 void frmTiming::storeLayout() {
@@ -368,52 +343,7 @@ void frmTiming::storeLayout() {
                 QString::number(g[shell::kHeight]));
 }
 
-void frmTiming::readRecentList() {
-    recording::LogHistory history(m_app.store, shell::keys::kScriptFileList);
-    shell::frmTerminal* main = m_main;
-    for (int n = 1; n <= recording::LogHistory::kEntries; ++n) {
-        const QString entry = history.entry(n);
-        if (entry.isEmpty()) break;
-        shell::frmTerminal::setHistoryEntry(f[std::size_t(n)], entry);
-        f[std::size_t(n)]->setVisible(true);
-        if (main) {
-            shell::frmTerminal::setHistoryEntry(main->ms[std::size_t(n)], entry);
-            main->ms[std::size_t(n)]->setVisible(true);
-        }
-    }
-}
-
-void frmTiming::Form_Load() {
-    if (m_neighbours.acquisitionActive && m_neighbours.acquisitionActive()) return;
-    restoreLayout();
-    hideEditStrip();
-    readRecentList();
-
-    shell::SettingsStore& store = m_app.store;
-    CommunicationsFile = store.read(shell::keys::kSettings, QLatin1String(keys::kCommunicationFile),
-                                    defaultCommunicationsFile());
-    const bool remote = store.read(shell::keys::kSettings, keys::kEnableRemoteControl.key(),
-                                   keys::kEnableRemoteControl.def()) == QLatin1String("True");
-    mnuRemoteEnable->setChecked(remote);
-    if (remote && !QFile(CommunicationsFile).open(QIODevice::ReadOnly)) mnuRemoteFile_Click();
-
-    fillClassList();
-    Respond();
-    if (m_neighbours.advanced) m_neighbours.advanced->OpenAdvancedFile(m_app.state.AdvFileName);
-    // Unsaved edits are kept: showing the editor again never drops them.
-    if (!m_model.changed()) {
-        const QString script = m_model.ScriptFileName();
-        m_model.OpenEventFile(script);
-        if (script.isEmpty()) m_model.ScriptFiles[0].clear();
-    }
-
-    if (!NotLoadingForm &&
-        store.read(shell::keys::kOptions, shell::keys::options::kEventsFile.key(),
-                   shell::keys::options::kEventsFile.def()) == QLatin1String("0")) {
-        ReadEvents();
-    }
-    NotLoadingForm = true;
-}
+void frmTiming::Form_Load() { m_session.load(); }
 
 bool frmTiming::QueryUnload() {
     if (m_model.changed()) {
@@ -437,7 +367,7 @@ bool frmTiming::QueryUnload() {
     storeLayout();
     hide();
     requestHardwareUpdate();
-    if (shell::frmTerminal* main = m_main) {
+    if (shell::frmTerminal* main = m_session.mainWindow()) {
         main->raise();
         main->activateWindow();
     }
@@ -483,8 +413,54 @@ void frmTiming::fillEventList() {
         for (int c = 0; c < 5; ++c) item->setText(c + 1, cells[std::size_t(c)]);
     }
     m_loading = loading;
-    fitColumns(false);
+    fitColumns(nullptr);
     colourEventList();
+}
+
+void frmTiming::showKeptList(const KeptEventList& kept) {
+    const bool loading = m_loading;
+    m_loading = true;
+    // Each fill widened a column to its widest cell and never narrowed it: a
+    // list of every text the fills set grows the columns the same. A view
+    // measures its first 1000 rows only, so the texts go in by that many.
+    std::array<QStringList, kColumns> texts;
+    int rows = 0;
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        texts[c] = kept.filled[c].values();
+        rows = std::max(rows, int(texts[c].size()));
+    }
+    constexpr int kMeasuredRows = 1000;
+    int from = 0;
+    do {
+        ListView1->clear();
+        const int to = std::min(rows, from + kMeasuredRows);
+        for (int i = from; i < to; ++i) {
+            auto* item = new QTreeWidgetItem(ListView1);
+            for (std::size_t c = 0; c < texts.size(); ++c) {
+                if (i < texts[c].size()) item->setText(int(c), texts[c][i]);
+            }
+        }
+        fitColumns(nullptr);
+        from = to;
+    } while (from < rows);
+
+    ListView1->clear();
+    int row = 0;
+    for (const KeptEventList::Row& r : kept.rows) {
+        auto* item = new QTreeWidgetItem(ListView1);
+        item->setText(0, QString::number(++row));
+        if (!r.step) continue;
+        for (int c = 0; c < 5; ++c) item->setText(c + 1, r.cells[std::size_t(c)]);
+    }
+    fitColumns(nullptr);
+    colourEventList();
+    row = 0;
+    for (const KeptEventList::Row& r : kept.rows) {
+        ++row;
+        if (r.value3) setValue3Cell(row, *r.value3, r.value3ToolTip);
+    }
+    if (kept.runningRow) markRunningRow(*kept.runningRow);
+    m_loading = loading;
 }
 
 std::vector<ListRow> frmTiming::listRows() const {
@@ -532,9 +508,7 @@ void frmTiming::setChangedFlag(bool changed) {
     if (QAction* a = toolButton(QStringLiteral("SaveScript"))) a->setEnabled(changed);
 }
 
-void frmTiming::requestHardwareUpdate() {
-    if (m_neighbours.environment) m_neighbours.environment->requestTreeUpdate();
-}
+void frmTiming::requestHardwareUpdate() { m_session.requestHardwareUpdate(); }
 
 void frmTiming::markRunningRow(int row) {
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
@@ -552,12 +526,10 @@ void frmTiming::setValue3Cell(int row, const QString& text, const QString& toolT
     }
 }
 
-void frmTiming::setScriptInfo(const QString& text) {
-    if (m_scriptInfo) m_scriptInfo->setText(text);
-}
+void frmTiming::setScriptInfo(const QString& text) { m_session.setScriptInfo(text); }
 
 void frmTiming::setScriptInfoToolTip(const QString& toolTip) {
-    if (m_scriptInfo) m_scriptInfo->setToolTip(toolTip);
+    m_session.setScriptInfoToolTip(toolTip);
 }
 
 void frmTiming::setRunButtons(bool running) {
@@ -575,58 +547,15 @@ void frmTiming::setScriptUpVisible(bool visible) {
 // ---------------------------------------------------------------------------
 // File commands
 
-bool frmTiming::askSaveChanged() {
-    if (!m_model.changed()) return true;
-    const platform::Answer a = m_dialogs.message(
-        dialogParent(), {QStringLiteral("Save changed Script ?"), m_model.ScriptFileName(),
-                         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question});
-    if (a == platform::Answer::Yes) return WriteEventsToFile(m_model.ScriptFileName());
-    return a == platform::Answer::No;
-}
+bool frmTiming::askSaveChanged() { return m_session.askSaveChanged(); }
 
-bool frmTiming::WriteEventsToFile(const QString& path) {
-    if (path.isEmpty()) return saveScriptAs();
-    return m_model.WriteEventsToFile(path);
-}
+bool frmTiming::WriteEventsToFile(const QString& path) { return m_session.WriteEventsToFile(path); }
 
-bool frmTiming::saveScriptAs() {
-    platform::FileRequest request;
-    request.kind = platform::FileDialogKind::Save;
-    request.title = QStringLiteral("Save Script File");
-    request.filter = kSaveScriptFilter;
-    request.startPath = m_model.ScriptFileName();
-    // The script's own name is offered; a name typed without an extension
-    // gets the script extension.
-    request.fileName = m_model.ScriptFileName();
-    const QString name =
-        platform::askFileToWrite(m_dialogs, dialogParent(), request, QStringLiteral("sct"));
-    if (name.isEmpty()) return false;
-    if (!m_model.WriteEventsToFile(name)) return false;
-    if (m_model.ScriptLevel == 0) m_model.ScriptFiles[0] = name;
-    setScriptList(name);
-    return true;
-}
+bool frmTiming::saveScriptAs() { return m_session.saveScriptAs(); }
 
-void frmTiming::ReadEvents() {
-    if (!askSaveChanged()) return;
-    m_model.setChanged(false);
-    platform::FileRequest request;
-    request.kind = platform::FileDialogKind::Open;
-    request.title = QStringLiteral("Open Script File");
-    request.filter = kScriptFilter;
-    request.startPath = m_model.ScriptFileName();
-    const QString name = m_dialogs.fileName(dialogParent(), request);
-    if (name.isEmpty()) return;
-    m_model.ScriptFiles[0] = name;
-    setScriptList(name);
-    m_model.OpenEventFile(name);
-}
+void frmTiming::ReadEvents() { m_session.ReadEvents(); }
 
-int frmTiming::setScriptList(const QString& entry) {
-    recording::LogHistory(m_app.store, shell::keys::kScriptFileList).UpdateLogHistory(entry, false);
-    readRecentList();
-    return 1;
-}
+int frmTiming::setScriptList(const QString& entry) { return m_session.setScriptList(entry); }
 
 void frmTiming::mnuNewScript_Click() {
     if (!askSaveChanged()) return;
@@ -683,7 +612,9 @@ void frmTiming::tbrToolBar_ButtonClick(const QString& key) {
     } else if (is("SaveScriptAs")) {
         mnuSaveScriptAs_Click();
     } else if (is("editAdvanced")) {
-        if (m_neighbours.advanced) m_neighbours.advanced->showEditor();
+        if (shell::AdvancedService* advanced = m_session.neighbours().advanced) {
+            advanced->showEditor();
+        }
     } else if (is("Exit")) {
         mnuExit_Click();
     } else if (is("RunScript")) {
@@ -737,21 +668,7 @@ void frmTiming::mnuRemoteEnable_Click() {
     }
 }
 
-void frmTiming::mnuRemoteFile_Click() {
-    platform::FileRequest request;
-    request.kind = platform::FileDialogKind::Open;
-    request.title = QStringLiteral("Open Communications File");
-    request.filter = kCommFilter;
-    const QString stored =
-        m_app.store.read(shell::keys::kSettings, QLatin1String(keys::kCommunicationFile),
-                         defaultCommunicationsFile());
-    request.startPath =
-        CommunicationsFile.isEmpty() ? shell::FolderOfPath(stored) : CommunicationsFile;
-    const QString name = m_dialogs.fileName(dialogParent(), request);
-    if (name.isEmpty()) return;
-    CommunicationsFile = name;
-    m_app.store.write(shell::keys::kSettings, QLatin1String(keys::kCommunicationFile), name);
-}
+void frmTiming::mnuRemoteFile_Click() { m_session.chooseCommunicationsFile(); }
 
 void frmTiming::Update_Interval_Change() {
     const std::optional<int> ms = pollInterval(Update_Interval->text(), m_app.state.decimalChars);

@@ -6,15 +6,14 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <array>
-#include <functional>
 
 #include "comm/line_receivers.h"
+#include "scripts/editor/editor_session.h"
 #include "scripts/editor/event_rows.h"
 #include "scripts/editor/script_catalogue.h"
 #include "scripts/runner/runner_services.h"
@@ -24,10 +23,6 @@ class Dialogs;
 }
 namespace shell {
 struct AppContext;
-class AdvancedService;
-class EnvironmentService;
-class frmTerminal;
-class StatusPanel;
 }  // namespace shell
 
 namespace scripts {
@@ -38,41 +33,23 @@ class ScriptRunner;
 // The script editor window: the script as a list, one line per step, with
 // the file commands (new, open, save, save as, recent files), the run commands
 // (start, stop, back to the calling script), a call of the advanced data
-// editor, and a hidden remote-control option. It is created once, shown on
-// demand and only ever hidden. It is also what the runner shows its progress
-// in (the running row, remaining waits and jumps, the main window's status
-// panel "ScriptInfo").
+// editor, and a hidden remote-control option. Its session (`EditorSession`)
+// builds it when it is first needed; it is then only ever hidden. It is what
+// the runner shows its progress in (the running row, remaining waits and
+// jumps). What needs no window stays with the session: the load's questions,
+// the file commands, the recent list, the main window's status panel
+// "ScriptInfo"; the window's commands of the same names go there.
 class frmTiming : public QMainWindow, public ScriptView, public comm::EditorResultReceiver {
     Q_OBJECT
 
 public:
-    struct Neighbours {
-        // Parent of the dialogs, its status panel "ScriptInfo" and its
-        // "Script file History" entries `ms`.
-        shell::frmTerminal* mainWindow = nullptr;
-        shell::AdvancedService* advanced = nullptr;
-        shell::EnvironmentService* environment = nullptr;
-        // The acquisition runs: the load leaves the window as it is.
-        std::function<bool()> acquisitionActive;
-        // What the class and action lists are built from; none: the servers'
-        // names only.
-        const CatalogueSources* catalogue = nullptr;
-        // The links the "..." button asks a server's editor on.
-        ScriptLinks* links = nullptr;
-    };
-
     frmTiming(shell::AppContext& app, platform::Dialogs& dialogs, ScriptModel& model,
-              ScriptRunner& runner, QWidget* parent = nullptr);
+              ScriptRunner& runner, EditorSession& session, QWidget* parent = nullptr);
     ~frmTiming() override;
 
-    void setNeighbours(const Neighbours& neighbours);
-
     // --- Load and close ---
-    // `Form_Load`: place and column widths, the recent list, the remote option,
-    // then the script (`ScriptFileName`) read again, unless it has unsaved
-    // changes, which are kept.
+    // `Form_Load` (`EditorSession::load`).
     void Form_Load();
-    bool NotLoadingForm = false;
     // `QueryUnload`: true when the close is refused.
     bool QueryUnload();
     // Called by the main window's Stop and by the load; nothing to do.
@@ -92,23 +69,15 @@ public:
     // The "!" button: the selected row once.
     void cmdEx_Click();
 
-    // `ReadEvents`: asks for a script file and opens it.
+    // The file commands of the session.
     void ReadEvents();
-    // With an empty path, asks for one (`saveScriptAs`). True when written.
     bool WriteEventsToFile(const QString& path);
-    // `saveScriptAs`; false when cancelled or not written.
     bool saveScriptAs();
-    // `setScriptList`: the file to the top of "Script File List", the recent
-    // items here and in the main window.
     int setScriptList(const QString& entry);
-    // Asks "Save changed Script ?" while the script has unsaved changes; Yes
-    // writes it. False when the command should end (Cancel, or the write did
-    // not happen).
     bool askSaveChanged();
 
-    // The remote-control option's file (`CommunicationsFile`).
-    QString CommunicationsFile;
-    static QString defaultCommunicationsFile();
+    // The remote-control option's file, the session's.
+    QString& CommunicationsFile;
 
     // --- ScriptView ---
     void fillEventList() override;
@@ -207,20 +176,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The session builds the window and gives it what the load and the model
+    // did before.
+    friend class EditorSession;
+
     void buildMenus();
     void buildToolBar();
     void buildList();
     void buildStrip();
     void buildRemoteControls();
-    void readRecentList();
     void storeLayout();
-    void restoreLayout();
+    void restoreLayout(const EditorPlace& place);
     // Columns at least as wide as their header and cells; with `catalogue`
     // the Class and Action columns also hold every entry their lists offer,
     // as the strip's boxes over them show it.
-    void fitColumns(bool catalogue);
+    void fitColumns(const CatalogueLists* catalogue);
     // The first size: every column whole, centred on the main window.
-    void placeFirstTime();
+    void placeFirstTime(const EditorPlace& place);
+    // The Class list's entries, its text the selected row's Class.
+    void fillClasses(const QStringList& classes);
+    // The list as the fills and the run left it while there was no window:
+    // the columns grown as each fill grew them, the rows of the last fill.
+    void showKeptList(const KeptEventList& kept);
     void Update_Interval_Change();
     // The list's rows as the styles read them.
     std::vector<ListRow> listRows() const;
@@ -247,9 +224,7 @@ private:
     platform::Dialogs& m_dialogs;
     ScriptModel& m_model;
     ScriptRunner& m_runner;
-    Neighbours m_neighbours;
-    QPointer<shell::frmTerminal> m_main;
-    QPointer<shell::StatusPanel> m_scriptInfo;
+    EditorSession& m_session;
     // While the strip is loaded from a row or the list is rebuilt, nothing is
     // written back into the table.
     bool m_loading = false;

@@ -124,14 +124,7 @@ bool frmTiming::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 // Catalogue
 
-CatalogueState frmTiming::catalogueState() const {
-    if (m_neighbours.catalogue) return m_neighbours.catalogue->catalogueState();
-    CatalogueState s;
-    s.PrimaryServer = m_app.servers.PrimaryServer;
-    s.AdditionalServer = m_app.servers.AdditionalServer;
-    s.ThirdServer = m_app.servers.ThirdServer;
-    return s;
-}
+CatalogueState frmTiming::catalogueState() const { return m_session.catalogueState(); }
 
 void frmTiming::setComboText(QComboBox* combo, const QString& text) {
     const int at = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -140,12 +133,16 @@ void frmTiming::setComboText(QComboBox* combo, const QString& text) {
 }
 
 int frmTiming::fillClassList() {
+    fillClasses(scripts::fillClassList(catalogueState()));
+    return 1;
+}
+
+void frmTiming::fillClasses(const QStringList& list) {
     QComboBox* classes = Combo[0];
     classes->clear();
-    classes->addItems(scripts::fillClassList(catalogueState()));
+    classes->addItems(list);
     const QTreeWidgetItem* item = ListView1->currentItem();
     setComboText(classes, item ? item->text(1) : QString());
-    return 1;
 }
 
 void frmTiming::rebuildActions(bool keepStored) {
@@ -486,7 +483,7 @@ void frmTiming::cmd_Click() {
         // The server (or the remote client) that announced the command opens
         // its own editor; its answer comes back as "EditorResult:".
         const QByteArray request = comm::wire::launchEditorMessage(Combo[1]->currentText(), value);
-        if (ScriptLinks* links = m_neighbours.links) {
+        if (ScriptLinks* links = m_session.neighbours().links) {
             if (server == 4) {
                 links->sendToRemoteClients(request);
             } else {

@@ -1,5 +1,6 @@
 #include "scripts/editor/script_module.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include "platform/dialogs.h"
@@ -17,15 +18,41 @@ public:
     Dialogs(platform::Dialogs& dialogs, ScriptModule& module)
         : m_dialogs(dialogs), m_module(module) {}
     platform::Answer message(const platform::MessageRequest& request) override {
-        QWidget* parent = m_module.m_editor && m_module.m_editor->isVisible()
-                              ? static_cast<QWidget*>(m_module.m_editor.get())
-                              : m_main;
+        frmTiming* editor = m_module.m_editor ? m_module.m_editor->builtWindow() : nullptr;
+        QWidget* parent = editor && editor->isVisible() ? static_cast<QWidget*>(editor) : m_main;
         return m_dialogs.message(parent, request);
     }
     QPointer<shell::frmTerminal> m_main;
 
 private:
     platform::Dialogs& m_dialogs;
+    ScriptModule& m_module;
+};
+
+// The message window as the runner reaches it: nothing of it is built until a
+// message is shown. A window never shown shows no text, and a beep needs none.
+class ScriptModule::Messages : public MessageWindow {
+public:
+    explicit Messages(ScriptModule& module) : m_module(module) {}
+    void showMessage(const QString& caption, const QString& text, bool cancelVisible,
+                     bool beeping) override {
+        m_module.messageWindow().showMessage(caption, text, cancelVisible, beeping);
+    }
+    bool isShown() const override { return m_module.m_info && m_module.m_info->isShown(); }
+    QString text() const override { return m_module.m_info ? m_module.m_info->text() : QString(); }
+    void appendText(const QString& text) override { m_module.messageWindow().appendText(text); }
+    void beep() override {
+        if (m_module.m_info) {
+            m_module.m_info->beep();
+            return;
+        }
+        ++beeps;
+        QApplication::beep();
+    }
+    // Heard before the window was built.
+    int beeps = 0;
+
+private:
     ScriptModule& m_module;
 };
 
@@ -49,9 +76,9 @@ ScriptModule::ScriptModule(shell::AppContext& app, platform::Dialogs& dialogs, E
     m_runner->setHandler(StepClass::ThirdServer, &m_serverCommands);
     m_runner->setHandler(StepClass::Cnc, &m_cnc);
 
-    m_info = std::make_unique<frmInfo>(*m_runner);
-    m_runner->setMessageWindow(m_info.get());
-    m_editor = std::make_unique<frmTiming>(app, dialogs, m_model, *m_runner);
+    m_messages = std::make_unique<Messages>(*this);
+    m_runner->setMessageWindow(m_messages.get());
+    m_editor = std::make_unique<EditorSession>(app, dialogs, m_model, *m_runner);
     m_model.setView(m_editor.get());
 }
 
@@ -73,7 +100,7 @@ void ScriptModule::setNeighbours(const Neighbours& n) {
     m_cnc.setLinks(n.links);
     m_cnc.setAcquisition(n.acquisition);
 
-    frmTiming::Neighbours e;
+    EditorNeighbours e;
     e.mainWindow = n.mainWindow;
     e.advanced = n.advanced;
     e.environment = n.environment;
@@ -84,28 +111,36 @@ void ScriptModule::setNeighbours(const Neighbours& n) {
     m_editor->setNeighbours(e);
 }
 
-comm::EditorResultReceiver& ScriptModule::editorResults() { return *m_editor; }
+frmInfo& ScriptModule::messageWindow() {
+    if (!m_info) m_info = std::make_unique<frmInfo>(*m_runner, m_messages->beeps);
+    return *m_info;
+}
 
 // ---------------------------------------------------------------------------
 // shell::ScriptService
 
 void ScriptModule::showEditor() {
     const bool starting = m_app.state.ScriptWindowLoading;
-    if (!m_editor->NotLoadingForm) m_editor->Form_Load();
+    // At the start the editor is only loaded, not shown: its window is not
+    // built for that.
+    if (!starting) m_editor->window();
+    if (!m_editor->NotLoadingForm) m_editor->load();
     // The main window's start waits for this flag; the script reader clears
     // it, and a load that read nothing must not leave it set.
     m_app.state.ScriptWindowLoading = false;
-    // At the start the window is only loaded, not shown.
-    if (!starting) m_editor->show();
+    if (!starting) m_editor->window().show();
 }
 
-void ScriptModule::hideEditor() { m_editor->hide(); }
+void ScriptModule::hideEditor() {
+    if (frmTiming* editor = m_editor->builtWindow()) editor->hide();
+}
 
 void ScriptModule::editScript() {
-    m_editor->Form_Load();
-    m_editor->show();
-    m_editor->raise();
-    m_editor->activateWindow();
+    frmTiming& editor = m_editor->window();
+    editor.Form_Load();
+    editor.show();
+    editor.raise();
+    editor.activateWindow();
 }
 
 void ScriptModule::ReadEvents() { m_editor->ReadEvents(); }

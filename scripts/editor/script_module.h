@@ -6,6 +6,7 @@
 
 #include "logfiles/log_sections.h"
 #include "recording/acquisition_control.h"
+#include "scripts/editor/editor_session.h"
 #include "scripts/editor/script_catalogue.h"
 #include "scripts/runner/flow_actions.h"
 #include "scripts/runner/runner_services.h"
@@ -32,6 +33,9 @@ class frmTiming;
 
 // The measurement scripts of one program run: the script table and runner,
 // their action handlers, the message window and the script editor window.
+// Both windows are built when they are first needed (shown, or asked for
+// themselves); until then the model, the runner and the start's load work
+// as well without them.
 // The program's root creates it, hands it the neighbours it reaches and
 // hands its interfaces on: the main window's script commands, the measurement
 // controls' script hooks, the data client's wake-ups of a waiting step, the
@@ -74,8 +78,9 @@ public:
 
     ScriptModel& model() { return m_model; }
     ScriptRunner& runner() { return *m_runner; }
-    frmTiming& editor() { return *m_editor; }
-    frmInfo& messageWindow() { return *m_info; }
+    // The windows, built on the first call.
+    frmTiming& editor() { return m_editor->window(); }
+    frmInfo& messageWindow();
     SystemFlowActions& flowActions() { return *m_flow; }
     DataServerCommands& serverCommands() { return m_serverCommands; }
 
@@ -83,7 +88,7 @@ public:
     comm::ScriptWaitReceiver& waitReceiver() { return *m_runner; }
     comm::RemoteScriptVariables& variables() { return *m_runner; }
     // A server editor's answer ("EditorResult:") for the editor's value boxes.
-    comm::EditorResultReceiver& editorResults();
+    comm::EditorResultReceiver& editorResults() { return *m_editor; }
     const recording::SectionWriter& scriptSection() const { return m_model; }
     advanced::ScriptSteps& scriptSteps() { return m_model; }
     QString scriptVar(int index) const { return m_model.ScriptVar(index); }
@@ -115,6 +120,7 @@ public:
 
 private:
     class Dialogs;
+    class Messages;
 
     shell::AppContext& m_app;
     platform::Dialogs& m_dialogs;
@@ -124,8 +130,10 @@ private:
     std::unique_ptr<SystemFlowActions> m_flow;
     DataServerCommands m_serverCommands;
     CncActions m_cnc;
+    // The runner's message window: the window once built, its beeps before.
+    std::unique_ptr<Messages> m_messages;
     std::unique_ptr<frmInfo> m_info;
-    std::unique_ptr<frmTiming> m_editor;
+    std::unique_ptr<EditorSession> m_editor;
 };
 
 }  // namespace scripts

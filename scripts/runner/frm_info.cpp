@@ -10,9 +10,10 @@
 
 namespace scripts {
 
-frmInfo::frmInfo(ScriptRunner& runner, QWidget* parent)
+frmInfo::frmInfo(ScriptRunner& runner, int beepsBefore, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_runner(runner) {
+      m_runner(runner),
+      m_beeps(beepsBefore) {
     setObjectName(QStringLiteral("frmInfo"));
     setModal(false);
 

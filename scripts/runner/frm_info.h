@@ -21,7 +21,8 @@ class frmInfo : public QDialog, public MessageWindow {
     Q_OBJECT
 
 public:
-    explicit frmInfo(ScriptRunner& runner, QWidget* parent = nullptr);
+    // `beepsBefore`: the beeps of the runner before the window was built.
+    explicit frmInfo(ScriptRunner& runner, int beepsBefore = 0, QWidget* parent = nullptr);
 
     // --- MessageWindow ---
     void showMessage(const QString& caption, const QString& text, bool cancelVisible,
@@ -39,7 +40,8 @@ public:
 
     void cmdOK_Click();
     void cmdCancel_Click();
-    // Beeps heard so far (the system beep cannot be observed otherwise).
+    // Beeps heard so far, also those before the window was built (the system
+    // beep cannot be observed otherwise).
     int beeps() const { return m_beeps; }
     // Escape answers as the buttons shown do; the window has no close box.
     void reject() override;

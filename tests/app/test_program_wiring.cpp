@@ -9,6 +9,7 @@
 #include <qwt_text.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -506,6 +507,45 @@ TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRem
     t.mnuTiming->trigger();
     EXPECT_TRUE(s.editor().isVisible());
     EXPECT_EQ(s.editor().ListView1->topLevelItemCount(), 3);
+}
+
+// The start loads the script editor (its place, its script, its recent list
+// in the main window) without building its window; the editor and the
+// runner's message window are built when first shown.
+TEST_F(ProgramWiring, TheStartBuildsNeitherTheScriptEditorNorTheMessageWindow) {
+    const auto windows = [](const char* name) {
+        int n = 0;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            n += w->objectName() == QLatin1String(name);
+        }
+        return n;
+    };
+    EXPECT_EQ(windows("frmTiming"), 0);
+    EXPECT_EQ(windows("frmInfo"), 0);
+    EXPECT_FALSE(app->state.ScriptWindowLoading);
+
+    // A script from the main window's recent list opens and shows the editor.
+    shell::frmTerminal& t = program->terminal();
+    const QString script = QDir(folder.path()).filePath(QStringLiteral("beep.sct"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "\"Nr. of Events\",2,\"Version 4.16\"\r\n"
+            "\"1\",\"0\",\"System\",\"Beep\",\"\",\"\",\"\"\r\n"
+            "\"2\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    }
+    program->scripts().setScriptList(script);
+    EXPECT_EQ(windows("frmTiming"), 0);
+    ASSERT_TRUE(t.ms[1]->isVisible());
+    t.ms[1]->trigger();
+    ASSERT_EQ(windows("frmTiming"), 1);
+    scripts::frmTiming& editor = program->scripts().editor();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.windowTitle(), "Script Editor - " + script);
+    EXPECT_EQ(editor.itemOfRow(1)->text(2), QStringLiteral("Beep"));
+    EXPECT_EQ(editor.f[1]->text(), script);
+    EXPECT_EQ(windows("frmInfo"), 0);
 }
 
 TEST_F(ProgramWiring, AdvancedDataReachTheRowStepTheChartsTheRemotePortAndTheHistory) {
