@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "logfiles/column_map.h"
 #include "logfiles/export_conversion.h"
@@ -36,6 +37,16 @@ LogReading::LogReading(shell::SettingsStore& store, const shell::DecimalChars& d
                        platform::Dialogs& dialogs, recording::DataBuffer& buffer,
                        recording::CommentsTable& comments, LogReaderHost& host, frmStatus& status,
                        ImportCharts* charts, SectionReaders readers, QObject* parent)
+    : LogReading(store, dc, dialogs, buffer, comments, host, StatusWindowBuilder(), charts, readers,
+                 parent) {
+    attachStatus(status);
+}
+
+LogReading::LogReading(shell::SettingsStore& store, const shell::DecimalChars& dc,
+                       platform::Dialogs& dialogs, recording::DataBuffer& buffer,
+                       recording::CommentsTable& comments, LogReaderHost& host,
+                       StatusWindowBuilder buildStatus, ImportCharts* charts,
+                       SectionReaders readers, QObject* parent)
     : QObject(parent),
       m_store(store),
       m_dc(dc),
@@ -43,12 +54,18 @@ LogReading::LogReading(shell::SettingsStore& store, const shell::DecimalChars& d
       m_buffer(buffer),
       m_comments(comments),
       m_host(host),
-      m_status(&status),
+      m_buildStatus(std::move(buildStatus)),
       m_charts(charts),
       m_readers(readers) {
     m_sliceTimer.setSingleShot(true);
     m_sliceTimer.setInterval(0);
     connect(&m_sliceTimer, &QTimer::timeout, this, &LogReading::slice);
+}
+
+void LogReading::attachStatus(frmStatus& status) {
+    if (m_status == &status) return;
+    m_status = &status;
+    m_buildStatus = nullptr;
     connect(&status, &frmStatus::unloaded, this, &LogReading::onStatusUnloaded);
     connect(&status, &frmStatus::openPressed, this, [this] {
         if (m_state == State::Waiting) startReading();
@@ -145,7 +162,13 @@ bool LogReading::checkFile(const QString& path, FileSource& source, LogFileHead*
 
 void LogReading::OpenLog_open(const QString& path) {
     if (path.isEmpty()) return;
-    if (refuseWhileReading() || !m_status) return;
+    if (refuseWhileReading()) return;
+    if (!m_status && m_buildStatus) {
+        // Its owner may hand the new window to `attachStatus` as well.
+        const StatusWindowBuilder build = std::exchange(m_buildStatus, nullptr);
+        attachStatus(build());
+    }
+    if (!m_status) return;
     frmStatus& st = *m_status;
     st.ensureLoaded();
     st.cancelImportFlag = false;

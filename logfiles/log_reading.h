@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "logfiles/log_data_reader.h"
@@ -60,7 +61,21 @@ public:
                recording::CommentsTable& comments, LogReaderHost& host, frmStatus& status,
                ImportCharts* charts = nullptr, SectionReaders readers = {},
                QObject* parent = nullptr);
+    // The same with a status window built by the first reading: `buildStatus`
+    // is asked for it then, once, unless its owner handed a window to
+    // `attachStatus` before; the window must outlive the object.
+    using StatusWindowBuilder = std::function<frmStatus&()>;
+    LogReading(shell::SettingsStore& store, const shell::DecimalChars& dc,
+               platform::Dialogs& dialogs, recording::DataBuffer& buffer,
+               recording::CommentsTable& comments, LogReaderHost& host,
+               StatusWindowBuilder buildStatus, ImportCharts* charts = nullptr,
+               SectionReaders readers = {}, QObject* parent = nullptr);
     ~LogReading() override;
+
+    // The status window its owner built before the first reading (as the
+    // comment input): the reading follows its buttons from now on. A second
+    // call with the same window does nothing.
+    void attachStatus(frmStatus& status);
 
     void setCharts(ImportCharts* charts) { m_charts = charts; }
     void setSectionReaders(const SectionReaders& readers) { m_readers = readers; }
@@ -125,7 +140,9 @@ private:
     recording::DataBuffer& m_buffer;
     recording::CommentsTable& m_comments;
     LogReaderHost& m_host;
+    // Null until the window is built; `m_buildStatus` builds it once.
     QPointer<frmStatus> m_status;
+    StatusWindowBuilder m_buildStatus;
     ImportCharts* m_charts;
     SectionReaders m_readers;
 

@@ -27,14 +27,14 @@ LogFilesModule::LogFilesModule(shell::AppContext& app, platform::Dialogs& dialog
                                charts::ChartCollection& charts,
                                charts::ChartPrinting& chartPrinting, QObject* parent)
     : QObject(parent),
+      m_store(app.store),
       m_recording(recording),
       m_host(recording, info),
       m_reports(recording, info, hardware, app.state.decimalChars),
       m_charts(std::make_unique<ChartImport>(charts)),
-      m_status(std::make_unique<frmStatus>(app.store)),
-      m_reading(std::make_unique<LogReading>(app.store, app.state.decimalChars, dialogs,
-                                             recording.buffer(), recording.comments(), m_host,
-                                             *m_status, m_charts.get())),
+      m_reading(std::make_unique<LogReading>(
+          app.store, app.state.decimalChars, dialogs, recording.buffer(), recording.comments(),
+          m_host, [this]() -> frmStatus& { return statusWindow(); }, m_charts.get())),
       m_exportCharts(std::make_unique<ChartExport>(charts)),
       m_export(std::make_unique<LogExport>(app, dialogs,
                                            ExportSources{recording.buffer(), recording.comments(),
@@ -47,6 +47,16 @@ LogFilesModule::~LogFilesModule() {
     // The reading goes before the window and the charts it drives.
     m_reading.reset();
     m_status.reset();
+}
+
+frmStatus& LogFilesModule::statusWindow() {
+    if (!m_status) {
+        m_status = std::make_unique<frmStatus>(m_store);
+        m_status->setMainWindow(m_statusMainWindow);
+        m_status->setCommentsBar(m_statusCommentsBar);
+        if (m_reading) m_reading->attachStatus(*m_status);
+    }
+    return *m_status;
 }
 
 void LogFilesModule::setAdvancedData(advanced::AdvancedData* advanced) {
@@ -85,19 +95,22 @@ void LogFilesModule::Sections::applySettingsSection(const QByteArray& body,
 void LogFilesModule::attachMainWindow(shell::frmTerminal& terminal) {
     m_host.setTerminal(&terminal);
     m_reports.setTerminal(&terminal);
-    m_status->setMainWindow(&terminal);
+    m_statusMainWindow = &terminal;
+    if (m_status) m_status->setMainWindow(&terminal);
     if (recording::CommentsBar* bar = m_recording.commentsBar()) {
         // One window for the import display and the comment input.
-        m_status->setCommentsBar(bar);
-        bar->setEditor(m_status.get());
+        m_statusCommentsBar = bar;
+        if (m_status) m_status->setCommentsBar(bar);
+        bar->setEditor(&m_statusEditor);
     }
 }
 
 void LogFilesModule::releaseMainWindow() {
     if (recording::CommentsBar* bar = m_recording.commentsBar()) {
-        if (bar->editor() == m_status.get()) bar->setEditor(nullptr);
+        if (bar->editor() == &m_statusEditor) bar->setEditor(nullptr);
     }
-    m_status->setCommentsBar(nullptr);
+    m_statusCommentsBar = nullptr;
+    if (m_status) m_status->setCommentsBar(nullptr);
     m_host.setTerminal(nullptr);
     m_reports.setTerminal(nullptr);
 }
@@ -115,6 +128,33 @@ void LogFilesModule::mnuPrinter_Click() { m_printing->mnuPrinter_Click(); }
 bool LogFilesModule::exportLog(const QString& path) { return m_export->exportLog(path); }
 
 bool LogFilesModule::printReport() { return m_printing->mnuPrintReport_Click(); }
+
+// ---- StatusEditor ------------------------------------------------------------------
+
+bool LogFilesModule::StatusEditor::isOpen() const {
+    const frmStatus* status = m_module.statusWindowIfBuilt();
+    return status && status->isOpen();
+}
+
+void LogFilesModule::StatusEditor::open(const QString& caption, const QString& text,
+                                        const QColor& colour) {
+    m_module.statusWindow().open(caption, text, colour);
+}
+
+void LogFilesModule::StatusEditor::follow(const QString& caption, const QString& text,
+                                          const QColor& colour) {
+    // The bar asks only an open editor to follow; a window not built is not.
+    if (frmStatus* status = m_module.statusWindowIfBuilt()) status->follow(caption, text, colour);
+}
+
+QString LogFilesModule::StatusEditor::text() const {
+    const frmStatus* status = m_module.statusWindowIfBuilt();
+    return status ? status->text() : QString();
+}
+
+void LogFilesModule::StatusEditor::accept() {
+    if (frmStatus* status = m_module.statusWindowIfBuilt()) status->accept();
+}
 
 // ---- Host --------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "logfiles/log_reader_host.h"
 #include "logfiles/log_sections.h"
 #include "logfiles/report_printing.h"
+#include "recording/comments_bar.h"
 #include "shell/main_window_services.h"
 
 namespace advanced {
@@ -31,6 +32,7 @@ class RecordingModule;
 }
 namespace shell {
 struct AppContext;
+class SettingsStore;
 class frmTerminal;
 }  // namespace shell
 
@@ -49,6 +51,10 @@ class frmStatus;
 // chart windows. It offers the main window's LOG reading service; once the
 // main window is attached, the status window is also the comments bar's
 // comment input.
+//
+// The status window is built when it is first needed: by the first reading,
+// or when the comments bar first opens its input. Until then the module keeps
+// what it is to know (the main window, the comments bar).
 //
 // The owners of the trailer sections (advanced data, script, settings) sit
 // above or beside it and are handed in when they exist; until then their
@@ -81,7 +87,9 @@ public:
     // Before the main window goes.
     void releaseMainWindow();
 
-    frmStatus& statusWindow() { return *m_status; }
+    // The status window, built now when it is not.
+    frmStatus& statusWindow();
+    frmStatus* statusWindowIfBuilt() const { return m_status.get(); }
     LogReading& reading() { return *m_reading; }
     LogExport& exporting() { return *m_export; }
     ReportPrinting& printing() { return *m_printing; }
@@ -179,12 +187,33 @@ private:
         QPointer<shell::frmTerminal> m_terminal;
     };
 
+    // The comments bar's editor: the status window, which this builds when
+    // the bar first opens it; one that is not built is not open and holds
+    // no text.
+    class StatusEditor : public recording::CommentEditorView {
+    public:
+        explicit StatusEditor(LogFilesModule& module) : m_module(module) {}
+        bool isOpen() const override;
+        void open(const QString& caption, const QString& text, const QColor& colour) override;
+        void follow(const QString& caption, const QString& text, const QColor& colour) override;
+        QString text() const override;
+        void accept() override;
+
+    private:
+        LogFilesModule& m_module;
+    };
+
+    shell::SettingsStore& m_store;
     recording::RecordingModule& m_recording;
     Host m_host;
     Reports m_reports;
     Sections m_sections;
     ScriptSectionReader* m_script = nullptr;
     std::unique_ptr<ChartImport> m_charts;
+    // What the status window takes when it is built.
+    QPointer<QWidget> m_statusMainWindow;
+    QPointer<recording::CommentsBar> m_statusCommentsBar;
+    StatusEditor m_statusEditor{*this};
     std::unique_ptr<frmStatus> m_status;
     std::unique_ptr<LogReading> m_reading;
     std::unique_ptr<ChartExport> m_exportCharts;

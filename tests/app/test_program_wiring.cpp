@@ -456,6 +456,42 @@ TEST_F(ProgramWiring, OptionsAreLoadedAtStartAndTheExtrasEntriesShowThem) {
     o.shortcutIfLoaded()->close();
 }
 
+// The start builds neither the options dialog (its load runs without it) nor
+// the status window. The comment input is a first need of the status window;
+// a reading after it goes through the same window and follows its buttons.
+TEST_F(ProgramWiring, TheStartBuildsNeitherTheOptionsDialogNorTheStatusWindow) {
+    shell::frmTerminal& t = program->terminal();
+    ASSERT_TRUE(waitFor([&] { return program->options().optionsLoaded(); }));
+    EXPECT_EQ(program->options().startUpIfLoaded(), nullptr);
+    EXPECT_EQ(program->logFiles().statusWindowIfBuilt(), nullptr);
+    for (const QWidget* w : QApplication::allWidgets()) {
+        EXPECT_NE(w->objectName(), QStringLiteral("frmStartUp"));
+        EXPECT_EQ(qobject_cast<const logfiles::frmStatus*>(w), nullptr)
+            << w->objectName().toStdString();
+    }
+
+    program->recording().commentsBar()->EditComment();
+    logfiles::frmStatus* status = program->logFiles().statusWindowIfBuilt();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isOpen());
+    EXPECT_TRUE(status->isVisible());
+    QTest::keyClicks(status->txtInput, QStringLiteral("pH"));
+    EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Text"))->text(), QStringLiteral("pH"));
+    status->accept();
+    EXPECT_FALSE(status->isOpen());
+
+    const QString log = folder.filePath(QStringLiteral("after_comment.txt"));
+    logtest::writeFile(log, logtest::crlf({logtest::creation(), logtest::header(1),
+                                           logtest::dataLine(1, "0.5", 1, 100)}));
+    program->logFiles().OpenLog_open(log);
+    logfiles::LogReading& reading = program->logFiles().reading();
+    ASSERT_TRUE(reading.isReading());
+    EXPECT_EQ(&program->logFiles().statusWindow(), status);
+    EXPECT_TRUE(status->isVisible());
+    status->CancelImport->click();
+    EXPECT_FALSE(reading.isReading()) << "the reading follows the window the comment built";
+}
+
 TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRemotePort) {
     shell::frmTerminal& t = program->terminal();
     scripts::ScriptModule& s = program->scripts();

@@ -186,6 +186,65 @@ TEST_F(LogReadingTest, AnEmptyPathDoesNothing) {
     EXPECT_TRUE(dialogs.asked().empty());
 }
 
+// A status window built by the first reading: nothing asks for it before, the
+// first file asks once, a file refused afterwards closes it, and the next
+// reading takes it again and follows its buttons.
+TEST_F(LogReadingTest, AStatusWindowBuiltByTheFirstReadingIsAskedForOnce) {
+    std::unique_ptr<frmStatus> window;
+    int built = 0;
+    LogReading r{
+        store, shell::DecimalChars::point(), dialogs, *buffer, comments, host, [&]() -> frmStatus& {
+            ++built;
+            window = std::make_unique<frmStatus>(store);
+            return *window;
+        }};
+    r.OpenLog_open(QString());
+    EXPECT_EQ(built, 0);
+
+    r.OpenLog_open(dir.filePath(QStringLiteral("missing.txt")));
+    ASSERT_EQ(built, 1);
+    EXPECT_FALSE(window->isLoaded());
+    EXPECT_FALSE(r.isReading());
+
+    const QString path = file("a.txt", logText(3));
+    QSignalSpy finished(&r, &LogReading::readingFinished);
+    r.OpenLog_open(path);
+    EXPECT_EQ(built, 1);
+    ASSERT_TRUE(r.isReading());
+    EXPECT_TRUE(window->isVisible());
+    window->cmdOKMain->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(buffer->Rows(), 3);
+
+    r.OpenLog_open(path);
+    ASSERT_TRUE(r.isReading());
+    window->CancelImport->click();
+    EXPECT_FALSE(r.isReading());
+    EXPECT_EQ(built, 1);
+}
+
+// A status window its owner built before the first reading (as the comment
+// input) is the one the reading shows and follows; it is not asked for again.
+TEST_F(LogReadingTest, AStatusWindowItsOwnerBuiltFirstIsTheOneRead) {
+    frmStatus window{store};
+    int asked = 0;
+    LogReading r{
+        store, shell::DecimalChars::point(), dialogs, *buffer, comments, host, [&]() -> frmStatus& {
+            ++asked;
+            return window;
+        }};
+    r.attachStatus(window);
+    QSignalSpy finished(&r, &LogReading::readingFinished);
+    r.OpenLog_open(file("b.txt", logText(3)));
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(r.isReading());
+    EXPECT_TRUE(window.isVisible());
+    window.cmdOKMain->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
 // Each file is read or refused for what it is: its lines end at CR LF, LF or
 // CR alike, and a refusal says what is wrong, naming the file; a refused file
 // leaves the program as it was.
