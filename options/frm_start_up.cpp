@@ -55,18 +55,13 @@ struct frmStartUp::ServerRow {
 };
 
 frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
-                       OptionsLinks links, QString programFolder, QWidget* parent)
-    : frmStartUp(app, dialogs, host, links, std::move(programFolder), std::nullopt, parent) {}
+                       OptionsLinks links, const QString& programFolder, QWidget* parent)
+    : frmStartUp(app, dialogs, host, links, programFolder,
+                 StartUpActions(app, dialogs, host, links, programFolder).load(parent), parent) {}
 
 frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
                        OptionsLinks links, QString programFolder, const StartUpValues& loaded,
                        QWidget* parent)
-    : frmStartUp(app, dialogs, host, links, std::move(programFolder),
-                 std::optional<StartUpValues>(loaded), parent) {}
-
-frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
-                       OptionsLinks links, QString programFolder,
-                       std::optional<StartUpValues> loaded, QWidget* parent)
     : QDialog(parent),
       m_app(app),
       m_links(links),
@@ -78,10 +73,9 @@ frmStartUp::frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, Optio
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     buildLayout();
-    // The load does what the handlers would do for what it changes; the
+    // The load did what the handlers would do for what it changed; the
     // controls take its outcome before they have handlers.
-    if (!loaded) loaded = m_actions.load(this);
-    applyValues(*loaded);
+    applyValues(loaded);
     connectHandlers();
 }
 

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <array>
-#include <optional>
 
 #include "options/start_up_actions.h"
 
@@ -30,8 +29,9 @@ class frmStartUp : public QDialog {
     Q_OBJECT
 
 public:
+    // Runs the load; what it has to tell comes over `parent`.
     frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
-               OptionsLinks links, QString programFolder, QWidget* parent = nullptr);
+               OptionsLinks links, const QString& programFolder, QWidget* parent = nullptr);
     // Shows `loaded` without loading again; the labels as they are in it.
     frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
                OptionsLinks links, QString programFolder, const StartUpValues& loaded,
@@ -88,9 +88,6 @@ protected:
 private:
     struct ServerRow;
 
-    frmStartUp(shell::AppContext& app, platform::Dialogs& dialogs, OptionsHost& host,
-               OptionsLinks links, QString programFolder, std::optional<StartUpValues> loaded,
-               QWidget* parent);
     void buildLayout();
     void applyValues(const StartUpValues& values);
     void connectHandlers();

@@ -23,15 +23,17 @@ OptionsModule::~OptionsModule() {
 }
 
 frmStartUp& OptionsModule::startUp() {
+    // The load runs under loadOptions's guard, so a link state reported
+    // during it starts no second one.
+    loadOptions();
     if (!m_startUp) {
-        if (m_loaded) {
-            const StartUpValues loaded = std::exchange(m_loaded, std::nullopt).value();
-            m_startUp = new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder,
-                                       loaded, m_env.mainWindow);
-        } else {
-            m_startUp = new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder,
-                                       m_env.mainWindow);
-        }
+        // Empty only when asked for from within the load (a box it shows):
+        // the dialog then runs its own.
+        m_startUp = m_loaded
+                        ? new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder,
+                                         *std::exchange(m_loaded, std::nullopt), m_env.mainWindow)
+                        : new frmStartUp(m_app, m_dialogs, *this, m_links, m_env.programFolder,
+                                         m_env.mainWindow);
     }
     return *m_startUp;
 }
@@ -42,9 +44,11 @@ void OptionsModule::loadOptions() {
     m_loading = true;
     // What the load has to tell (a failed autostart entry) comes over the
     // main window, the window the dialog belongs to.
-    m_loaded = StartUpActions(m_app, m_dialogs, *this, m_links, m_env.programFolder)
-                   .load(m_env.mainWindow);
+    StartUpValues loaded = StartUpActions(m_app, m_dialogs, *this, m_links, m_env.programFolder)
+                               .load(m_env.mainWindow);
     m_loading = false;
+    // A dialog built meanwhile holds its own load.
+    if (!m_startUp) m_loaded = std::move(loaded);
 }
 
 void OptionsModule::showProgramOptions() {
