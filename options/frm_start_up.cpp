@@ -26,11 +26,6 @@ namespace o = shell::keys::options;
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
-constexpr int kPrimary = StartUpActions::kPrimary;
-constexpr int kAdditional = StartUpActions::kAdditional;
-constexpr int kThird = StartUpActions::kThird;
-
 // The load gives every box its text.
 QLineEdit* numberBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
@@ -232,7 +227,8 @@ void frmStartUp::applyValues(const StartUpValues& v) {
     txtScreenSaverTime->setText(v.saverTime);
     SS[std::size_t(v.saverType)]->setChecked(true);
     txtNormTemp->setText(v.normTemp);
-    const int sources[] = {kPrimary, kAdditional, kThird};
+    const int sources[] = {StartUpActions::kPrimary, StartUpActions::kAdditional,
+                           StartUpActions::kThird};
     const std::array<QLabel*, 3> statuses{lblStatus, lblStatus2, lblStatus3};
     for (int i = 0; i < 3; ++i) {
         const StartUpValues::Server& shown = v.servers[std::size_t(i)];
@@ -257,9 +253,9 @@ void frmStartUp::connectHandlers() {
     for (QComboBox* list : {cmbPrimaryServer, cmbServer, cmbServer3}) {
         // Only picking an entry applies it; typed text applies nothing.
         connect(list, QOverload<int>::of(&QComboBox::activated), this, [this, list](int) {
-            const int source = list == cmbPrimaryServer ? kPrimary
-                               : list == cmbServer      ? kAdditional
-                                                        : kThird;
+            const int source = list == cmbPrimaryServer ? StartUpActions::kPrimary
+                               : list == cmbServer      ? StartUpActions::kAdditional
+                                                        : StartUpActions::kThird;
             chooseServer(source, list->currentText());
         });
     }
@@ -310,19 +306,13 @@ bool frmStartUp::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// ---- Store -------------------------------------------------------------------------------
-
-void frmStartUp::write(const QString& key, const QString& value) {
-    m_app.store.write(shell::keys::kOptions, key, value);
-}
-
 // ---- Link states -------------------------------------------------------------------------
 
 void frmStartUp::showLinkStates() {
     const std::pair<QLabel*, comm::TCPControl*> labels[] = {
-        {lblStatus, link(kPrimary)},
-        {lblStatus2, link(kAdditional)},
-        {lblStatus3, link(kThird)},
+        {lblStatus, link(StartUpActions::kPrimary)},
+        {lblStatus2, link(StartUpActions::kAdditional)},
+        {lblStatus3, link(StartUpActions::kThird)},
         {lblServerStatus, m_actions.listener()},
     };
     for (const auto& [label, l] : labels) {
@@ -357,12 +347,12 @@ void frmStartUp::SW_Click() {
 
 frmStartUp::ServerRow frmStartUp::row(int source) {
     shell::ServerSettings& sv = m_app.servers;
-    if (source == kAdditional) {
+    if (source == StartUpActions::kAdditional) {
         return {cmbServer,           RemoteIP2,       RemotePort2,       Label[1],
                 sv.AdditionalServer, sv.AdditionalIP, sv.AdditionalPort, o::kDataServer,
                 o::kRemoteIP2,       o::kRemotePort2};
     }
-    if (source == kThird) {
+    if (source == StartUpActions::kThird) {
         return {cmbServer3, RemoteIP3,    RemotePort3, Label[2],      sv.ThirdServer,
                 sv.ThirdIP, sv.ThirdPort, o::kServer3, o::kRemoteIP3, o::kRemotePort3};
     }
@@ -376,7 +366,7 @@ void frmStartUp::chooseServer(int source, const QString& text) {
     comm::TCPControl* l = link(source);
     if (l) l->Connect(false, true);
     r.server = text;
-    write(r.serverKey.key(), text);
+    m_actions.write(r.serverKey.key(), text);
     if (text == kRemote) {
         r.ip->show();
         r.label->hide();
@@ -389,8 +379,8 @@ void frmStartUp::chooseServer(int source, const QString& text) {
     }
     r.ip->hide();
     r.label->show();
-    if (l) l->setRemoteComputer(kLoopback);
-    if (source != kPrimary && text == kNone) return;
+    if (l) l->setRemoteComputer(StartUpActions::kLoopback);
+    if (source != StartUpActions::kPrimary && text == kNone) return;
     // Starts the program unless its port answers already; the link connects
     // now, and the data client's reconnect keeps trying while it comes up.
     if (m_links.dataClient) m_links.dataClient->OpenServer(text);
@@ -401,22 +391,22 @@ void frmStartUp::applyServer(int source) {
     ServerRow r = row(source);
     comm::TCPControl* l = link(source);
     if (l) l->Connect(false, true);
-    write(r.ipKey.key(), r.ip->text());
-    write(r.portKey.key(), r.port->text());
+    m_actions.write(r.ipKey.key(), r.ip->text());
+    m_actions.write(r.portKey.key(), r.port->text());
     r.address = r.ip->text();
     r.portText = r.port->text();
     if (!l) return;
     // A local server is reached on this computer whatever the hidden box holds.
-    l->setRemoteComputer(r.server == kRemote ? r.address : kLoopback);
+    l->setRemoteComputer(r.server == kRemote ? r.address : StartUpActions::kLoopback);
     // A port text that is no port leaves the link's port as it was.
     l->setPortNr(r.portText);
-    if (source != kPrimary && (r.server == kNone || r.server.isEmpty())) return;
+    if (source != StartUpActions::kPrimary && (r.server == kNone || r.server.isEmpty())) return;
     l->Connect();
 }
 
-void frmStartUp::ApplyPrimaryServer() { applyServer(kPrimary); }
-void frmStartUp::ApplyAdditionalServer() { applyServer(kAdditional); }
-void frmStartUp::ApplyThirdServer() { applyServer(kThird); }
+void frmStartUp::ApplyPrimaryServer() { applyServer(StartUpActions::kPrimary); }
+void frmStartUp::ApplyAdditionalServer() { applyServer(StartUpActions::kAdditional); }
+void frmStartUp::ApplyThirdServer() { applyServer(StartUpActions::kThird); }
 
 void frmStartUp::HW_Click() { m_actions.setOpenPort(HW0->isChecked()); }
 
@@ -425,7 +415,8 @@ void frmStartUp::HW_Click() { m_actions.setOpenPort(HW0->isChecked()); }
 void frmStartUp::cmdOK_Click() {
     m_app.state.HasAdditional = cmbServer->currentText() != kNone;
     // Edits that raised no key release (a paste with the mouse) apply here.
-    for (int source : {kPrimary, kAdditional, kThird}) {
+    for (int source :
+         {StartUpActions::kPrimary, StartUpActions::kAdditional, StartUpActions::kThird}) {
         ServerRow r = row(source);
         comm::TCPControl* l = link(source);
         if (!l) continue;

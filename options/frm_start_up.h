@@ -100,7 +100,6 @@ private:
     void applyServer(int source);
     ServerRow row(int source);
     comm::TCPControl* link(int source) const { return m_actions.link(source); }
-    void write(const QString& key, const QString& value);
 
     shell::AppContext& m_app;
     OptionsLinks m_links;

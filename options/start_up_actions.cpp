@@ -16,8 +16,6 @@ namespace o = shell::keys::options;
 
 namespace {
 
-const QString kLoopback = QStringLiteral("127.0.0.1");
-
 QString boxValue(bool checked) { return checked ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace

@@ -79,6 +79,8 @@ public:
     static constexpr int kPrimary = 1;
     static constexpr int kAdditional = 2;
     static constexpr int kThird = 4;
+    // Where a link not set to "Remote" connects.
+    static inline const QString kLoopback = QStringLiteral("127.0.0.1");
 
     // The text boxes that correct their own text.
     enum class TextBox { AutoSaveTime, ScreenSaverTime, NormTemp };
@@ -110,6 +112,8 @@ public:
     // Stores a text `fixedText` keeps (the temperature goes to the charts).
     void storeText(TextBox box, const QString& text);
     void storeIndex(const char* key, int index);
+    // Stores one key of the options.
+    void write(const QString& key, const QString& value);
 
     comm::TCPControl* link(int source) const;
     comm::TCPControl* listener() const;
@@ -121,7 +125,6 @@ private:
     void openListener();
     void closeListener();
     QString read(const char* key, const char* def) const;
-    void write(const QString& key, const QString& value);
 
     shell::AppContext& m_app;
     platform::Dialogs& m_dialogs;
