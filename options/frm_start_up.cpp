@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "comm/data_client.h"
-#include "comm/remote_control.h"
 #include "comm/tcp_control.h"
 #include "options/server_programs.h"
 #include "shell/app_context.h"
