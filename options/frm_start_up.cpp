@@ -226,12 +226,11 @@ void frmStartUp::applyValues(const StartUpValues& v) {
     txtScreenSaverTime->setText(v.saverTime);
     SS[std::size_t(v.saverType)]->setChecked(true);
     txtNormTemp->setText(v.normTemp);
-    const int sources[] = {StartUpActions::kPrimary, StartUpActions::kAdditional,
-                           StartUpActions::kThird};
-    const std::array<QLabel*, 3> statuses{lblStatus, lblStatus2, lblStatus3};
-    for (int i = 0; i < 3; ++i) {
-        const StartUpValues::Server& shown = v.servers[std::size_t(i)];
-        ServerRow r = row(sources[i]);
+    const std::array<QLabel*, 3> statuses = statusLabels();
+    for (int source : StartUpActions::kSources) {
+        const std::size_t i = std::size_t(StartUpActions::rowOf(source));
+        const StartUpValues::Server& shown = v.servers[i];
+        ServerRow r = row(source);
         r.list->clear();
         r.list->addItems(shown.items);
         r.list->setCurrentText(shown.text);
@@ -239,7 +238,7 @@ void frmStartUp::applyValues(const StartUpValues& v) {
         r.port->setText(shown.port);
         r.ip->setVisible(shown.remote);
         r.label->setVisible(!shown.remote);
-        statuses[std::size_t(i)]->setText(shown.status);
+        statuses[i]->setText(shown.status);
     }
     for (std::size_t k = 0; k < 3; ++k) Start[k]->setChecked(v.start[k]);
     AutoSaveTime->setText(v.autoSaveTime);
@@ -249,14 +248,11 @@ void frmStartUp::applyValues(const StartUpValues& v) {
 }
 
 void frmStartUp::connectHandlers() {
-    for (QComboBox* list : {cmbPrimaryServer, cmbServer, cmbServer3}) {
+    for (int source : StartUpActions::kSources) {
+        QComboBox* list = row(source).list;
         // Only picking an entry applies it; typed text applies nothing.
-        connect(list, QOverload<int>::of(&QComboBox::activated), this, [this, list](int) {
-            const int source = list == cmbPrimaryServer ? StartUpActions::kPrimary
-                               : list == cmbServer      ? StartUpActions::kAdditional
-                                                        : StartUpActions::kThird;
-            chooseServer(source, list->currentText());
-        });
+        connect(list, QOverload<int>::of(&QComboBox::activated), this,
+                [this, list, source](int) { chooseServer(source, list->currentText()); });
     }
     for (QLineEdit* box : {RemoteIP, RemotePort, RemoteIP2, RemotePort2, RemoteIP3, RemotePort3}) {
         box->installEventFilter(this);
@@ -307,16 +303,18 @@ bool frmStartUp::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Link states -------------------------------------------------------------------------
 
+std::array<QLabel*, 3> frmStartUp::statusLabels() const {
+    return {lblStatus, lblStatus2, lblStatus3};
+}
+
 void frmStartUp::showLinkStates() {
-    const std::pair<QLabel*, comm::TCPControl*> labels[] = {
-        {lblStatus, link(StartUpActions::kPrimary)},
-        {lblStatus2, link(StartUpActions::kAdditional)},
-        {lblStatus3, link(StartUpActions::kThird)},
-        {lblServerStatus, m_actions.listener()},
-    };
-    for (const auto& [label, l] : labels) {
-        if (l) label->setText(l->ConnectState());
-    }
+    const std::array<QLabel*, 3> labels = statusLabels();
+    StartUpValues states;
+    for (std::size_t i = 0; i < labels.size(); ++i) states.servers[i].status = labels[i]->text();
+    states.serverStatus = lblServerStatus->text();
+    m_actions.readLinkStates(states);
+    for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(states.servers[i].status);
+    lblServerStatus->setText(states.serverStatus);
 }
 
 // ---- Safety, files, temperature, screen saver -------------------------------------------
@@ -414,8 +412,7 @@ void frmStartUp::HW_Click() { m_actions.setOpenPort(HW0->isChecked()); }
 void frmStartUp::cmdOK_Click() {
     m_app.state.HasAdditional = cmbServer->currentText() != kNone;
     // Edits that raised no key release (a paste with the mouse) apply here.
-    for (int source :
-         {StartUpActions::kPrimary, StartUpActions::kAdditional, StartUpActions::kThird}) {
+    for (int source : StartUpActions::kSources) {
         ServerRow r = row(source);
         comm::TCPControl* l = link(source);
         if (!l) continue;

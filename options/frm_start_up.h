@@ -42,6 +42,8 @@ public:
     void cmdOK_Click();
     // The status labels from the links' states.
     void showLinkStates();
+    // The links' status labels, in the order of StartUpActions::kSources.
+    std::array<QLabel*, 3> statusLabels() const;
 
     // Handlers, also reached by tests as a user would.
     void chooseServer(int source, const QString& text);

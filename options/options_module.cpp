@@ -85,13 +85,11 @@ void OptionsModule::showShortcutMaker() {
 void OptionsModule::setLinkStatusLabel(int source, const QString& text) {
     // The primary link's "..." comes at each of its state changes, and runs
     // the dialog's load as touching its label does.
-    if (source == 1 && text == QLatin1String("...")) loadOptions();
-    const int row = source == 1 ? 0 : source == 2 ? 1 : source == 4 ? 2 : -1;
+    if (source == StartUpActions::kPrimary && text == QLatin1String("...")) loadOptions();
+    const int row = StartUpActions::rowOf(source);
     if (row < 0) return;
     if (m_startUp) {
-        const std::array<QLabel*, 3> labels{m_startUp->lblStatus, m_startUp->lblStatus2,
-                                            m_startUp->lblStatus3};
-        labels[std::size_t(row)]->setText(text);
+        m_startUp->statusLabels()[std::size_t(row)]->setText(text);
     } else if (m_loaded) {
         m_loaded->servers[std::size_t(row)].status = text;
     }

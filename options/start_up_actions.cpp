@@ -48,6 +48,15 @@ comm::TCPControl* StartUpActions::listener() const {
     return m_links.dataClient ? &m_links.dataClient->TCPServer() : nullptr;
 }
 
+void StartUpActions::readLinkStates(StartUpValues& values) const {
+    for (int source : kSources) {
+        if (const comm::TCPControl* l = link(source)) {
+            values.servers[std::size_t(rowOf(source))].status = l->ConnectState();
+        }
+    }
+    if (const comm::TCPControl* l = listener()) values.serverStatus = l->ConnectState();
+}
+
 // ---- Load --------------------------------------------------------------------------------
 
 // The load sets each control to what the store holds; a control's handler runs
@@ -120,13 +129,7 @@ StartUpValues StartUpActions::load(QWidget* messageParent) {
     select(v.eventsFile, o::kEventsFile);
     select(v.logFile, o::kLogFile);
     // 10. Link states.
-    const int sources[] = {kPrimary, kAdditional, kThird};
-    for (int i = 0; i < 3; ++i) {
-        if (const comm::TCPControl* l = link(sources[i])) {
-            v.servers[std::size_t(i)].status = l->ConnectState();
-        }
-    }
-    if (const comm::TCPControl* l = listener()) v.serverStatus = l->ConnectState();
+    readLinkStates(v);
 
     // The saver watches only once the user has switched it on: now, or in
     // an earlier run whose "1" the store keeps.

@@ -79,6 +79,15 @@ public:
     static constexpr int kPrimary = 1;
     static constexpr int kAdditional = 2;
     static constexpr int kThird = 4;
+    // The sources in the order of the dialog's rows.
+    static constexpr std::array<int, 3> kSources{kPrimary, kAdditional, kThird};
+    // The row a source's controls and status label are in; -1 for none.
+    static constexpr int rowOf(int source) {
+        for (std::size_t i = 0; i < kSources.size(); ++i) {
+            if (kSources[i] == source) return int(i);
+        }
+        return -1;
+    }
     // Where a link not set to "Remote" connects.
     static inline const QString kLoopback = QStringLiteral("127.0.0.1");
 
@@ -117,6 +126,9 @@ public:
 
     comm::TCPControl* link(int source) const;
     comm::TCPControl* listener() const;
+    // The links' and the listener's states into the status texts; a link
+    // that is not there leaves its text as it is.
+    void readLinkStates(StartUpValues& values) const;
 
 private:
     void loadServers(StartUpValues& values);
