@@ -141,6 +141,24 @@ void setToolbarButtonEnabled(frmChart& chart, const QString& key, bool enabled) 
     }
 }
 
+// The three pen slots holding a primary or a secondary source.
+struct SourceSlotIds {
+    int unit, channel, row;
+};
+constexpr SourceSlotIds kPrimarySlots = {slot::kUnit, slot::kChannel, slot::kAdvRow};
+constexpr SourceSlotIds kSecondarySlots = {slot::kSecUnit, slot::kSecChannel, slot::kSecAdvRow};
+
+SourceSlots readSource(const ChartTables& t, int c, int p, SourceSlotIds ids) {
+    return {t.PenSettings(c, p, ids.unit), t.PenSettings(c, p, ids.channel),
+            t.PenSettings(c, p, ids.row)};
+}
+
+void storeSource(ChartTables& t, int c, int p, SourceSlotIds ids, const SourceSlots& source) {
+    t.setPenSettings(c, p, ids.row, source.row);
+    t.setPenSettings(c, p, ids.unit, source.unit);
+    t.setPenSettings(c, p, ids.channel, source.channel);
+}
+
 // The values window shows the pens anew (while it is shown).
 void refreshValuesWindow(ChartPropertiesHost& host) {
     frmValues* values = host.valuesWindow();
@@ -720,38 +738,24 @@ bool frmChartProps::assignAndCloseUnbuilt(ChartPropertiesHost& host) {
             setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), false);
             t.setChartSettings(c, chart_slot::kScroll, 0.0f);
         }
+        // assignPen: the source list's handler on the advanced row's entry,
+        // the channel kept.
+        const auto reloadAdvancedSource = [&](int p, SourceSlotIds ids, auto pickSource) {
+            const std::optional<int> r = roundToInteger(S(p, ids.row));
+            if (!r || *r <= 0) return;
+            const float i = S(p, ids.channel);
+            const SourcePick pick =
+                pickSource(advancedEntry(S(p, ids.unit), *r, cat), readSource(t, c, p, ids), cat);
+            storeSource(t, c, p, ids, pick.source);
+            chart->recalc(p);
+            chart->CreateLegend();
+            setS(p, ids.channel, i);
+        };
         for (int p = 0; p < kPens; ++p) {
-            // assignPen: cmbDevice_Click on the advanced row's entry, the
-            // channel kept.
-            if (const std::optional<int> r = roundToInteger(S(p, slot::kAdvRow)); r && *r > 0) {
-                const float i = S(p, slot::kChannel);
-                const SourcePick pick = pickPrimarySource(
-                    advancedEntry(S(p, slot::kUnit), *r, cat),
-                    {S(p, slot::kUnit), S(p, slot::kChannel), S(p, slot::kAdvRow)}, cat);
-                setS(p, slot::kAdvRow, pick.source.row);
-                setS(p, slot::kUnit, pick.source.unit);
-                setS(p, slot::kChannel, pick.source.channel);
-                chart->recalc(p);
-                chart->CreateLegend();
-                setS(p, slot::kChannel, i);
-            }
-            // cmbDiffDevice_Click likewise.
-            if (S(p, slot::kSecUnit) != -1) {
-                const float i = S(p, slot::kSecChannel);
-                if (const std::optional<int> r = roundToInteger(S(p, slot::kSecAdvRow));
-                    r && *r > 0) {
-                    const SourcePick pick = pickSecondarySource(
-                        advancedEntry(S(p, slot::kSecUnit), *r, cat),
-                        {S(p, slot::kSecUnit), S(p, slot::kSecChannel), S(p, slot::kSecAdvRow)},
-                        cat);
-                    setS(p, slot::kSecAdvRow, pick.source.row);
-                    setS(p, slot::kSecUnit, pick.source.unit);
-                    setS(p, slot::kSecChannel, pick.source.channel);
-                    chart->recalc(p);
-                    chart->CreateLegend();
-                    setS(p, slot::kSecChannel, i);
-                }
-            }
+            // cmbDevice_Click, then cmbDiffDevice_Click.
+            reloadAdvancedSource(p, kPrimarySlots, pickPrimarySource);
+            if (S(p, slot::kSecUnit) != -1)
+                reloadAdvancedSource(p, kSecondarySlots, pickSecondarySource);
             // Option1_Click: a new dialog's option switches on and runs it,
             // then the load runs it.
             if (const std::optional<int> m = roundToInteger(S(p, slot::kConversion));
@@ -1046,12 +1050,10 @@ void frmChartProps::applySourcePick(const SourcePick& pick, QComboBox* channel, 
 
 void frmChartProps::cmbDevice_Click(int p) {
     if (!cmbDevice(p)) return;
-    const SourcePick pick = pickPrimarySource(
-        m_cmbDevice[p]->currentText(),
-        {S(p, slot::kUnit), S(p, slot::kChannel), S(p, slot::kAdvRow)}, m_host.catalogue());
-    setS(p, slot::kAdvRow, pick.source.row);
-    setS(p, slot::kUnit, pick.source.unit);
-    setS(p, slot::kChannel, pick.source.channel);
+    const SourcePick pick =
+        pickPrimarySource(m_cmbDevice[p]->currentText(),
+                          readSource(tables(), chartNr(), p, kPrimarySlots), m_host.catalogue());
+    storeSource(tables(), chartNr(), p, kPrimarySlots, pick.source);
     applySourcePick(pick, m_cmbChannel[p], m_cmdHelp[p]);
     if (m_chart) {
         m_chart->recalc(p);
@@ -1062,12 +1064,10 @@ void frmChartProps::cmbDevice_Click(int p) {
 void frmChartProps::cmbDiffDevice_Click(int p) {
     if (!cmbDiffDevice(p)) return;
     const SourceCatalogue cat = m_host.catalogue();
-    const SourcePick pick = pickSecondarySource(
-        m_cmbDiffDevice[p]->currentText(),
-        {S(p, slot::kSecUnit), S(p, slot::kSecChannel), S(p, slot::kSecAdvRow)}, cat);
-    setS(p, slot::kSecAdvRow, pick.source.row);
-    setS(p, slot::kSecUnit, pick.source.unit);
-    setS(p, slot::kSecChannel, pick.source.channel);
+    const SourcePick pick =
+        pickSecondarySource(m_cmbDiffDevice[p]->currentText(),
+                            readSource(tables(), chartNr(), p, kSecondarySlots), cat);
+    storeSource(tables(), chartNr(), p, kSecondarySlots, pick.source);
     applySourcePick(pick, m_cmbDiffChannel[p], m_cmdHelp[p + kPens]);
     m_diffOptions[p]->setVisible(pick.optionsVisible);
     if (weightNeedsReset(m_diffChnWt[p]->text(), cat.dc))
