@@ -159,6 +159,16 @@ void storeSource(ChartTables& t, int c, int p, SourceSlotIds ids, const SourceSl
     t.setPenSettings(c, p, ids.channel, source.channel);
 }
 
+// The installed units, each listed under its own number unless it has one.
+QList<int> listUnits(comm::HardwareDescription& hw, const SourceCatalogue& cat) {
+    QList<int> units;
+    for (int n = 1; n <= std::min(cat.installedUnits, comm::HardwareDescription::kMaxUnit); ++n) {
+        if (hw.UnitList[n] == 0) hw.UnitList[n] = static_cast<std::int16_t>(n);
+        units << hw.UnitList[n];
+    }
+    return units;
+}
+
 // The values window shows the pens anew (while it is shown).
 void refreshValuesWindow(ChartPropertiesHost& host) {
     frmValues* values = host.valuesWindow();
@@ -584,12 +594,7 @@ bool frmChartProps::Form_Load() {
     hide();
 
     const SourceCatalogue cat = m_host.catalogue();
-    comm::HardwareDescription& hw = m_host.hardware();
-    QList<int> units;
-    for (int n = 1; n <= std::min(cat.installedUnits, comm::HardwareDescription::kMaxUnit); ++n) {
-        if (hw.UnitList[n] == 0) hw.UnitList[n] = static_cast<std::int16_t>(n);
-        units << hw.UnitList[n];
-    }
+    const QList<int> units = listUnits(m_host.hardware(), cat);
     for (int k = 0; k < kPens; ++k) fillPenLists(k, units, cat);
     raise();
     assignChart();
@@ -713,11 +718,7 @@ bool frmChartProps::assignAndCloseUnbuilt(ChartPropertiesHost& host) {
     // Form_Load: the units are listed under their own numbers.
     {
         const SourceCatalogue cat = host.catalogue();
-        comm::HardwareDescription& hw = host.hardware();
-        for (int n = 1; n <= std::min(cat.installedUnits, comm::HardwareDescription::kMaxUnit);
-             ++n) {
-            if (hw.UnitList[n] == 0) hw.UnitList[n] = static_cast<std::int16_t>(n);
-        }
+        listUnits(host.hardware(), cat);
     }
 
     // assignChart twice: while the new dialog's boxes still change (and run
