@@ -169,6 +169,16 @@ QList<int> listUnits(comm::HardwareDescription& hw, const SourceCatalogue& cat) 
     return units;
 }
 
+// A chart drawn against pen 0 cannot scroll along the time axis. The chart
+// window may be gone; the chart's setting is switched off all the same.
+void switchOffScrolling(ChartTables& t, frmChart* chart, int c) {
+    if (chart) {
+        chart->setToolbarImage(QStringLiteral("Scroll"), kScrollOffImage);
+        setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), false);
+    }
+    t.setChartSettings(c, chart_slot::kScroll, 0.0f);
+}
+
 // The values window shows the pens anew (while it is shown).
 void refreshValuesWindow(ChartPropertiesHost& host) {
     frmValues* values = host.valuesWindow();
@@ -735,9 +745,7 @@ bool frmChartProps::assignAndCloseUnbuilt(ChartPropertiesHost& host) {
             chart->X_relabel();
             chart->setCaptions();
             chart->redraw_all();
-            chart->setToolbarImage(QStringLiteral("Scroll"), kScrollOffImage);
-            setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), false);
-            t.setChartSettings(c, chart_slot::kScroll, 0.0f);
+            switchOffScrolling(t, chart, c);
         }
         // assignPen: the source list's handler on the advanced row's entry,
         // the channel kept.
@@ -933,12 +941,7 @@ void frmChartProps::chkChartXY_Click() {
     if (chart) chart->setCaptions();
     if (chart) chart->redraw_all();
     if (on) {
-        // A chart drawn against pen 0 cannot scroll along the time axis.
-        if (chart) {
-            chart->setToolbarImage(QStringLiteral("Scroll"), kScrollOffImage);
-            setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), false);
-        }
-        tables().setChartSettings(c, chart_slot::kScroll, 0.0f);
+        switchOffScrolling(tables(), chart, c);
     } else {
         checkAxisUnits(0);
         if (chart) setToolbarButtonEnabled(*chart, QStringLiteral("Scroll"), true);
