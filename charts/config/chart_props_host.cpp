@@ -85,9 +85,7 @@ double ChartPropertiesHost::assignChart() {
 
 double ChartPropertiesHost::assignChartAndUnload() {
     if (!m_form && frmChartProps::assignAndCloseUnbuilt(*this)) return 1;
-    const double result = assignChart();
-    unload();
-    return result;
+    return ChartPropertiesDialog::assignChartAndUnload();
 }
 
 void ChartPropertiesHost::hide() {
