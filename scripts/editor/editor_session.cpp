@@ -34,14 +34,23 @@ CatalogueLists CatalogueLists::of(const CatalogueState& state) {
     return lists;
 }
 
-EditorPlace EditorPlace::now(const QWidget* mainWindow, const CatalogueState& catalogue) {
+bool columnsStored(const shell::SettingsStore& store) {
+    for (int n = 1; n <= keys::kEditorColumns; ++n) {
+        const QString key = QLatin1String(keys::kEditorColumnPrefix) + QString::number(n);
+        if (store.contains(shell::keys::kSettings, key)) return true;
+    }
+    return false;
+}
+
+EditorPlace EditorPlace::now(const QWidget* mainWindow, const CatalogueState& catalogue,
+                             const shell::SettingsStore& store) {
     EditorPlace place;
     if (mainWindow) place.mainFrame = mainWindow->window()->frameGeometry();
     for (const QScreen* s : QGuiApplication::screens()) place.screens << s->availableGeometry();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         place.primaryArea = screen->availableGeometry();
     }
-    place.catalogue = CatalogueLists::of(catalogue);
+    if (!columnsStored(store)) place.catalogue = CatalogueLists::of(catalogue);
     return place;
 }
 
@@ -124,7 +133,7 @@ frmTiming& EditorSession::window() {
 void EditorSession::load() {
     if (m_neighbours.acquisitionActive && m_neighbours.acquisitionActive()) return;
     if (!m_window && m_list) window();
-    const EditorPlace place = EditorPlace::now(mainWindow(), catalogueState());
+    const EditorPlace place = EditorPlace::now(mainWindow(), catalogueState(), m_app.store);
     if (m_window) {
         m_window->restoreLayout(place);
         m_window->hideEditStrip();

@@ -23,6 +23,7 @@ class Dialogs;
 }
 namespace shell {
 struct AppContext;
+class SettingsStore;
 class AdvancedService;
 class EnvironmentService;
 class frmTerminal;
@@ -59,6 +60,10 @@ struct CatalogueLists {
     static CatalogueLists of(const CatalogueState& state);
 };
 
+// Whether any of the editor's column widths is stored: the user has sized
+// them, and the load leaves them as stored.
+bool columnsStored(const shell::SettingsStore& store);
+
 // What the load places the window by, read when the load runs: the frame of
 // the main window it is first centred on, the screens it must stay on, and
 // the lists its Class and Action columns are first made wide enough for.
@@ -66,8 +71,11 @@ struct EditorPlace {
     QRect mainFrame;  // null: no main window
     QList<QRect> screens;
     std::optional<QRect> primaryArea;
-    CatalogueLists catalogue;
-    static EditorPlace now(const QWidget* mainWindow, const CatalogueState& catalogue);
+    // Only while no column width is stored: building every action of every
+    // class is not done at each load for columns that are never fitted.
+    std::optional<CatalogueLists> catalogue;
+    static EditorPlace now(const QWidget* mainWindow, const CatalogueState& catalogue,
+                           const shell::SettingsStore& store);
 };
 
 // The event list as it stands while there is no window to show it: what the

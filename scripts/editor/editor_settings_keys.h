@@ -13,6 +13,7 @@ inline constexpr Key kEditorLeft{"EventsEditorLeft", "1000"};
 inline constexpr Key kEditorWidth{"EventsEditorWidth", "9000"};
 inline constexpr Key kEditorHeight{"EventsEditorHeight", "6000"};
 // "EventsEditorColumn1".."EventsEditorColumn6": column widths in twips.
+inline constexpr int kEditorColumns = 6;
 inline constexpr char kEditorColumnPrefix[] = "EventsEditorColumn";
 inline constexpr char kEditorColumnDefault[] = "2000";
 

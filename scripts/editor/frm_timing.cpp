@@ -31,7 +31,7 @@ namespace scripts {
 
 namespace {
 
-constexpr int kColumns = 6;
+constexpr int kColumns = keys::kEditorColumns;
 constexpr int kValue3Column = 5;
 
 QColor colourOf(RowColour colour) {
@@ -236,10 +236,8 @@ void frmTiming::restoreLayout(const EditorPlace& place) {
             toDouble(store.read(shell::keys::kSettings, key.key(), key.def()), dc);
         return v ? *v : toDouble(key.def(), dc).value_or(0.0);
     };
-    bool columnsStored = false;
     for (int n = 1; n <= kColumns; ++n) {
         const QString key = QLatin1String(keys::kEditorColumnPrefix) + QString::number(n);
-        columnsStored = columnsStored || store.contains(shell::keys::kSettings, key);
         const QString text =
             store.read(shell::keys::kSettings, key, QLatin1String(keys::kEditorColumnDefault));
         const std::optional<double> twips = toDouble(text, dc);
@@ -248,7 +246,7 @@ void frmTiming::restoreLayout(const EditorPlace& place) {
         }
     }
     // Until the user has sized them, the columns show what they hold.
-    if (!columnsStored) fitColumns(&place.catalogue);
+    if (!columnsStored(store)) fitColumns(place.catalogue ? &*place.catalogue : nullptr);
     if (!store.contains(shell::keys::kSettings, keys::kEditorWidth.key())) {
         placeFirstTime(place);
         return;
