@@ -11,6 +11,7 @@
 #include "scripts/editor/editor_settings_keys.h"
 #include "scripts/editor/frm_timing.h"
 #include "scripts/runner/script_model.h"
+#include "scripts/runner/script_runner.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/helpers.h"
@@ -114,7 +115,7 @@ frmTiming& EditorSession::window() {
     }
     if (m_caption) w.setCaption(*m_caption);
     w.setChangedFlag(m_model.changed());
-    w.setRunButtons(m_running);
+    w.setRunButtons(m_runner.running());
     w.setScriptUpVisible(m_scriptUpVisible);
     if (m_list) w.showKeptList(*m_list);
 
@@ -342,11 +343,8 @@ void EditorSession::setScriptInfoToolTip(const QString& toolTip) {
 }
 
 void EditorSession::setRunButtons(bool running) {
-    if (m_window) {
-        m_window->setRunButtons(running);
-    } else {
-        m_running = running;
-    }
+    // The window takes the runner's state when it is built.
+    if (m_window) m_window->setRunButtons(running);
 }
 
 void EditorSession::setScriptUpVisible(bool visible) {

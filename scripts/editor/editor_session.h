@@ -183,7 +183,6 @@ private:
     // The recent items by number 1..9 ("": not set).
     std::array<QString, 10> m_recent{};
     std::optional<QString> m_caption;
-    bool m_running = false;
     bool m_scriptUpVisible = false;
     std::unique_ptr<KeptEventList> m_list;
 };
