@@ -1,7 +1,6 @@
 #include "scripts/editor/script_module.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include "platform/dialogs.h"
 #include "scripts/editor/frm_timing.h"
@@ -18,11 +17,9 @@ public:
     Dialogs(platform::Dialogs& dialogs, ScriptModule& module)
         : m_dialogs(dialogs), m_module(module) {}
     platform::Answer message(const platform::MessageRequest& request) override {
-        frmTiming* editor = m_module.m_editor ? m_module.m_editor->builtWindow() : nullptr;
-        QWidget* parent = editor && editor->isVisible() ? static_cast<QWidget*>(editor) : m_main;
+        QWidget* parent = m_module.m_editor ? m_module.m_editor->dialogParent() : nullptr;
         return m_dialogs.message(parent, request);
     }
-    QPointer<shell::frmTerminal> m_main;
 
 private:
     platform::Dialogs& m_dialogs;
@@ -89,7 +86,6 @@ ScriptModule::~ScriptModule() {
 }
 
 void ScriptModule::setNeighbours(const Neighbours& n) {
-    m_scriptDialogs->m_main = n.mainWindow;
     m_model.setFormulaSources(n.formulas);
     m_model.setServerInfo(n.serverInfo);
     m_runner->setCharts(n.charts);
