@@ -109,9 +109,7 @@ frmTiming& EditorSession::window() {
     if (m_loadClasses) w.fillClasses(*m_loadClasses);
     for (int n = 1; n <= recording::LogHistory::kEntries; ++n) {
         const QString& entry = m_recent[std::size_t(n)];
-        if (entry.isEmpty()) continue;
-        shell::frmTerminal::setHistoryEntry(w.f[std::size_t(n)], entry);
-        w.f[std::size_t(n)]->setVisible(true);
+        if (!entry.isEmpty()) showRecentEntry(n, entry);
     }
     if (m_caption) w.setCaption(*m_caption);
     w.setChangedFlag(m_model.changed());
@@ -183,8 +181,7 @@ void EditorSession::readRecentList() {
         const QString entry = history.entry(n);
         if (entry.isEmpty()) break;
         if (m_window) {
-            shell::frmTerminal::setHistoryEntry(m_window->f[std::size_t(n)], entry);
-            m_window->f[std::size_t(n)]->setVisible(true);
+            showRecentEntry(n, entry);
         } else {
             m_recent[std::size_t(n)] = entry;
         }
@@ -193,6 +190,12 @@ void EditorSession::readRecentList() {
             main->ms[std::size_t(n)]->setVisible(true);
         }
     }
+}
+
+void EditorSession::showRecentEntry(int n, const QString& entry) {
+    QAction* item = m_window->f[std::size_t(n)];
+    shell::frmTerminal::setHistoryEntry(item, entry);
+    item->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -165,6 +165,8 @@ public:
 
 private:
     void readRecentList();
+    // The window's recent item `n` set to `entry` and shown.
+    void showRecentEntry(int n, const QString& entry);
 
     shell::AppContext& m_app;
     platform::Dialogs& m_dialogs;
