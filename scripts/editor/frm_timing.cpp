@@ -419,28 +419,28 @@ void frmTiming::showKeptList(const KeptEventList& kept) {
     const bool loading = m_loading;
     m_loading = true;
     // Each fill widened a column to its widest cell and never narrowed it: a
-    // list of every text the fills set grows the columns the same. A view
-    // measures its first 1000 rows only, so the texts go in by that many.
+    // list of every text the fills set grows the columns the same. The last
+    // fill's rows are among those texts, so they widen nothing further.
     std::array<QStringList, kColumns> texts;
     int rows = 0;
     for (std::size_t c = 0; c < texts.size(); ++c) {
         texts[c] = kept.filled[c].values();
         rows = std::max(rows, int(texts[c].size()));
     }
-    constexpr int kMeasuredRows = 1000;
-    int from = 0;
-    do {
-        ListView1->clear();
-        const int to = std::min(rows, from + kMeasuredRows);
-        for (int i = from; i < to; ++i) {
-            auto* item = new QTreeWidgetItem(ListView1);
-            for (std::size_t c = 0; c < texts.size(); ++c) {
-                if (i < texts[c].size()) item->setText(int(c), texts[c][i]);
-            }
+    ListView1->clear();
+    for (int i = 0; i < rows; ++i) {
+        auto* item = new QTreeWidgetItem(ListView1);
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            if (i < texts[c].size()) item->setText(int(c), texts[c][i]);
         }
-        fitColumns(nullptr);
-        from = to;
-    } while (from < rows);
+    }
+    // The header measures a bounded number of rows by default; every text
+    // counts here.
+    QHeaderView* header = ListView1->header();
+    const int precision = header->resizeContentsPrecision();
+    header->setResizeContentsPrecision(-1);
+    fitColumns(nullptr);
+    header->setResizeContentsPrecision(precision);
 
     ListView1->clear();
     int row = 0;
@@ -450,7 +450,6 @@ void frmTiming::showKeptList(const KeptEventList& kept) {
         if (!r.step) continue;
         for (int c = 0; c < 5; ++c) item->setText(c + 1, r.cells[std::size_t(c)]);
     }
-    fitColumns(nullptr);
     colourEventList();
     row = 0;
     for (const KeptEventList::Row& r : kept.rows) {
