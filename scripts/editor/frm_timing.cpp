@@ -498,7 +498,7 @@ void frmTiming::cmdEx_Click() {
 }
 
 // ---------------------------------------------------------------------------
-// ScriptView
+// What the session passes on
 
 void frmTiming::setChangedFlag(bool changed) {
     mnuSaveScript->setEnabled(changed);

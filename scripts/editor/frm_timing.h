@@ -39,7 +39,7 @@ class ScriptRunner;
 // jumps). What needs no window stays with the session: the load's questions,
 // the file commands, the recent list, the main window's status panel
 // "ScriptInfo"; the window's commands of the same names go there.
-class frmTiming : public QMainWindow, public ScriptView, public comm::EditorResultReceiver {
+class frmTiming : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -79,18 +79,18 @@ public:
     // The remote-control option's file, the session's.
     QString& CommunicationsFile;
 
-    // --- ScriptView ---
-    void fillEventList() override;
-    void setCaption(const QString& caption) override { setWindowTitle(caption); }
-    void hideEditStrip() override;
-    void setChangedFlag(bool changed) override;
-    void requestHardwareUpdate() override;
-    void markRunningRow(int row) override;
-    void setValue3Cell(int row, const QString& text, const QString& toolTip) override;
-    void setScriptInfo(const QString& text) override;
-    void setScriptInfoToolTip(const QString& toolTip) override;
-    void setRunButtons(bool running) override;
-    void setScriptUpVisible(bool visible) override;
+    // --- What the session passes on from the model and the runner ---
+    void fillEventList();
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    void hideEditStrip();
+    void setChangedFlag(bool changed);
+    void requestHardwareUpdate();
+    void markRunningRow(int row);
+    void setValue3Cell(int row, const QString& text, const QString& toolTip);
+    void setScriptInfo(const QString& text);
+    void setScriptInfoToolTip(const QString& toolTip);
+    void setRunButtons(bool running);
+    void setScriptUpVisible(bool visible);
 
     void colourEventList();
     // The list item of a row; null when the list has none.
@@ -139,9 +139,9 @@ public:
     int shiftUp(int index);
     int shiftDown(int index);
 
-    // --- comm::EditorResultReceiver: a server editor's answer ---
-    bool isValueBoxVisible(int box) const override;
-    void setValueBoxText(int box, const QString& text) override;
+    // --- A server editor's answer, passed on by the session ---
+    bool isValueBoxVisible(int box) const;
+    void setValueBoxText(int box, const QString& text);
 
     // --- Controls ---
     QMenu* mnuFile = nullptr;
