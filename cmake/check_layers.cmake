@@ -14,12 +14,15 @@ set(LAYERS
     app)
 # Folders beside the order, with what each may include. Of the layers only
 # app includes them.
-set(SIDE_FOLDERS server tools tools/orvane_load)
+set(SIDE_FOLDERS server tools tools/orvane_load tools/guide_screenshots)
 set(ALLOWED_server platform shell comm)
 set(ALLOWED_tools platform shell comm server)
 # The load tool drives the whole program from outside: it writes the files the
 # program reads (settings, fit rows, script) with the program's own codecs.
 set(ALLOWED_tools/orvane_load platform shell comm charts/config advanced scripts/runner)
+# The guide's pictures run both programs in one process, each built as its
+# main() builds it, and open their windows.
+set(ALLOWED_tools/guide_screenshots ${LAYERS} server)
 
 cmake_minimum_required(VERSION 3.22)
 
