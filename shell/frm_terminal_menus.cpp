@@ -25,10 +25,9 @@ namespace {
 // Programs and pages of the Help and Extras menus, named in "Options".
 const keys::Key kSysInfoProgram{"SysInfoProgram", "hardinfo"};
 const keys::Key kSchedulerProgram{"SchedulerProgram", "scheduler"};
-// Empty: the section of the README beside the program that describes it.
+// Empty: the user guide that the build puts beside the program.
 const keys::Key kHelpPage{"HelpPage", ""};
-const QString kReadme = QStringLiteral("README.md");
-const QString kReadmeSection = QStringLiteral("orvane");
+const QString kUserGuide = QStringLiteral("user-guide.md");
 
 const char* const kServedProperty = "orvaneServed";
 
@@ -686,8 +685,7 @@ void frmTerminal::cHelp_Click() {
     QString page = m_ctx.store.read(keys::kOptions, kHelpPage.key(), kHelpPage.def()).trimmed();
     QUrl url(page);
     if (page.isEmpty()) {
-        url = QUrl::fromLocalFile(QDir(m_windows.programFolder()).filePath(kReadme));
-        url.setFragment(kReadmeSection);
+        url = QUrl::fromLocalFile(QDir(m_windows.programFolder()).filePath(kUserGuide));
         page = url.toString();
     }
     m_dialogs.inform(this, QStringLiteral("Please visit") + QLatin1Char('\n') + page);

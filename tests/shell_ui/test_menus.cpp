@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <vector>
@@ -214,21 +216,41 @@ TEST_F(Menus, TilingLeavesNoWindowSmallerThanItMayBe) {
     }
 }
 
-TEST_F(Menus, HelpOpensTheReadmeBesideTheProgramUnlessAnotherPageIsSet) {
+TEST_F(Menus, HelpOpensTheUserGuideBesideTheProgramUnlessAnotherPageIsSet) {
     shell::frmTerminal& w = main();
-    QUrl readme = QUrl::fromLocalFile(QDir(programFolder()).filePath("README.md"));
-    readme.setFragment("orvane");
+    const QString guide =
+        QUrl::fromLocalFile(QDir(programFolder()).filePath("user-guide.md")).toString();
     w.cHelp->trigger();
     write("Options", "HelpPage", "https://help.example/orvane");
     w.cHelp->trigger();
     // Neither page nor file: shown, never handed to the desktop.
     write("Options", "HelpPage", "/usr/bin/xterm");
     w.cHelp->trigger();
-    EXPECT_THAT(dialogs.messageTexts(), ElementsAre("Please visit\n" + readme.toString(),
-                                                    "Please visit\nhttps://help.example/orvane",
-                                                    "Please visit\n/usr/bin/xterm"));
-    EXPECT_THAT(dialogs.openedUrls(),
-                ElementsAre(readme.toString(), "https://help.example/orvane"));
+    // Set to blanks: the guide again.
+    write("Options", "HelpPage", "  ");
+    w.cHelp->trigger();
+    EXPECT_THAT(dialogs.messageTexts(),
+                ElementsAre("Please visit\n" + guide, "Please visit\nhttps://help.example/orvane",
+                            "Please visit\n/usr/bin/xterm", "Please visit\n" + guide));
+    EXPECT_THAT(dialogs.openedUrls(), ElementsAre(guide, "https://help.example/orvane", guide));
+}
+
+// The guide the build puts beside the programs, with every picture it shows.
+TEST(UserGuide, BesideTheProgramsWithEveryPictureItShows) {
+    const QDir bin(testsupport::binDir());
+    QFile guide(bin.filePath("user-guide.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString text = QString::fromUtf8(guide.readAll());
+    const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)\\s]+)\\)"));
+    QStringList pictures;
+    for (auto it = picture.globalMatch(text); it.hasNext();) pictures << it.next().captured(1);
+    EXPECT_GE(pictures.size(), 3);
+    for (const QString& p : pictures) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_FALSE(QDir::isAbsolutePath(p));
+        EXPECT_TRUE(p.startsWith(QLatin1String("images/")));
+        EXPECT_TRUE(QFileInfo(bin.filePath(p)).isFile());
+    }
 }
 
 TEST_F(Menus, HelpAndSystemInformation) {
