@@ -20,9 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiSubWindow>
 #include <QPixmap>
-#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
