@@ -195,12 +195,12 @@ TEST_F(ReportPrint, TheTextsAfterTabsArePrinted) {
     d.newestRowMinutes = 30.0f;
     d.comments.push_back({QStringLiteral("12"), QStringLiteral("buffer\tchanged")});
     d.scriptRows.resize(100);
-    d.scriptRows[1] = {QStringLiteral("System"), QStringLiteral("Wait"),
-                       QStringLiteral("00:00:05"), QString(), QString()};
+    d.scriptRows[1] = {QStringLiteral("System"), QStringLiteral("Wait"), QStringLiteral("00:00:05"),
+                       QString(), QString()};
     d.scriptRows[2] = {QStringLiteral("Program"), QStringLiteral("Jump to step"),
                        QStringLiteral("1"), QStringLiteral("25"), QStringLiteral("Loop")};
-    d.scriptRows[10] = {QStringLiteral("Variables"), QStringLiteral("Set B"),
-                        QStringLiteral("A*2"), QStringLiteral("B"), QStringLiteral("C")};
+    d.scriptRows[10] = {QStringLiteral("Variables"), QStringLiteral("Set B"), QStringLiteral("A*2"),
+                        QStringLiteral("B"), QStringLiteral("C")};
     for (std::size_t r = 3; r < 10; ++r) d.scriptRows[r] = d.scriptRows[1];
     d.advancedRows.resize(65);
     d.advancedRows[1] = {QStringLiteral("Fit"), QStringLiteral("Linear Regression"),

@@ -480,9 +480,8 @@ TEST_F(Windows, StartedMinimizedItStaysMinimizedUntilTheUserOpensIt) {
     options.minimized = true;
     window->load(options);
     const auto clients = [&](int n) {
-        return testsupport::waitFor([&] {
-            return window->clientsMenuCaption() == QStringLiteral("Clients: %1").arg(n);
-        });
+        return testsupport::waitFor(
+            [&] { return window->clientsMenuCaption() == QStringLiteral("Clients: %1").arg(n); });
     };
     ASSERT_TRUE(clients(0));  // listening, no client
 

@@ -106,8 +106,7 @@ std::optional<QString> pdfPageText(const QString& pdf, int page) {
     if (pdftotext.isEmpty()) return std::nullopt;
     QProcess text;
     text.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                           QStringLiteral("-l"), QString::number(page), pdf,
-                           QStringLiteral("-")});
+                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     if (!text.waitForFinished(30000)) return QString();
     // The page's font sets "fi" and "fl" as ligatures, which the text comes
     // back with (a temporary folder named "...fi..." would not match).
