@@ -3,6 +3,7 @@
 //   tcpRyx_Server [--minimized] [--port N] [--port-folder DIR] [--def-folder DIR]
 //
 // --minimized        start minimized (to the notification area where there is one)
+//                    and stay so until the window is opened
 // --port N           listen on port N for this run only (0: any free port); the
 //                    saved "TCPPort" stays as it is
 // --port-folder DIR  COM port n is the link DIR/COM<n> for this run, and only

@@ -65,9 +65,11 @@ QVector<QAction*> TreePane::mnuPDS() const {
 
 void TreePane::setEntry(QAction* item, const QString& caption) {
     // The server's caption as it is: an "&" in it marks no shortcut, and a
-    // "-" is a separator line.
-    item->setSeparator(caption == kSeparator);
-    QString shown = caption;
+    // "-" is a separator line, which carries no text (a style draws the text
+    // of a separator as a section title).
+    const bool separator = caption == kSeparator;
+    item->setSeparator(separator);
+    QString shown = separator ? QString() : caption;
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));
     item->setText(shown);
     item->setData(caption);

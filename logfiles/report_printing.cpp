@@ -60,9 +60,9 @@ void drawPage(QPainter& painter, const QPrinter& printer, const ReportPage& page
               const QFont& font) {
     const double s = scale(printer);
     const double paperWidth = printer.pageLayout().fullRectPoints().width() * kTwipsPerPoint * s;
+    const double tabStop = kTabStopTwips * s;
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(kTabStopTwips * s);
     for (const ReportText& t : page.texts) {
         QFont f = font;
         f.setBold(t.bold);
@@ -79,16 +79,19 @@ void drawPage(QPainter& painter, const QPrinter& printer, const ReportPage& page
                 right = std::min(right, (kMarginTwips + other.x) * s);
         }
         const double left = (kMarginTwips + t.x) * s;
-        const double room = std::max(right - left - kColumnGapTwips * s, 1.0);
-        const QRectF box(left, (kMarginTwips + t.y) * s, room, metrics.lineSpacing());
-        if (!t.text.contains(QLatin1Char('\t'))) {
-            painter.drawText(box, metrics.elidedText(t.text, Qt::ElideRight, room), option);
-        } else {
-            // Tab stops leave no single place to cut: the text is clipped.
-            painter.save();
-            painter.setClipRect(box, Qt::IntersectClip);
-            painter.drawText(box, t.text, option);
-            painter.restore();
+        const double top = (kMarginTwips + t.y) * s;
+        // The pieces between TABs, each at the first tab stop (counted from
+        // the text's start) after the piece before it.
+        const QStringList pieces = t.text.split(QLatin1Char('\t'));
+        double x = left;
+        for (int k = 0; k < pieces.size(); ++k) {
+            if (k > 0) x = left + (std::floor((x - left) / tabStop) + 1.0) * tabStop;
+            const double room = right - x - kColumnGapTwips * s;
+            if (room < 1.0) break;
+            const QString& piece = pieces.at(k);
+            const QRectF box(x, top, room, metrics.lineSpacing());
+            painter.drawText(box, metrics.elidedText(piece, Qt::ElideRight, room), option);
+            x += metrics.horizontalAdvance(piece);
         }
     }
 }

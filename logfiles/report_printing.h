@@ -48,9 +48,10 @@ public:
 // margin on every side.
 namespace report_render {
 constexpr int kMarginTwips = 800;
+// A TAB in a text moves on to the next multiple of this from the text's start.
 constexpr int kTabStopTwips = 480;
 // Room kept before the next text on a line; a text that would run into that
-// text is cut with an ellipsis (a text with TABs is clipped).
+// text is cut with an ellipsis (the piece after a TAB that reaches it, too).
 constexpr int kColumnGapTwips = 0;
 // The canvas font ("Arial", 8 pt, or the sans-serif face that stands for it).
 QFont canvasFont();

@@ -760,6 +760,7 @@ void frmRyx::load(const LoadOptions& options) {
     m_frInfo->show();
     m_frInfo->raise();
     if (options.minimized) {
+        m_keepMinimized = true;
         showMinimized();
     } else {
         show();
@@ -821,6 +822,9 @@ void frmRyx::followWindowState() {
             });
         }
     } else {
+        // Opened: from now on it follows its clients as a window shown at
+        // the start does.
+        m_keepMinimized = false;
         m_tray->setVisible(false);
         m_engine.setDisplayActive(true);
         refreshDevices();
@@ -842,7 +846,7 @@ void frmRyx::minimizeWindow() {
 
 void frmRyx::onClientsChanged(int connected) {
     MakeTrayToolTipText();
-    if (connected == 0 && isMinimized()) {
+    if (connected == 0 && isMinimized() && !m_keepMinimized) {
         showNormalWindow();
     } else if (connected > 0 && !isMinimized() && minimizeOnConnect()) {
         minimizeWindow();

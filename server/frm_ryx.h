@@ -178,6 +178,10 @@ private:
     QElapsedTimer m_sinceRefresh;
     QTimer m_displayTimer;
     std::array<bool, kDevices + 1> m_displayDirty{};
+    // Started minimized (as the main program starts it), the window waits,
+    // in the tray where there is one, until it is opened: the clients' coming
+    // and going does not bring it up over the main program's questions.
+    bool m_keepMinimized = false;
     bool m_unloaded = false;
     bool m_asking = false;
     bool m_closeWhenIdle = false;

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs the system on simulated devices:
 # two Ryx devices on pseudo-terminals (COM1, COM2), the data server
 # tcpRyx_Server reading them and listening on 127.0.0.1:6850, and Orvane.
-# Ctrl+C ends all three.
+# Ctrl+C ends all three. The data server's settings and hardware definition
+# are kept in ~/.local/share/Orvane/simulated_devices/ between runs.
 #
 # ORVANE_RUN_PORT: the data server's port (default 6850; 0: any free one).
 # ORVANE_NO_SETUP=1: skip the setup and the build, run what is built.
@@ -24,9 +25,19 @@ fi
 # The programs end in the reverse order of their start when this script ends.
 source "$root/tools/started_programs.sh"
 
-# The simulator also writes the server's hardware definition file for its two
-# devices, so that the server's first start finds their channels described.
-"$build/bin/ryx_simulator" "$run/ports" --devices 2 --write-def "$run/def" \
+# The data server's settings and hardware definition stay in the user's data
+# folder from one run to the next, so that what is set in its window (channel
+# names, gains, ticks, ports) is kept. The first run makes them: the simulator
+# writes the definition of its two devices, and the settings name the devices'
+# ports and that definition. Only the devices' pseudo-terminals are new at
+# each run: their links are in the run's folder, which the settings' port
+# folder names for this run.
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+server_home="$data_home/Orvane/simulated_devices"
+mkdir -p "$server_home"
+write_def=()
+if [ ! -f "$server_home/#Ryx.def" ]; then write_def=(--write-def "$server_home"); fi
+"$build/bin/ryx_simulator" "$run/ports" --devices 2 "${write_def[@]}" \
     >"$run/simulator.out" 2>"$run/simulator.err" &
 pids+=($!)
 if ! wait_for_line "$run/simulator.out" ready "${pids[-1]}"; then
@@ -35,21 +46,36 @@ if ! wait_for_line "$run/simulator.out" ready "${pids[-1]}"; then
     exit 1
 fi
 
-# The server gets settings of its own for this run: the two devices on the
-# simulator's ports and the hardware definition beside them. Orvane inherits
-# the variable that names them, so a server it starts again (after the first
-# one ended) reads the same settings and finds the same devices.
+# Orvane inherits the variable that names the server's settings, so a server
+# it starts again (after the first one ended) reads the same settings and
+# finds the same devices.
 ini_text() {
     local v="${1//\\/\\\\}"
     printf '"%s"' "${v//\"/\\\"}"
 }
-export RYX_SERVER_SETTINGS="$run/config/Ryx_Server/Ryx_Server.conf"
-mkdir -p "$(dirname "$RYX_SERVER_SETTINGS")"
-{
-    printf '[Settings]\nCOM%%20Port0=1\nCOM%%20Port1=2\n'
-    printf 'PortFolder=%s\n' "$(ini_text "$run/ports")"
-    printf 'DefFolder=%s\n' "$(ini_text "$run/def")"
-} >"$RYX_SERVER_SETTINGS"
+# Sets KEY of the section "Settings" in the settings file to the text VALUE,
+# leaving every other line as it is.
+set_setting() {
+    KEY="$1" LINE="$1=$(ini_text "$2")" awk '
+        BEGIN { key = ENVIRON["KEY"] "="; line = ENVIRON["LINE"] }
+        /^\[/ {
+            if (inside && !done) { print line; done = 1 }
+            inside = ($0 == "[Settings]")
+        }
+        inside && index($0, key) == 1 { if (!done) print line; done = 1; next }
+        { print }
+        END { if (!done) { if (!inside) print "[Settings]"; print line } }
+    ' "$RYX_SERVER_SETTINGS" >"$RYX_SERVER_SETTINGS.new" &&
+        mv -f "$RYX_SERVER_SETTINGS.new" "$RYX_SERVER_SETTINGS"
+}
+export RYX_SERVER_SETTINGS="$server_home/Ryx_Server.conf"
+if [ ! -f "$RYX_SERVER_SETTINGS" ]; then
+    {
+        printf '[Settings]\nCOM%%20Port0=1\nCOM%%20Port1=2\n'
+        printf 'DefFolder=%s\n' "$(ini_text "$server_home")"
+    } >"$RYX_SERVER_SETTINGS"
+fi
+set_setting PortFolder "$run/ports"
 "$build/bin/tcpRyx_Server" --minimized --port "$port" >"$run/server.out" &
 pids+=($!)
 if ! wait_for_line "$run/server.out" listening "${pids[-1]}"; then
@@ -77,7 +103,6 @@ settings_named=false
 for arg in "$@"; do
     case "$arg" in *.ini | *.INI) settings_named=true ;; esac
 done
-data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 if [ "$settings_named" = false ]; then
     # The user's own copy, so that "Save Settings..." never writes into the checkout.
     own_settings="$data_home/Orvane/simulated_devices.ini"

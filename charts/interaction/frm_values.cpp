@@ -28,8 +28,19 @@ QFont boldFont(double points) {
     return font;
 }
 
-// Left and top of pen i's block in twips: a 2 x 2 grid, pen 0 top left.
-QPoint blockOffset(int i) { return QPoint(i % 2 == 0 ? 0 : 1440, i < 2 ? 0 : 600); }
+// The designed block of a pen in twips: a 2 x 2 grid of blocks 1440 wide and
+// 600 high, pen 0 top left; in each the name band at its top left, the value
+// below it from 300 and the unit from 840. The window is 2760 x 1215.
+constexpr int kBlockWidth = 1440;
+constexpr int kBlockHeight = 600;
+constexpr int kBandWidth = 1315;
+constexpr int kBandHeight = 195;
+constexpr int kValueLeft = 300;
+constexpr int kValueTop = 180;
+constexpr int kUnitLeft = 840;
+
+// Room a read-only text box needs beside its text (frame and margins).
+constexpr int kTextBoxMargins = 8;
 
 }  // namespace
 
@@ -38,10 +49,8 @@ frmValues::frmValues(ChartContext& context, ChartCollection& charts, QWidget* pa
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Values"));
-    setFixedSize(px(kWidthTwips), px(kHeightTwips));
 
     for (int i = 0; i < kPens; ++i) {
-        const QPoint at = blockOffset(i);
         auto* name = new QLineEdit(this);
         name->setObjectName(QStringLiteral("PenDisp(%1)").arg(i));
         name->setReadOnly(true);
@@ -49,26 +58,22 @@ frmValues::frmValues(ChartContext& context, ChartCollection& charts, QWidget* pa
         name->setAlignment(Qt::AlignCenter);
         name->setFont(boldFont(8.25));
         name->setFocusPolicy(Qt::NoFocus);
-        name->setGeometry(px(at.x()), px(at.y()), px(1315), px(195));
         m_names[i] = name;
 
         auto* value = new QLabel(QStringLiteral("x.xxx"), this);
         value->setObjectName(QStringLiteral("chn_show(%1)").arg(i));
         value->setFont(boldFont(9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->move(px(at.x() + 300), px(at.y() + 180));
         value->adjustSize();
-        // Right-aligned: a longer value grows to the left, away from the unit.
-        m_valueRight[i] = value->geometry().right();
         m_values[i] = value;
 
         auto* unitLabel = new QLabel(QStringLiteral("[nA]"), this);
         unitLabel->setObjectName(QStringLiteral("unit(%1)").arg(i));
         unitLabel->setFont(boldFont(9.75));
-        unitLabel->move(px(at.x() + 840), px(at.y() + 180));
         unitLabel->adjustSize();
         m_units[i] = unitLabel;
     }
+    layOut();
 
     connect(&charts, &ChartCollection::chartsRenumbered, this, &frmValues::followRenumbering);
 }
@@ -126,7 +131,9 @@ void frmValues::Make_Show_Setup() {
                             shell::unitText(t.PenSettings(c, i, pen_slot::kUnitCode)) +
                             QStringLiteral("]"));
         m_units[i]->adjustSize();
+        m_valueRoom[i] = 0;
     }
+    layOut();
     if (m_ctx.ValuesChart == 0 || !m_charts) return;
     if (frmChart* chart = m_charts->GRFchilds(m_ctx.ValuesChart)) {
         watch(chart);
@@ -148,12 +155,51 @@ void frmValues::showValues() {
     const recording::DataBuffer& buffer = m_ctx.buffer;
     setWindowTitle(valuesCaption(buffer.RowTime(buffer.Rows()), dc));
     const std::array<float, kPens> vals = {chart->val1, chart->val2, chart->val3, chart->val4};
+    bool wider = false;
     for (int i = 0; i < kPens; ++i) {
         QLabel* label = m_values[i];
         label->setText(shell::FormatByMagnitude(vals[i], dc));
         label->adjustSize();
-        label->move(m_valueRight[i] - label->width() + 1, label->y());
+        wider = wider || label->width() > m_valueRoom[i];
     }
+    if (wider) layOut();
+}
+
+void frmValues::layOut() {
+    // Where each pen's unit stands and what the pen needs, from its block's
+    // left edge: the band for its name, and the value with its unit after it
+    // (at the designed place at least).
+    std::array<int, kPens> unitLeft{};
+    std::array<int, kPens> need;
+    need.fill(px(kBandWidth));
+    for (int i = 0; i < kPens; ++i) {
+        m_valueRoom[i] = std::max(m_valueRoom[i], m_values[i]->width());
+        const int gap = m_units[i]->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        unitLeft[i] = std::max(px(kUnitLeft), px(kValueLeft) + m_valueRoom[i] + gap);
+        const QLineEdit* name = m_names[i];
+        // A pen that is not drawn shows nothing and needs no more room.
+        if (name->isHidden()) continue;
+        need[i] = std::max({px(kBandWidth),
+                            name->fontMetrics().horizontalAdvance(name->text()) + kTextBoxMargins,
+                            unitLeft[i] + m_units[i]->width()});
+    }
+    // Pens 0 and 2 share the left column, 1 and 3 the right one; a column is
+    // as wide as designed or as its widest pen needs, with the designed room
+    // after its bands.
+    const std::array<int, 2> bands = {std::max(need[0], need[2]), std::max(need[1], need[3])};
+    const int leftColumn = bands[0] + px(kBlockWidth - kBandWidth);
+    const int width = std::max(px(kWidthTwips),
+                               leftColumn + bands[1] + px(kWidthTwips - kBlockWidth - kBandWidth));
+    int height = px(kHeightTwips);
+    for (int i = 0; i < kPens; ++i) {
+        const int x = i % 2 == 0 ? 0 : leftColumn;
+        const int y = px(i < 2 ? 0 : kBlockHeight);
+        m_names[i]->setGeometry(x, y, bands[i % 2], px(kBandHeight));
+        m_values[i]->move(x + px(kValueLeft), y + px(kValueTop));
+        m_units[i]->move(x + unitLeft[i], y + px(kValueTop));
+        height = std::max(height, m_values[i]->geometry().bottom() + 1);
+    }
+    setFixedSize(width, height);
 }
 
 void frmValues::unload() {

@@ -59,6 +59,8 @@ private:
     void watch(frmChart* chart);
     void showValues();
     void followRenumbering();
+    // Places each pen's band, value and unit and sizes the window to them.
+    void layOut();
 
     ChartContext& m_ctx;
     QPointer<ChartCollection> m_charts;
@@ -67,7 +69,9 @@ private:
     std::array<QLineEdit*, kPens> m_names{};
     std::array<QLabel*, kPens> m_values{};
     std::array<QLabel*, kPens> m_units{};
-    std::array<int, kPens> m_valueRight{};  // right edge of each value, in pixels
+    // Room of each pen's value: the widest value shown since the set-up, in
+    // pixels. The unit stands after it, so it does not move with every digit.
+    std::array<int, kPens> m_valueRoom{};
 };
 
 }  // namespace charts

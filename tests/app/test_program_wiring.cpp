@@ -73,22 +73,6 @@ namespace {
 
 using testsupport::waitFor;
 
-// The text of page `page` of a PDF file as poppler's pdftotext lays it out;
-// nothing when the tool is not installed.
-std::optional<QString> pdfPageText(const QString& pdf, int page) {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty()) return std::nullopt;
-    QProcess text;
-    text.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                           QStringLiteral("-l"), QString::number(page), pdf,
-                           QStringLiteral("-")});
-    if (!text.waitForFinished(30000)) return QString();
-    // The page's font sets "fi" and "fl" as ligatures, which the text comes
-    // back with (a temporary folder named "...fi..." would not match).
-    return QString::fromUtf8(text.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC);
-}
-
 // Each number of a chart's X scale names the value at its tick (the tick's
 // value in the scale's unit, to the decimals shown); at least two are shown.
 void expectXNumbersNameTheirTicks(charts::frmChart& chart) {
@@ -1035,7 +1019,7 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
               2);
     // Each chart prints its own page: the first chart's carries the LOG file
     // as its title, the report's dates and its pen's formula.
-    if (const std::optional<QString> page = pdfPageText(pdf, 2)) {
+    if (const std::optional<QString> page = testsupport::pdfPageText(pdf, 2)) {
         EXPECT_TRUE(page->contains(log)) << page->toStdString();
         EXPECT_TRUE(page->contains(QStringLiteral("Measurement started: ") +
                                    data.MeasurementStartDate))
@@ -1051,7 +1035,7 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
     }
     // The text page: the same date forms, and the channel table of unit 1 with
     // each channel's number apart from its offset.
-    if (const std::optional<QString> page = pdfPageText(pdf, 1)) {
+    if (const std::optional<QString> page = testsupport::pdfPageText(pdf, 1)) {
         EXPECT_TRUE(page->contains(QStringLiteral("File created at: 2026-12-14/22:35:27")))
             << page->toStdString();
         EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report created at: ") +
@@ -1215,7 +1199,7 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     t.Autosize[15]->trigger();
     EXPECT_TRUE(QFileInfo::exists(first));
     // Its report date has the form of the LOG file's dates beside it.
-    if (const std::optional<QString> page = pdfPageText(first, 1)) {
+    if (const std::optional<QString> page = testsupport::pdfPageText(first, 1)) {
         EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report: ") + kLogDateTime)))
             << page->toStdString();
     }

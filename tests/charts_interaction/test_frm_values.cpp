@@ -1,8 +1,10 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <array>
 
 #include "charts/interaction/frm_values.h"
 #include "interaction_fixture.h"
+#include "tests/support/whole_text.h"
 
 namespace interactiontest {
 namespace {
@@ -92,6 +94,57 @@ TEST_F(ValuesWindow, ValuesAreShownByTheirMagnitudeUnderTheNewestRowsTime) {
         feed(chart, rows);
         EXPECT_EQ(shownValue(0), QString::fromUtf8(c.shown));
         EXPECT_EQ(values.windowTitle(), QStringLiteral("01:30:00 "));
+    }
+}
+
+// Each unit stands after its value as the value's font measures it, inside
+// the pen's block and the window, whatever the value's width; the pens' names
+// fit their bands. A value no wider than one shown before leaves the unit
+// where it is.
+TEST_F(ValuesWindow, EachUnitStandsAfterItsValue) {
+    frmChart* chart = openAttached();
+    const int c = chart->ChartNr;
+    const float units[frmValues::kPens] = {-1, 3, 18, 2};  // nA, mg%, degrees C, uM
+    for (int i = 0; i < frmValues::kPens; ++i) {
+        drawPen(c, i, i + 1);
+        tables.setPenSettings(c, i, slot::kUnitCode, units[i]);
+    }
+    tables.setChartNames(c, 3, QStringLiteral("reference electrod"));
+    chart->SetChnPointers();
+    chart->showvalues();
+    const auto check = [&] {
+        for (int i = 0; i < frmValues::kPens; ++i) {
+            SCOPED_TRACE(i);
+            const QLabel* value = values.chn_show(i);
+            const QLabel* unit = values.unit(i);
+            const int valueRight =
+                value->x() + value->fontMetrics().horizontalAdvance(value->text());
+            EXPECT_GE(value->x(), values.PenDisp(i)->x());
+            EXPECT_LT(valueRight, unit->x()) << value->text().toStdString();
+            EXPECT_LE(unit->x() + unit->fontMetrics().horizontalAdvance(unit->text()),
+                      i % 2 == 0 ? values.PenDisp(i + 1)->x() : values.width());
+            const QLineEdit* name = values.PenDisp(i);
+            EXPECT_GT(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
+            EXPECT_LE(name->geometry().right(), values.width());
+        }
+        const auto cuts = testsupport::cutTexts(&values);
+        EXPECT_TRUE(cuts.empty()) << testsupport::describe(cuts).toStdString();
+    };
+    const float shown[] = {26.1f, -12.0f, -1234.4f, -0.004f, -1.234e-7f, -12345678.0f};
+    for (float v : shown) {
+        SCOPED_TRACE(v);
+        for (int i = 0; i < frmValues::kPens; ++i) storeChannel(i + 1, {0.0f, v});
+        chart->drawIt(2, 0);
+        check();
+    }
+    // Values of a width shown before: the units stand still.
+    std::array<int, frmValues::kPens> before{};
+    for (int i = 0; i < frmValues::kPens; ++i) before[std::size_t(i)] = values.unit(i)->x();
+    for (float v : {27.35f, 0.5f}) {
+        for (int i = 0; i < frmValues::kPens; ++i) storeChannel(i + 1, {0.0f, v});
+        chart->drawIt(2, 0);
+        for (int i = 0; i < frmValues::kPens; ++i)
+            EXPECT_EQ(values.unit(i)->x(), before[std::size_t(i)]) << v;
     }
 }
 

@@ -215,6 +215,38 @@ TEST_F(EnvironmentPane, ServerEntriesReachTheServerAndOtherNodesOpenTheirMenus) 
     EXPECT_TRUE(program->options().startUpIfLoaded()->isVisible());
 }
 
+// The data server's own list ("Show", "Settings", "About", "-", "Close"):
+// its "-" is a separator line as the menu draws one, with no "-" on it, and
+// the entries keep their places.
+TEST_F(EnvironmentPane, AServersSeparatorIsALineInTheNodesMenu) {
+    program->comm().serverInfo().PrimaryContextMenu =
+        QStringLiteral("Show\tSettings\tAbout\t-\tClose\t");
+    rightClick(QStringLiteral("USB-Pot1"));
+    ASSERT_EQ(pane().lastPopup(), t().hws);
+    EXPECT_EQ(captions(), (QStringList{"Show", "Settings", "About", "-", "Close"}));
+    const QList<QAction*> shown = t().hws->actions();
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_TRUE(shown[3]->isSeparator());
+    EXPECT_EQ(shown[3]->text(), QString());
+    // Drawn as a menu built with its own separator is.
+    QMenu same;
+    same.setFont(t().hws->font());
+    for (QAction* a : shown) {
+        if (a->isSeparator()) {
+            same.addSeparator();
+        } else {
+            same.addAction(a->text());
+        }
+    }
+    same.setTitle(t().hws->title());
+    same.resize(t().hws->size());
+    const QImage drawn = t().hws->grab().toImage();
+    const QImage expected = same.grab().toImage();
+    EXPECT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected) << "the separator is drawn unlike a menu's own";
+    t().hws->close();
+}
+
 TEST_F(EnvironmentPane, DroppedChannelMakesAChartAndOtherNodesMakeNone) {
     const QPoint free(t().mdiArea->viewport()->width() - 5, t().mdiArea->viewport()->height() - 5);
     std::unique_ptr<QMimeData> pc(

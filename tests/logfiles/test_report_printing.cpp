@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "tests/comm/qt_print.h"
 #include "tests/logfiles/log_fixtures.h"
+#include "tests/support/test_support.h"
 
 using namespace logfiles;
 using platform::Answer;
@@ -183,6 +184,43 @@ TEST_F(ReportPrint, PdfDialogCancelledOrFileRefused) {
     dialogs.answerFile(blocked);
     EXPECT_FALSE(printing.mnuPrintReport_Click());
     EXPECT_TRUE(dialogs.messageTexts().last().startsWith(QStringLiteral("File error !")));
+}
+
+// The texts after a TAB (a script step's class and its values, a fit's
+// source, a comment's rest) stand in the printed page, in their row and in
+// their order.
+TEST_F(ReportPrint, TheTextsAfterTabsArePrinted) {
+    ReportData& d = host.data;
+    d.LogFileName = QStringLiteral("/data/run7.txt");
+    d.newestRowMinutes = 30.0f;
+    d.comments.push_back({QStringLiteral("12"), QStringLiteral("buffer\tchanged")});
+    d.scriptRows.resize(100);
+    d.scriptRows[1] = {QStringLiteral("System"), QStringLiteral("Wait"), QStringLiteral("00:00:05"),
+                       QString(), QString()};
+    d.scriptRows[2] = {QStringLiteral("Program"), QStringLiteral("Jump to step"),
+                       QStringLiteral("1"), QStringLiteral("25"), QStringLiteral("Loop")};
+    d.scriptRows[10] = {QStringLiteral("Variables"), QStringLiteral("Set B"), QStringLiteral("A*2"),
+                        QStringLiteral("B"), QStringLiteral("C")};
+    for (std::size_t r = 3; r < 10; ++r) d.scriptRows[r] = d.scriptRows[1];
+    d.advancedRows.resize(65);
+    d.advancedRows[1] = {QStringLiteral("Fit"), QStringLiteral("Linear Regression"),
+                         QStringLiteral("10"), QStringLiteral("Chart1 Pen0")};
+    const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
+    dialogs.answerFile(pdf);
+    ASSERT_TRUE(printing.mnuPrintReport_Click());
+    const std::optional<QString> page = testsupport::pdfPageText(pdf, 1);
+    ASSERT_TRUE(page) << "pdftotext (poppler-utils) is not installed";
+    const char* const rows[] = {
+        "buffer\\s+changed",
+        "1\\s+System\\s+Wait\\s+00:00:05",
+        "2\\s+Program\\s+Jump to step\\s+1\\s+25\\s+Loop",
+        "10\\s+Variables\\s+Set B\\s+A\\*2\\s+B\\s+C",
+        "1\\s+Fit\\s+Linear Regression\\s+10\\s+Chart1 Pen0",
+    };
+    for (const char* row : rows) {
+        EXPECT_TRUE(page->contains(QRegularExpression(QLatin1String(row)))) << row << "\n"
+                                                                            << page->toStdString();
+    }
 }
 
 // The choice is kept for the program and names the menu entry; the system's

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -77,6 +78,25 @@ protected:
         field->selectAll();
         QTest::keyClicks(field, text);
     }
+};
+
+// Calls `changed` at every change of the window's state.
+class StateWatch : public QObject {
+public:
+    StateWatch(QWidget& window, std::function<void()> changed)
+        : m_window(window), m_changed(std::move(changed)) {
+        window.installEventFilter(this);
+    }
+    ~StateWatch() override { m_window.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show)
+            m_changed();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_changed;
 };
 
 }  // namespace
@@ -440,6 +460,69 @@ TEST_F(Windows, MinimizeOnConnectAndRestoreWhenTheLastClientLeaves) {
     a.reset();
     ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMinimized(); }));
     EXPECT_EQ(window->clientsMenuCaption(), QStringLiteral("Clients: 0"));
+}
+
+// Started minimized, as the main program starts it, the window stays
+// minimized, whatever its clients do, until the user opens it: the state
+// events of listening, of clients registering and leaving, and of a
+// connection closed for never registering bring it up no more.
+TEST_F(Windows, StartedMinimizedItStaysMinimizedUntilTheUserOpensIt) {
+    settings.write(keys::kSettings, keys::kMinimizeOnConnect.key(), QStringLiteral("True"));
+    WriteSettingsFile(server.paths().defaultSettingsFile(), tables);
+    window = std::make_unique<frmRyx>(server, tables, settings, dialogs);
+    window->setPriorityApplier([](int) {});
+    // Every moment the window is not minimized, however short.
+    int restored = 0;
+    StateWatch watch(*window, [&] { restored += window->isMinimized() ? 0 : 1; });
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
+    frmRyx::LoadOptions options;
+    options.minimized = true;
+    window->load(options);
+    const auto clients = [&](int n) {
+        return testsupport::waitFor(
+            [&] { return window->clientsMenuCaption() == QStringLiteral("Clients: %1").arg(n); });
+    };
+    ASSERT_TRUE(clients(0));  // listening, no client
+
+    auto a = std::make_unique<Client>(QStringLiteral("A"), port());
+    ASSERT_TRUE(a->waitRegistered());
+    ASSERT_TRUE(clients(1));
+    a.reset();
+    ASSERT_TRUE(clients(0));
+    auto b = std::make_unique<Client>(QStringLiteral("B"), port());
+    auto c = std::make_unique<Client>(QStringLiteral("C"), port());
+    ASSERT_TRUE(b->waitRegistered() && c->waitRegistered());
+    ASSERT_TRUE(clients(2));
+    b.reset();
+    ASSERT_TRUE(clients(1));
+    c.reset();
+    ASSERT_TRUE(clients(0));
+    // A connection that never registers is closed by the server after its
+    // check interval.
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 20000));
+    ASSERT_TRUE(clients(0));
+    // Ten seconds after the start, without a client.
+    ASSERT_TRUE(testsupport::waitFor([&] { return sinceLoad.elapsed() >= 10000; }, 20000));
+
+    EXPECT_EQ(restored, 0);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(window->trayArea().Visible(), TrayArea::available());
+    EXPECT_EQ(questions(), 0);
+
+    // Opened by the user, it follows its clients as a window shown at the
+    // start does: minimized while one is connected, shown when the last leaves.
+    window->action("mnuShow")->trigger();
+    EXPECT_FALSE(window->isMinimized());
+    auto d = std::make_unique<Client>(QStringLiteral("D"), port());
+    ASSERT_TRUE(d->waitRegistered());
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->isMinimized(); }));
+    d.reset();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window->isMinimized(); }));
 }
 
 TEST_F(Windows, PortListsAndRequestsMenu) {

@@ -101,6 +101,19 @@ bool endWithSignal(QProcess& process, int signalNumber, int timeoutMs) {
     return ended;
 }
 
+std::optional<QString> pdfPageText(const QString& pdf, int page) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) return std::nullopt;
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000)) return QString();
+    // The page's font sets "fi" and "fl" as ligatures, which the text comes
+    // back with (a temporary folder named "...fi..." would not match).
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC);
+}
+
 QByteArray fileContents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -90,6 +91,10 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileContents(const QString& path);
+
+// The text of page `page` (1 first) of a PDF file as poppler's pdftotext lays
+// it out; nothing when the tool is not installed.
+std::optional<QString> pdfPageText(const QString& pdf, int page);
 
 // The device simulator on a pseudo-terminal in `portFolder` and the data
 // server reading it on a free loopback port, both with the environment `env`
