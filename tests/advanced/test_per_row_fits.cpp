@@ -508,6 +508,35 @@ TEST_F(FitsInLogLines, EnabledRowsGiveTheirGroupsFailedOnesBlankFields) {
     EXPECT_EQ(failures.size(), 1) << failures.join("|").toStdString();
 }
 
+// A user data row's Value1 is its field's name: a hundred data rows and a
+// save keep it, while a fit row's count that is no number is still mended.
+TEST_F(FitsInLogLines, AUserDataRowKeepsItsNameThroughTheRowsAndTheSave) {
+    setRow(1, "User data", "Add datafield", "four", "", "1");
+    setRow(2, "Fit Ryx_Server1 chn1", "Mean", "many", "later", "1");
+    setRow(3, "User data", "Add datafield", "7 days", "x", "1");
+    data.calcFitNrs();
+    for (int r = 1; r <= 100; ++r) row(r, float(r));
+    EXPECT_EQ(data.table().AdvData(1, 3), "four");
+    EXPECT_EQ(data.table().AdvData(1, 4), "");
+    EXPECT_EQ(data.table().AdvData(3, 3), "7 days");
+    EXPECT_EQ(data.table().AdvData(3, 4), "x");
+    EXPECT_EQ(data.table().AdvData(2, 3), "1");
+    EXPECT_EQ(data.table().AdvData(2, 4), "0");
+    EXPECT_EQ(buffer->AdvPoints(1), 0) << "a user data row gets its points from scripts";
+    EXPECT_EQ(buffer->AdvPoints(2), 100);
+
+    // The row turned into a fit reads its count from then on.
+    setRow(3, "Fit Ryx_Server1 chn1", "Max", "7 days", "x", "1");
+    row(101, 1.0f);
+    EXPECT_EQ(data.table().AdvData(3, 3), "1");
+
+    const QString saved = dir.filePath("fields.adf");
+    ASSERT_EQ(data.WriteAdvancedToFile(saved), 1);
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"User data\",\"Add datafield\",\"four\",\"\",\"1\""));
+}
+
 TEST_F(FitsInLogLines, FitRowAndBufferHalveInTheSameStep) {
     setRow(1, "Fit Ryx_Server1 chn1", "Max", "1", "0", "1");
     data.calcFitNrs();
