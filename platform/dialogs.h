@@ -57,7 +57,9 @@ struct FileRequest {
     bool confirmOverwrite = false;
 };
 
-// The old filter form as a Qt name filter list ("Text files (*.TXT) (*.txt)").
+// The old filter form as a Qt name filter list: "Text files|*.txt" gives
+// "Text files (*.txt)", and "Text files (*.TXT)|*.txt", whose description shows
+// its pattern, "Text files (*.TXT)".
 QStringList nameFilters(const QString& oldFilter);
 
 class Dialogs;

@@ -442,6 +442,7 @@ void SettingsFileCommands::ReadINI() {
             request.title = QStringLiteral("Open INI File");
             request.filter = kFilter;
             request.startPath = st.IniFileName.isEmpty() ? startFolder() : st.IniFileName;
+            request.fileName = st.IniFileName;
             const QString chosen = m_dialogs.fileName(dialogParent(), request);
             if (!chosen.isEmpty()) {
                 if (startingUp) {
@@ -480,6 +481,8 @@ void SettingsFileCommands::SaveSettingsFile() {
     request.title = QStringLiteral("Save changed Settings File");
     request.filter = kFilter;
     request.startPath = st.IniFileName.isEmpty() ? startFolder() : st.IniFileName;
+    // Offered again as it was when "Replace file" is cancelled.
+    request.fileName = st.IniFileName;
     const QString chosen =
         platform::askFileToWrite(m_dialogs, dialogParent(), request, QStringLiteral("ini"));
     if (chosen.isEmpty()) return;

@@ -344,10 +344,14 @@ TEST_F(SettingsCommands, SavingOntoAFileAsksToReplaceItAndCancelAsksForAnotherNa
     EXPECT_EQ(asked[0].file.title, QStringLiteral("Save changed Settings File"));
     EXPECT_EQ(asked[0].file.kind, platform::FileDialogKind::Save);
     EXPECT_EQ(asked[0].file.startPath, path("preset.ini"));
+    EXPECT_EQ(asked[0].file.fileName, path("preset.ini"));
+    EXPECT_EQ(asked[0].file.filter, QStringLiteral("INI files (*.INI)|*.ini"));
     EXPECT_EQ(asked[1].message.text,
               QStringLiteral("Replace file - ") + path("old.ini") + QStringLiteral("?"));
     EXPECT_EQ(asked[1].message.buttons, platform::MessageButtons::OkCancel);
+    // Cancel on "Replace file" offers the settings file's name again.
     EXPECT_EQ(asked[2].file.startPath, path("preset.ini"));
+    EXPECT_EQ(asked[2].file.fileName, path("preset.ini"));
     EXPECT_TRUE(contents("old.ini").startsWith("\"Version 34 \"\r\n1,"));
 
     // Cancelled in the file dialog: nothing is written or changed.
@@ -416,10 +420,14 @@ TEST_F(SettingsCommands, ReplacingAChangedLayoutOffersToSaveItFirst) {
     app->state.SettingsChanged = true;
     dialogs.answerFile(path("next.ini"));    // "Open INI File"
     dialogs.answerFile(path("before.ini"));  // "Save changed Settings File"
+    app->store.write(keys::kSettings, QStringLiteral("INI File"), path("current.ini"));
     main().mnuReadINI->trigger();
     ASSERT_EQ(dialogs.asked().size(), 2u);
     EXPECT_EQ(dialogs.asked()[0].file.title, QStringLiteral("Open INI File"));
+    EXPECT_EQ(dialogs.asked()[0].file.fileName, path("current.ini"));
+    EXPECT_EQ(dialogs.asked()[0].file.filter, QStringLiteral("INI files (*.INI)|*.ini"));
     EXPECT_EQ(dialogs.asked()[1].file.title, QStringLiteral("Save changed Settings File"));
+    EXPECT_EQ(dialogs.asked()[1].file.fileName, path("current.ini"));
     EXPECT_TRUE(contents("before.ini").startsWith("\"Version 34 \"\r\n2,"));
     EXPECT_EQ(charts.NrChilds(), 1);
     EXPECT_EQ(app->state.IniFileName, path("next.ini"));
