@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -360,6 +361,56 @@ TEST_F(ProgramWiring, ACommentDuringARecordingMarksTheChartsAndItsMarkSelectsIt)
     ASSERT_TRUE(waitFor([&] { return reply.startsWith("Read All:"); }));
     EXPECT_TRUE(reply.contains("Glc\t3\tV\t")) << reply.constData();  // a new pen's unit
     EXPECT_EQ(chart->val1, 3.0f);
+}
+
+// A right click on a legend label, sent to the main window where the mouse
+// is, opens the pen menu for that pen; only the bare background opens the
+// View menu.
+TEST_F(ProgramWiring, ARightClickOnALegendLabelOpensThePenMenuNotTheViewMenu) {
+    shell::frmTerminal& t = program->terminal();
+    double start = 0;
+    charts::frmChart* chart = recordIntoAGlcChart(start);
+    ASSERT_NE(chart, nullptr);
+    QLabel* label = chart->PenDisp(0);
+    ASSERT_NE(label, nullptr);
+    QWindow* window = t.windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Room beside the chart window for a click on the background.
+    t.resize(1000, 700);
+    chart->subWindow()->showNormal();
+    chart->subWindow()->setGeometry(0, 0, 300, 200);
+    ASSERT_TRUE(waitFor([&] {
+        return label->isVisible() && window->isExposed() && t.mdiArea->viewport()->width() > 400;
+    }));
+    charts::ChartTables& tables = program->charts().tables();
+    tables.setCurrentChart(0);
+    tables.setSelectedPenTab(1, 3);
+
+    const QPoint onLabel = label->mapTo(&t, label->rect().center());
+    ASSERT_EQ(t.childAt(onLabel), label);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, onLabel);
+    EXPECT_FALSE(t.mnuView->isVisible());
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, onLabel);
+    EXPECT_TRUE(t.mnuTopPen->isVisible());
+    EXPECT_FALSE(t.mnuView->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), t.mnuTopPen);
+    EXPECT_EQ(tables.CurrentChart(), 1);
+    EXPECT_EQ(tables.SelectedPenTab(1), 0);
+    QStringList items;
+    for (QAction* a : t.mnuTopPen->actions()) items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"Properties...", "-", "Delete"}));
+    t.mnuTopPen->hide();
+
+    // The chart area's background, beside the chart window.
+    QWidget* background = t.mdiArea->viewport();
+    const QPoint free(chart->subWindow()->geometry().right() + 10, 10);
+    ASSERT_LT(free.x(), background->width());
+    ASSERT_EQ(background->childAt(free), nullptr);
+    const QPoint onBackground = background->mapTo(&t, free);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, onBackground);
+    EXPECT_TRUE(t.mnuView->isVisible());
+    t.mnuView->hide();
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, onBackground);
 }
 
 TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsBar) {
