@@ -111,7 +111,11 @@ void CncActions::executeStep(int nrEvent, StepClass kind) {
     if (word.isEmpty()) return;
     if (m_links) m_links->sendToRemoteClients(comm::wire::plainWord(word));
     // The step timer stays off after "Wait for ..." until "proceed" arrives.
-    if (action == QLatin1String("Wait for proceed") && m_acquisition) m_acquisition->Pause_Click();
+    // The acquisition is paused meanwhile; one already paused stays so (the
+    // Pause command would resume it and record while the machine works).
+    if (action == QLatin1String("Wait for proceed") && m_acquisition &&
+        !m_acquisition->acquisitionPaused())
+        m_acquisition->Pause_Click();
 }
 
 }  // namespace scripts

@@ -596,6 +596,47 @@ TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRem
     EXPECT_EQ(s.editor().ListView1->topLevelItemCount(), 3);
 }
 
+// "Wait for proceed" on a recording already paused: the CNC client hears
+// "Waiting", the recording stays paused, and the client's plain "proceed"
+// (no colon) lets the script go on.
+TEST_F(ProgramWiring, WaitForProceedKeepsAPausedRecordingPausedAndAPlainProceedGoesOn) {
+    recordTwoRows();
+    recording::RecordingModule& rec = program->recording();
+    rec.Pause_Click();
+    ASSERT_TRUE(rec.acquisitionPaused());
+
+    comm::TCPControl client;
+    client.setIDName(QStringLiteral("cnc"));
+    client.setPort(remotePort);
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == QStringLiteral("Orvane Server"); }));
+    QByteArrayList heard;
+    QObject::connect(&client, &comm::TCPControl::MessageIN,
+                     [&heard](const QString&, const QByteArray& m) { heard << m; });
+
+    scripts::ScriptModule& s = program->scripts();
+    scripts::ScriptModel& m = s.model();
+    m.table().fill(QString());
+    const QStringList rows[] = {{"Bortel CNC", "Wait for proceed"}, {"Variables", "Set A", "7"}};
+    for (int n = 1; n <= 2; ++n) {
+        m.table().setField(n, scripts::kReservedField, QStringLiteral("0"));
+        for (int f = 0; f < rows[n - 1].size(); ++f)
+            m.table().setField(n, scripts::kClassField + f, rows[n - 1][f]);
+    }
+    shell::StatusPanel* info = program->terminal().sbrStatus->panel(QStringLiteral("ScriptInfo"));
+    info->setText(QString());
+    s.runner().startRun();
+    ASSERT_TRUE(waitFor([&] { return heard.contains("Waiting"); })) << heard.join('|').constData();
+    EXPECT_TRUE(rec.acquisitionPaused());
+    EXPECT_NE(info->text(), QStringLiteral("Script completed "));
+    EXPECT_EQ(s.scriptVar(0), QString());
+
+    client.SendBytes(comm::wire::plainWord(QStringLiteral("proceed")));
+    ASSERT_TRUE(waitFor([&] { return info->text() == QStringLiteral("Script completed "); }));
+    EXPECT_EQ(s.scriptVar(0), QStringLiteral("7"));
+    EXPECT_TRUE(rec.acquisitionPaused()) << "proceed does not resume the recording";
+}
+
 // The start loads the script editor (its place, its script, its recent list
 // in the main window) without building its window; the editor and the
 // runner's message window are built when first shown.
