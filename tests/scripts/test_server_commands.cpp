@@ -57,6 +57,11 @@ TEST(ServerCommands, RowsOfAServerClassBecomeCommandLinesOnItsLink) {
          2,
          "Cmd\t1"},
         {"the third server", shell::DecimalChars::point(), {"Pump_Server", "Cmd"}, 3, "Cmd"},
+        {"labels go as typed, a whole formula as its number",
+         shell::DecimalChars::point(),
+         {"Ryx_Server", "Save settings", "c1", "A3", "A+1"},
+         1,
+         "Save settings\tc1\tA3\t1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
