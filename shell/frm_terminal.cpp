@@ -520,6 +520,14 @@ void frmTerminal::holdChildWindows() {
     setNormalGeometryTwips(twipsGeometry(grown - frameExtra));
 }
 
+void frmTerminal::tellNotice(const QString& text) {
+    m_dialogs.tell(text);
+    if (StatusPanel* status = sbrStatus ? sbrStatus->panel(QStringLiteral("Status")) : nullptr) {
+        status->setText(text);
+        status->setToolTip(text);
+    }
+}
+
 void frmTerminal::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_holdChildrenOnShow) {

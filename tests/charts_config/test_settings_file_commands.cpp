@@ -473,6 +473,54 @@ TEST_F(SettingsCommands, StartUpFollowsTheRememberedFileOrTheOption) {
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
 }
 
+// A settings file the start was given that is missing or cannot be read (a
+// stored gain of 0 in a file that stores reciprocals): no box, the start goes
+// on, and the report and the status bar say it. Later, from the menu, a box.
+TEST_F(SettingsCommands, AStartWithAMissingOrUnreadableFileTellsAndGoesOn) {
+    QStringList reported;
+    dialogs.setUnattendedReport([&](const QString& text) { reported << text; });
+    QString gainZero = QStringLiteral("\"Version 30 \"\r\n1,0,0,8000,12000\r\n\"a\"");
+    for (int k = 0; k < ChartTables::kPenSlots; ++k) gainZero += QStringLiteral(",0");
+    writeFile("gain0.ini", gainZero.toLatin1() + "\r\n");
+    const struct {
+        const char* name;
+        QString file;
+        QString said;
+    } cases[] = {
+        {"missing", path("missing.ini"), QStringLiteral("Settings file not found: ") + path("missing.ini")},
+        {"gain 0", path("gain0.ini"), QStringLiteral("Error reading settings file ") + path("gain0.ini")},
+    };
+    shell::StatusPanel* status = main().sbrStatus->panel(QStringLiteral("Status"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        charts.newGraph();
+        app->state.IniFileName = c.file;
+        app->state.LoadingForm = true;
+        commands.ReadINI();
+        EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join(" | ").toStdString();
+        ASSERT_EQ(reported.size(), 1) << reported.join(" | ").toStdString();
+        EXPECT_TRUE(reported[0].startsWith(c.said)) << reported[0].toStdString();
+        EXPECT_TRUE(status->text().startsWith(c.said)) << status->text().toStdString();
+        EXPECT_EQ(status->toolTip(), status->text());
+        EXPECT_FALSE(app->state.LoadingForm) << "the start goes on";
+        EXPECT_EQ(charts.NrChilds(), 1) << "nothing of the layout changed";
+        charts.unloadAll();
+    }
+    if (!reported.isEmpty()) {
+        EXPECT_TRUE(reported[0].contains("a stored gain of 0 cannot be inverted"))
+            << reported[0].toStdString();
+    }
+
+    // Asked for from the menu, the same file is a box.
+    reported.clear();
+    dialogs.answerFile(path("missing.ini"));
+    main().mnuReadINI->trigger();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("Settings file not found: ") + path("missing.ini")});
+    EXPECT_TRUE(reported.isEmpty());
+}
+
 TEST_F(SettingsCommands, TheLayoutRecordsFollowTheWindowsStates) {
     shell::frmTerminal& t = main();
     t.setNormalGeometryTwips({1500, 1500, 6000, 7500});
