@@ -365,6 +365,48 @@ TEST_F(PerRowFits, CountOfRowsAndTheAdditionalServersRow) {
     }
 }
 
+// 64 rows in use, 4 units and an additional server: its values have no row.
+// That is said once when it comes about, without a box, and again only after
+// a row was free in between.
+TEST_F(PerRowFits, AFullTableSaysOnceThatTheAdditionalServerHasNoRow) {
+    app->servers.AdditionalServer = "Gas";
+    host.units = 4;
+    host.additional = true;
+    for (int k = 1; k <= 64; ++k) setRow(k, "Fit A", "Mean");
+    EXPECT_EQ(data.calcFitNrs(), 64);
+    EXPECT_EQ(data.additionalRow(), 0);
+    ASSERT_EQ(prompts.told.size(), 1) << prompts.told.join(" | ").toStdString();
+    EXPECT_EQ(prompts.told[0],
+              "Maximum Number of Fits = 64: with 64 advanced data rows in use the additional "
+              "data server's values have no row and are not stored");
+    EXPECT_TRUE(prompts.messages.empty()) << "no box";
+    data.calcFitNrs();
+    EXPECT_EQ(prompts.told.size(), 1) << "said once";
+
+    data.deleteAdvancedRow(64);
+    EXPECT_EQ(data.additionalRow(), 64);
+    EXPECT_EQ(prompts.told.size(), 1);
+    ASSERT_TRUE(data.pasteAdvancedRow(1, {"Fit B", "Mean", "", "", "1"}));
+    EXPECT_EQ(data.additionalRow(), 0);
+    EXPECT_EQ(prompts.told.size(), 2);
+
+    // Five units leave columns for 60 rows.
+    data.clearTable();
+    data.calcFitNrs();
+    prompts.told.clear();
+    host.units = 5;
+    for (int k = 1; k <= 60; ++k) setRow(k, "Fit A", "Mean");
+    data.calcFitNrs();
+    ASSERT_EQ(prompts.told.size(), 1);
+    EXPECT_TRUE(prompts.told[0].startsWith("Maximum Number of Fits = 60: with 60 "))
+        << prompts.told[0].toStdString();
+    // Without an additional server nothing is missing.
+    prompts.told.clear();
+    host.additional = false;
+    data.calcFitNrs();
+    EXPECT_TRUE(prompts.told.isEmpty());
+}
+
 TEST_F(PerRowFits, TheAdditionalServersPointsMoveWithItsRow) {
     app->servers.AdditionalServer = "Gas";
     host.additional = true;
