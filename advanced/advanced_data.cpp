@@ -123,10 +123,25 @@ int AdvancedData::calcFitNrs() {
     // so that its points move on when it comes back.
     if (!m_host.HasAdditional()) {
         m_lastInUse = m_table.lastRowInUse();
-        return AdvCount();
+    } else {
+        moveRows(RowMove(), m_additionalRowSeen);
     }
-    moveRows(RowMove(), m_additionalRowSeen);
+    tellWhenTheAdditionalServerHasNoRow();
     return AdvCount();
+}
+
+void AdvancedData::tellWhenTheAdditionalServerHasNoRow() {
+    const bool noRow = m_host.HasAdditional() && additionalRow() == 0;
+    // Once when it comes about: the count runs again with every change.
+    if (noRow && !m_noAdditionalRowTold && m_prompts) {
+        const int limit = std::min(AdvancedTable::kRows, maxFitCount(installedUnits()));
+        m_prompts->tell(QStringLiteral("Maximum Number of Fits = %1: with %2 advanced data rows "
+                                       "in use the additional data server's values have no row "
+                                       "and are not stored")
+                            .arg(limit)
+                            .arg(m_lastInUse));
+    }
+    m_noAdditionalRowTold = noRow;
 }
 
 void AdvancedData::moveRows(RowMove move, int additionalBefore) {
@@ -139,6 +154,7 @@ void AdvancedData::moveRows(RowMove move, int additionalBefore) {
     movePoints(m_buffer, units, move);
     const int charts = m_charts ? m_charts->NrChilds() : 0;
     for (int c : renumberPens(m_tables, charts, units, move)) m_charts->rebuildChart(c);
+    tellWhenTheAdditionalServerHasNoRow();
 }
 
 bool AdvancedData::pasteAdvancedRow(int p, const AdvancedRecord& row) {

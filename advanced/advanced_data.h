@@ -195,6 +195,9 @@ private:
     // moved already); the additional server's row, at `additionalBefore`
     // before the move, goes after the last row in use.
     void moveRows(RowMove move, int additionalBefore);
+    // Says once, when it comes about, that an additional data server is
+    // configured but the table leaves its values no row.
+    void tellWhenTheAdditionalServerHasNoRow();
     void notify(const std::function<void(AdvancedViews&)>& call);
 
     shell::AppContext& m_app;
@@ -217,6 +220,7 @@ private:
 
     int m_lastInUse = 0;          // the last row in use as last counted
     int m_additionalRowSeen = 0;  // the additional server's row at the last count
+    bool m_noAdditionalRowTold = false;
     bool m_changed = false;
     QSet<QString> m_reported;  // "row|method" of failures already reported
     struct NoResult {

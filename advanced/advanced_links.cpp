@@ -44,6 +44,14 @@ void DialogPrompts::message(const QString& text, const QString& title, Icon icon
     m_dialogs.message(m_parent, request);
 }
 
+void DialogPrompts::tell(const QString& text) {
+    if (m_notice) {
+        m_notice(text);
+    } else {
+        m_dialogs.tell(text);
+    }
+}
+
 bool DialogPrompts::confirm(const QString& text) {
     platform::MessageRequest request;
     request.text = text;

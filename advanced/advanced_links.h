@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "advanced/advanced_services.h"
 
@@ -36,8 +37,12 @@ class DialogPrompts : public AdvancedPrompts {
 public:
     explicit DialogPrompts(platform::Dialogs& dialogs) : m_dialogs(dialogs) {}
     void setParent(QWidget* parent) { m_parent = parent; }
+    // What `tell` says through, when set (the main window: its status bar
+    // besides standard error and the program log); else the dialogs' report.
+    void setNotice(std::function<void(const QString&)> notice) { m_notice = std::move(notice); }
 
     void message(const QString& text, const QString& title, Icon icon) override;
+    void tell(const QString& text) override;
     bool confirm(const QString& text) override;
     QString openFileName(const QString& title, const QString& filter,
                          const QString& preset) override;
@@ -47,6 +52,7 @@ public:
 private:
     platform::Dialogs& m_dialogs;
     QPointer<QWidget> m_parent;
+    std::function<void(const QString&)> m_notice;
 };
 
 }  // namespace advanced

@@ -5,6 +5,7 @@
 #include "comm/data_client.h"
 #include "comm/device_info.h"
 #include "comm/server_info.h"
+#include "platform/dialogs.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 
@@ -40,6 +41,13 @@ AdvancedModule::~AdvancedModule() {
 void AdvancedModule::attachMainWindow(shell::frmTerminal& terminal) {
     m_terminal = &terminal;
     m_prompts.setParent(&terminal);
+    m_prompts.setNotice([home = QPointer<shell::frmTerminal>(&terminal), this](const QString& text) {
+        if (home) {
+            home->tellNotice(text);
+        } else {
+            m_dialogs.tell(text);
+        }
+    });
     historyChanged(m_data.advancedHistory());
     if (!m_fit) {
         m_fit = new frmFit(m_data.solver(), m_tables, m_app.state, m_charts);

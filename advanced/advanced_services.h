@@ -81,6 +81,9 @@ public:
     virtual ~AdvancedPrompts() = default;
     // An OK box; an empty title: the program's title.
     virtual void message(const QString& text, const QString& title, Icon icon) = 0;
+    // Told without a box, for what may come about while nobody is there (a
+    // count of the rows at the start, during a recording).
+    virtual void tell(const QString& text) = 0;
     // OK and Cancel; true for OK.
     virtual bool confirm(const QString& text) = 0;
     // The main window's file dialog, cancel reported: "" when cancelled. The

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     const platform::ProgramLog log(
         QStringLiteral("Orvane"),
         QDir(recording::RowStep::defaultAutosaveFolder()).filePath(QStringLiteral("Orvane.log")));
+    for (const QString& unused : context.state.commandLineUnused)
+        log.write(QStringLiteral("command line: ") + unused);
     platform::Dialogs dialogs;
     dialogs.setUnattendedReport([&log](const QString& text) { log.write(text); });
     app::OrvaneProgram program(context, dialogs);

@@ -28,6 +28,7 @@ void ScriptNeighbours::Pause_Click() { m_recording.Pause_Click(); }
 bool ScriptNeighbours::unloadingAll() const { return m_app.state.UnloadingAll; }
 
 bool ScriptNeighbours::acquisitionActive() const { return m_recording.acquisitionActive(); }
+bool ScriptNeighbours::acquisitionPaused() const { return m_recording.acquisitionPaused(); }
 
 void ScriptNeighbours::sendToDataServer(int server, const QByteArray& message) {
     comm::frmDataClient* client = m_comm.dataClientIfCreated();

@@ -55,6 +55,7 @@ public:
     void Pause_Click() override;
     bool unloadingAll() const override;
     bool acquisitionActive() const override;
+    bool acquisitionPaused() const override;
 
     // --- scripts::ScriptLinks ---
     void sendToDataServer(int server, const QByteArray& message) override;

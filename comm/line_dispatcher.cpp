@@ -128,15 +128,16 @@ void LineDispatcher::ProcessLine(const QString& SenderIDName, const QString& lin
 }
 
 // A step that waits ("Wait for " and a word) is woken by the next line whose
-// text before its first ":" is that word.
+// text before its first ":" is that word; a line without a ":" (a client's
+// plain "proceed") is that word as a whole.
 bool LineDispatcher::wakesWaitingStep(const QString& line) const {
     const int step = m_rx.script->currentStep();
     if (step < 2 || step - 1 > kEventRows) return false;
     const QString action = m_rx.script->eventAction(step - 1);
     if (!action.contains(QLatin1String("Wait for "))) return false;
     const int colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0) return false;
-    return wire::trimBlanks(action.mid(8)) == wire::trimBlanks(line.left(colon));
+    const QString word = colon < 0 ? line : line.left(colon);
+    return wire::trimBlanks(action.mid(8)) == wire::trimBlanks(word);
 }
 
 void LineDispatcher::requestHardwareUpdate() {

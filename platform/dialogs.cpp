@@ -78,7 +78,14 @@ QStringList nameFilters(const QString& oldFilter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // A description that shows its patterns already ("INI files (*.INI)"
+        // for *.ini) reads as it is; the dialog matches without regard to case.
+        const QString shown = QLatin1Char('(') + patterns + QLatin1Char(')');
+        if (parts.at(i).trimmed().endsWith(shown, Qt::CaseInsensitive)) {
+            out << parts.at(i).trimmed();
+        } else {
+            out << parts.at(i) + QLatin1Char(' ') + shown;
+        }
     }
     return out;
 }

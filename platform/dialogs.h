@@ -57,7 +57,9 @@ struct FileRequest {
     bool confirmOverwrite = false;
 };
 
-// The old filter form as a Qt name filter list ("Text files (*.TXT) (*.txt)").
+// The old filter form as a Qt name filter list: "Text files|*.txt" gives
+// "Text files (*.txt)", and "Text files (*.TXT)|*.txt", whose description shows
+// its pattern, "Text files (*.TXT)".
 QStringList nameFilters(const QString& oldFilter);
 
 class Dialogs;
@@ -110,9 +112,14 @@ public:
     // gets its dismiss answer; input, file and colour dialogs are cancelled.
     void beginUnattended();
     bool unattended() const { return m_unattended; }
+    // The report: what `tell` says and what nobody is asked once unattended.
     void setUnattendedReport(std::function<void(const QString&)> report) {
         m_report = std::move(report);
     }
+    // Says something that needs no answer and must not stop the program (a
+    // start that goes on without a file it was given): to the report, never
+    // in a box.
+    void tell(const QString& text) const { report(text); }
 
     // Message box shorthand: a box with one OK button.
     void inform(QWidget* parent, const QString& text, const QString& title = QString());

@@ -106,22 +106,27 @@ void RowStep::computeAdvancedRows() {
         // A row's texts are read as numbers (and its source taken from its
         // Type) only when they change: this runs for 64 rows every data row.
         RowTexts& row = m_rowTexts[std::size_t(k)];
-        // Field 3 or 4 as a number; a text that is none becomes `fallback`.
+        const QString type = advanced->AdvData(k, 1);
+        if (type != row.type) row.read = false;
+        // Only a fit row reads Value1 and Value2 as its point count and X
+        // offset, and mends a text that is no number there; a user data row's
+        // Value1 is the field's name, which scripts and the file keep.
+        const bool fitRow = type.left(3) == QLatin1String("Fit");
+        // Field 3 or 4 as a number; a text that is none counts as `fallback`.
         auto number = [&](int field, QString& seen, double& value, const char* fallback) {
             const QString text = advanced->AdvData(k, field);
             if (row.read && text == seen) return;
             bool ok = false;
             value = shell::readNumber(text, m_dc, &ok);
             if (!ok) {
-                advanced->setAdvData(k, field, QLatin1String(fallback));
+                if (fitRow) advanced->setAdvData(k, field, QLatin1String(fallback));
                 value = shell::readNumber(QLatin1String(fallback), m_dc);
             }
             seen = advanced->AdvData(k, field);
         };
         number(3, row.points, row.nrPoints, "1");
         number(4, row.offset, row.xOffset, "0");
-        const QString type = advanced->AdvData(k, 1);
-        if (!row.read || type != row.type) {
+        if (!row.read) {
             row.type = type;
             row.source = type.mid(4);
         }

@@ -326,19 +326,23 @@ QString EvaluateFlat(const QString& text, QChar decimal) {
     return t;
 }
 
-QString EvaluateFormula(const QString& formula, const FormulaSources& sources,
-                        const DecimalChars& dc) {
-    const QChar decimal = dc.decimal;
-    if (formula.size() > kMaxFormulaLength) return {};
-    for (QChar c : formula) {
-        if (isToken(c)) return {};
-    }
-    QString t = formula.toUpper();
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty()) return {};
+namespace {
 
-    if (!replacePens(t, sources, decimal)) return {};
-    if (t.count(QLatin1Char('(')) != t.count(QLatin1Char(')'))) return {};
+// The first steps of every formula: upper case, no blanks, pens replaced by
+// their values, names and parentheses made tokens. False when the text
+// cannot be a formula at all.
+bool namesToTokens(const QString& formula, const FormulaSources& sources, QChar decimal,
+                   QString& t) {
+    if (formula.size() > kMaxFormulaLength) return false;
+    for (QChar c : formula) {
+        if (isToken(c)) return false;
+    }
+    t = formula.toUpper();
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty()) return false;
+
+    if (!replacePens(t, sources, decimal)) return false;
+    if (t.count(QLatin1Char('(')) != t.count(QLatin1Char(')'))) return false;
 
     t.replace(QLatin1String("SIN"), QString(QChar(kSin)));
     t.replace(QLatin1String("COS"), QString(QChar(kCos)));
@@ -350,6 +354,47 @@ QString EvaluateFormula(const QString& formula, const FormulaSources& sources,
     t.replace(QLatin1String("PI"), QString(QChar(kPi)));
     t.replace(QLatin1Char('('), QChar(kOpen));
     t.replace(QLatin1Char(')'), QChar(kClose));
+    return true;
+}
+
+bool isNumberChar(QChar c, QChar decimal) { return isDigit(c) || c == decimal; }
+
+}  // namespace
+
+bool IsWholeFormula(const QString& formula, const FormulaSources& sources,
+                    const DecimalChars& dc) {
+    const QChar decimal = dc.decimal;
+    // Blanks between two numbers would join them into one ("1 2" is 12).
+    const QString upper = formula.toUpper();
+    for (int i = 0; i < upper.size(); ++i) {
+        if (upper.at(i) != QLatin1Char(' ') || i == 0) continue;
+        int next = i;
+        while (next < upper.size() && upper.at(next) == QLatin1Char(' ')) ++next;
+        if (next < upper.size() && isNumberChar(upper.at(i - 1), decimal) &&
+            isNumberChar(upper.at(next), decimal))
+            return false;
+        i = next - 1;
+    }
+    QString t;
+    if (!namesToTokens(formula, sources, decimal, t)) return false;
+    // A variable or PI directly before a number would have its text glued to
+    // that number ("C1" with C holding 5 is 51, with C empty 1): a label.
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (!isVariable(c) && c != QChar(kPi) && !isLetterAtoD(c)) continue;
+        const QChar n = t.at(i + 1);
+        const bool exponent = n == QLatin1Char('E') &&
+                              !(i + 2 < t.size() && t.at(i + 2) == QLatin1Char('^'));
+        if (isNumberChar(n, decimal) || exponent) return false;
+    }
+    return !EvaluateFormula(formula, sources, dc).isEmpty();
+}
+
+QString EvaluateFormula(const QString& formula, const FormulaSources& sources,
+                        const DecimalChars& dc) {
+    const QChar decimal = dc.decimal;
+    QString t;
+    if (!namesToTokens(formula, sources, decimal, t)) return {};
 
     for (;;) {
         while (insertImpliedProduct(t)) {

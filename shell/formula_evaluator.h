@@ -38,6 +38,14 @@ constexpr int kScriptVarCount = 14;
 QString EvaluateFormula(const QString& formula, const FormulaSources& sources,
                         const DecimalChars& dc);
 
+// Whether the whole text is one formula with a value: a number, a variable
+// alone, or an expression whose names and numbers stand apart. A variable or
+// PI written directly before a number ("C1", "D4", "PI2"), or two numbers
+// apart only by blanks ("1 2"), make a text that `EvaluateFormula` would still
+// read, by gluing texts together; such a text is a label, not a formula.
+bool IsWholeFormula(const QString& formula, const FormulaSources& sources,
+                    const DecimalChars& dc);
+
 // The rewritten form that the two functions below work on: names, operators
 // and parentheses become these characters of the private use area, which no
 // formula may contain.

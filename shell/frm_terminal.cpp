@@ -520,6 +520,14 @@ void frmTerminal::holdChildWindows() {
     setNormalGeometryTwips(twipsGeometry(grown - frameExtra));
 }
 
+void frmTerminal::tellNotice(const QString& text) {
+    m_dialogs.tell(text);
+    if (StatusPanel* status = sbrStatus ? sbrStatus->panel(QStringLiteral("Status")) : nullptr) {
+        status->setText(text);
+        status->setToolTip(text);
+    }
+}
+
 void frmTerminal::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_holdChildrenOnShow) {
@@ -553,7 +561,10 @@ bool frmTerminal::eventFilter(QObject* watched, QEvent* event) {
             auto* me = static_cast<QMouseEvent*>(event);
             const Qt::KeyboardModifiers held =
                 me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-            if (me->button() == Qt::RightButton && held == Qt::NoModifier) {
+            // Only the bare background: a press that a chart window's label or
+            // control let pass comes here too, and has its own menu.
+            const bool background = !mdiArea->viewport()->childAt(me->pos());
+            if (me->button() == Qt::RightButton && held == Qt::NoModifier && background) {
                 mnuView->popup(me->globalPos());
                 return true;
             }

@@ -65,6 +65,11 @@ public:
     // shown does so when it shows.
     void holdChildWindows();
 
+    // Says what needs no answer and must not hold the program up: on
+    // standard error and in the program log, and in the status bar's
+    // "Status" panel (text and tooltip). Never a box.
+    void tellNotice(const QString& text);
+
     // --- Menus ---
     QMenu* mnuFile = nullptr;
     QAction* mnuNewLog = nullptr;

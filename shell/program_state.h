@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <array>
 
@@ -22,6 +23,9 @@ struct ProgramState {
     // The top-level script when the command line names one, else "": the script
     // runner takes it as the file of its level 0.
     QString commandLineScript;
+    // What the command line named that the start could not use; the program
+    // says it on standard error and in its log.
+    QStringList commandLineUnused;
     QString ExportFileName;
 
     // DecimalChar (decimalChars.decimal) and OtherDecimalChar (decimalChars.other),

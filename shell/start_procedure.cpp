@@ -30,20 +30,36 @@ bool isFolderDot(const QString& text, int dot) {
     return false;
 }
 
+// A "." followed by another "." in the same word belongs to the file's name
+// ("ed.orig.adf"): a file is known by its last extension. A ":" ends the name
+// of a link's program ("/tcpRemote.exe:10.0.0.5:6850").
+bool isNameDot(const QString& text, int dot) {
+    for (int i = dot + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char(':')) return false;
+        if (c == QLatin1Char('.')) return true;
+    }
+    return false;
+}
+
+bool startsExtension(const QString& text, int dot) {
+    return !isFolderDot(text, dot) && !isNameDot(text, dot);
+}
+
 // First "." that can start an extension, or -1.
 int findDot(const QString& text) {
     for (int i = text.indexOf(QLatin1Char('.')); i >= 0;
          i = text.indexOf(QLatin1Char('.'), i + 1)) {
-        if (!isFolderDot(text, i)) return i;
+        if (startsExtension(text, i)) return i;
     }
     return -1;
 }
 
-// First occurrence of the extension, in any case, that is no folder name's.
+// First occurrence of the extension, in any case, that ends a file's name.
 int findExtension(const QString& text, QLatin1String ext) {
     for (int i = text.indexOf(ext, 0, Qt::CaseInsensitive); i >= 0;
          i = text.indexOf(ext, i + 1, Qt::CaseInsensitive)) {
-        if (!isFolderDot(text, i)) return i;
+        if (startsExtension(text, i)) return i;
     }
     return -1;
 }
@@ -131,6 +147,20 @@ bool takeServerLinks(QString& rest, CommandLine& cl) {
     return takePort(rest, cl.AdditionalPort);
 }
 
+// What parsing left, less the flags and the port of the links taken last:
+// arguments the command line could not take.
+void noteUnusedRest(const QString& rest, bool afterLinks, QStringList& unused) {
+    QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (afterLinks && !words.isEmpty() && words.first().startsWith(QLatin1Char(':')))
+        words.removeFirst();
+    words.removeAll(QStringLiteral("/n"));
+    words.removeAll(QStringLiteral("/s"));
+    if (words.isEmpty()) return;
+    unused << QStringLiteral("not taken: \"%1\" (a file is known by its extension .txt, .ini, "
+                             ".sct, .evt or .adf; a server link is /tcp<name>.exe:<port>)")
+                  .arg(words.join(QLatin1Char(' ')));
+}
+
 void takeScriptArgument(QString& rest, CommandLine& cl) {
     if (findExtension(rest, kEvt) >= 0) {
         if (auto path = takeFileArgument(rest, kEvt)) cl.ScriptFileName = *path;
@@ -144,6 +174,28 @@ void takeScriptArgument(QString& rest, CommandLine& cl) {
 // A server name is a program name in the program folder, never a path.
 bool isValidServerName(const QString& name) {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+// Links whose name or port the data-server settings will not take.
+void noteUnusableLinks(CommandLine& cl) {
+    const struct {
+        const QString& name;
+        const QString& port;
+        const char* which;
+    } links[] = {{cl.PrimaryServer, cl.PrimaryPort, "primary"},
+                 {cl.AdditionalServer, cl.AdditionalPort, "additional"}};
+    for (const auto& l : links) {
+        if (!l.name.isEmpty() && !isValidServerName(l.name)) {
+            cl.unused << QStringLiteral("%1 data server \"%2\" not taken: a server is a program "
+                                        "in the program folder, named without a folder")
+                             .arg(QLatin1String(l.which), l.name);
+        }
+        if (!l.port.isEmpty() && !isValidPort(l.port)) {
+            cl.unused << QStringLiteral("%1 data server's port \"%2\" not taken: a port is a "
+                                        "whole number 0..65535")
+                             .arg(QLatin1String(l.which), l.port);
+        }
+    }
 }
 
 // A value the command line gave wins and becomes the stored one; otherwise the
@@ -261,6 +313,10 @@ CommandLine parseCommandLine(const QString& commandLine) {
     QString rest = commandLine;
     rest.remove(QLatin1Char('"'));
 
+    // `rest` still begins with the port of the links taken last.
+    bool afterLinks = false;
+    // The links ended the line: nothing is left that could be used.
+    bool linksEnded = false;
     while (rest.size() > 2) {
         if (rest.at(0) == QLatin1Char(' ')) {
             rest.remove(0, 1);
@@ -269,6 +325,9 @@ CommandLine parseCommandLine(const QString& commandLine) {
         const int dot = findDot(rest);
         if (dot < 0) break;
         const QString kind = rest.mid(dot, 4).toLower();
+        // A file argument moves `rest` behind its extension, past the port.
+        if (kind == kTxt || kind == kIni || kind == kEvt || kind == kSct || kind == kAdf)
+            afterLinks = false;
         if (kind == kTxt) {
             if (auto path = takeFileArgument(rest, kTxt)) cl.LogFileName = *path;
         } else if (kind == kIni) {
@@ -280,7 +339,11 @@ CommandLine parseCommandLine(const QString& commandLine) {
             if (auto path = takeFileArgument(rest, kAdf)) cl.AdvFileName = *path;
             cl.advArgument = true;
         } else if (kind == kExe && rest.mid(1, 3).toLower() == QLatin1String("tcp")) {
-            if (!takeServerLinks(rest, cl)) break;
+            afterLinks = true;
+            if (!takeServerLinks(rest, cl)) {
+                linksEnded = cl.AdditionalServer != QLatin1String("none");
+                break;
+            }
         } else {
             break;
         }
@@ -289,6 +352,8 @@ CommandLine parseCommandLine(const QString& commandLine) {
     cl.rest = rest;
     cl.NewLogFlag = rest.contains(QLatin1String("/n"));
     cl.StartRecordFlag = rest.contains(QLatin1String("/s"));
+    if (!linksEnded) noteUnusedRest(rest, afterLinks, cl.unused);
+    noteUnusableLinks(cl);
     return cl;
 }
 
@@ -302,6 +367,7 @@ void Main(AppContext& context, const QString& commandLine, const QLocale& locale
     st.IniFileName = cl.IniFileName;
     st.ScriptFileName = cl.ScriptFileName;
     st.AdvFileName = cl.AdvFileName;
+    st.commandLineUnused = cl.unused;
     if (cl.iniArgument) {
         store.write(keys::kSettings, keys::settings::kIniFile.key(), st.IniFileName);
     }

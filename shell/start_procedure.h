@@ -11,7 +11,8 @@ struct AppContext;
 // What the command line says, before the settings store has its word.
 //
 // Grammar: file arguments "/" path with ".txt" (LOG), ".ini" (settings file),
-// ".sct" or ".evt" (script), ".adf" (advanced data); then at most two server
+// ".sct" or ".evt" (script), ".adf" (advanced data), a file being known by its
+// last extension ("ed.orig.adf"); then at most two server
 // links "/tcp" name ".exe:" port or "/tcpRemote.exe:" address ":" port (primary,
 // then additional); "/n" and "/s" last. A path without "/" is taken whole. The
 // "/" of a file argument doubles as the root of an absolute path
@@ -37,6 +38,9 @@ struct CommandLine {
 
     // What parsing left unconsumed; "/n" and "/s" are looked for only here.
     QString rest;
+    // What the line named that the start cannot use, each said in a sentence:
+    // arguments not taken, server names and ports the settings refuse.
+    QStringList unused;
     bool NewLogFlag = false;
     bool StartRecordFlag = false;
 };

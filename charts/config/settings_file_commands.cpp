@@ -100,6 +100,16 @@ shell::frmTerminal* SettingsFileCommands::terminal() const {
 QWidget* SettingsFileCommands::dialogParent() const { return terminal(); }
 
 void SettingsFileCommands::report(const QString& text) {
+    // A start (maybe unattended, "/n /s") goes on without the file: no box
+    // waits for somebody to click it.
+    if (m_startingUp) {
+        if (shell::frmTerminal* term = terminal()) {
+            term->tellNotice(text);
+        } else {
+            m_dialogs.tell(text);
+        }
+        return;
+    }
     m_dialogs.message(dialogParent(), {text, QString(), platform::MessageButtons::Ok,
                                        platform::MessageIcon::Exclamation});
 }
@@ -442,6 +452,7 @@ void SettingsFileCommands::ReadINI() {
             request.title = QStringLiteral("Open INI File");
             request.filter = kFilter;
             request.startPath = st.IniFileName.isEmpty() ? startFolder() : st.IniFileName;
+            request.fileName = st.IniFileName;
             const QString chosen = m_dialogs.fileName(dialogParent(), request);
             if (!chosen.isEmpty()) {
                 if (startingUp) {
@@ -460,7 +471,9 @@ void SettingsFileCommands::ReadINI() {
     bool loaded = false;
     if (load) {
         UpdateSettingsHistory(st.IniFileName);
+        m_startingUp = startingUp;
         loaded = loadINI(st.IniFileName, !quietWhenMissing);
+        m_startingUp = false;
     }
     // A layout that stayed as it was keeps its mark of changes.
     if (loaded || startingUp) st.SettingsChanged = false;
@@ -480,6 +493,8 @@ void SettingsFileCommands::SaveSettingsFile() {
     request.title = QStringLiteral("Save changed Settings File");
     request.filter = kFilter;
     request.startPath = st.IniFileName.isEmpty() ? startFolder() : st.IniFileName;
+    // Offered again as it was when "Replace file" is cancelled.
+    request.fileName = st.IniFileName;
     const QString chosen =
         platform::askFileToWrite(m_dialogs, dialogParent(), request, QStringLiteral("ini"));
     if (chosen.isEmpty()) return;

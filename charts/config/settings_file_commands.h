@@ -111,6 +111,8 @@ private:
     ChartCollection& m_charts;
     QPointer<shell::ShellWindows> m_windows;
     QPointer<frmValues> m_values;
+    // The start-up's load runs: what goes wrong is told, not asked.
+    bool m_startingUp = false;
 };
 
 }  // namespace charts

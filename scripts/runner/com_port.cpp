@@ -232,30 +232,55 @@ void ComPortActions::setPortSettings(std::optional<int> port, const QString& set
 // settings.
 void ComPortActions::comPort(int nrEvent) {
     const QString action = m_model.table().actionOf(nrEvent);
+    if (action == QLatin1String("Show Port Settings")) {
+        if (MessageWindow* w = m_runner.messageWindow()) {
+            w->showMessage(QStringLiteral("COM Port Information"), portInformation(), false, true);
+        }
+        return;
+    }
     const std::optional<int> port =
         toInteger16(m_model.eventValue(1, nrEvent), m_model.decimalChars());
     // What is sent goes out exactly as typed.
     const QString typed = m_model.table().rawValue(nrEvent, 2);
+    const QString settings = m_model.eventText(2, nrEvent);
 
+    std::function<void()> work;
     if (action == QLatin1String("Set Port Settings")) {
-        setPortSettings(port, m_model.eventValue(2, nrEvent));
+        work = [this, port, settings] { setPortSettings(port, settings); };
     } else if (action == QLatin1String("Close Port")) {
-        m_port.setPortOpen(false);
-    } else if (action == QLatin1String("Show Port Settings")) {
-        if (MessageWindow* w = m_runner.messageWindow()) {
-            w->showMessage(QStringLiteral("COM Port Information"), portInformation(), false, true);
-        }
+        work = [this] { m_port.setPortOpen(false); };
     } else if (action == QLatin1String("Send String")) {
-        selectPort(port);
-        m_port.Output(shell::toCp1252(typed));
+        work = [this, port, bytes = shell::toCp1252(typed)] {
+            selectPort(port);
+            m_port.Output(bytes);
+        };
     } else if (action == QLatin1String("Send String+CRLF")) {
-        selectPort(port);
-        m_port.Output(shell::toCp1252(typed) + kCrLf);
+        work = [this, port, bytes = shell::toCp1252(typed) + kCrLf] {
+            selectPort(port);
+            m_port.Output(bytes);
+        };
     } else if (action == QLatin1String("Send Hex String")) {
-        const QByteArray bytes = hexBytes(typed);
-        selectPort(port);
-        m_port.Output(bytes);
+        work = [this, port, bytes = hexBytes(typed)] {
+            selectPort(port);
+            m_port.Output(bytes);
+        };
+    } else {
+        return;
     }
+    if (!pumpBusy()) {
+        work();
+        return;
+    }
+    // A pump text is still going out one character a tick: the row waits
+    // for it, so that neither a switch of port nor a text of its own splits
+    // that text, and every port gets its bytes whole and in order.
+    Cycle waiting;
+    waiting.portWork = std::move(work);
+    if (m_runner.inTick()) {
+        waiting.endsHoldOf = nrEvent;
+        m_runner.holdRun();
+    }
+    m_cycles.push_back(std::move(waiting));
 }
 
 void ComPortActions::syringePump(int nrEvent) {
@@ -263,27 +288,35 @@ void ComPortActions::syringePump(int nrEvent) {
     const std::optional<QByteArray> text =
         pumpText(action, m_model.eventValue(1, nrEvent), m_model.decimalChars());
     const int cycles = std::max(1, kFirstPumpCycles - m_pumpSends);
-    for (int i = 1; i <= cycles; ++i) m_cycles.push_back({text, false});
+    for (int i = 1; i <= cycles; ++i) {
+        Cycle cycle;
+        cycle.text = text;
+        m_cycles.push_back(cycle);
+    }
     runCycles();
     // Cycles that wait for a text still going out hold the run until the last
     // of them starts.
     if (m_runner.inTick() && !m_cycles.empty()) {
-        m_cycles.back().lastOfHoldingRow = true;
-        m_holdRow = nrEvent;
+        m_cycles.back().endsHoldOf = nrEvent;
         m_runner.holdRun();
     }
 }
 
 // One cycle: a lone CR at once, the count, then the text for `Timer1` to pace.
+// A COM-Port row that waited for the pump's text does its work at its turn.
 void ComPortActions::runCycles() {
     while (!m_cycles.empty() && !m_timer1.isActive()) {
         const Cycle cycle = m_cycles.front();
         m_cycles.pop_front();
-        m_port.Output(QByteArrayLiteral("\r"));
-        m_pumpSends = std::min(m_pumpSends + 1, kMaxInteger16);
-        if (cycle.text) m_serialBuffer = *cycle.text;
-        m_timer1.start();
-        if (cycle.lastOfHoldingRow) m_runner.endHold(m_holdRow);
+        if (cycle.portWork) {
+            cycle.portWork();
+        } else {
+            m_port.Output(QByteArrayLiteral("\r"));
+            m_pumpSends = std::min(m_pumpSends + 1, kMaxInteger16);
+            if (cycle.text) m_serialBuffer = *cycle.text;
+            m_timer1.start();
+        }
+        if (cycle.endsHoldOf != 0) m_runner.endHold(cycle.endsHoldOf);
     }
 }
 

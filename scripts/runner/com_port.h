@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,9 @@ private:
 // that finds a text still going out holds the run until its own first cycle
 // starts (the step timer is off meanwhile), and the first row holds until its
 // third cycle starts; the run goes on while the last text is still going out.
+// A COM-Port row that comes while a pump text is going out waits for it (and
+// holds the run meanwhile): a port switched, closed or written to in the
+// middle of that text would split it between ports.
 class ComPortActions : public QObject, public StepHandler {
     Q_OBJECT
 
@@ -112,13 +116,17 @@ public:
 
     // `PumpSends`: pump cycles made in this program run.
     int PumpSends() const { return m_pumpSends; }
-    // A pump text is going out or cycles wait for it.
+    // A pump text is going out, or cycles or COM-Port rows wait for it.
     bool pumpBusy() const { return m_timer1.isActive() || !m_cycles.empty(); }
 
 private:
+    // A pump cycle, or the work of a COM-Port row that waits for the pump's
+    // text to have gone out.
     struct Cycle {
         std::optional<QByteArray> text;
-        bool lastOfHoldingRow = false;
+        std::function<void()> portWork;
+        // The row whose hold of the run ends when this one starts; 0: none.
+        int endsHoldOf = 0;
     };
 
     void comPort(int nrEvent);
@@ -138,7 +146,6 @@ private:
     QTimer m_timer1;            // `Timer1`
     int m_pumpSends = 0;        // `PumpSends`, a 16-bit count that stops at 32767
     std::deque<Cycle> m_cycles;
-    int m_holdRow = 0;  // the pump row that holds the run
 };
 
 }  // namespace scripts

@@ -83,7 +83,7 @@ void SystemFlowActions::jumpTo(int nrEvent) {
 void SystemFlowActions::executeScript(int nrEvent) {
     ScriptModel& m = m_model;
     const shell::DecimalChars& dc = m.decimalChars();
-    const QString file = m.eventValue(1, nrEvent);
+    const QString file = m.eventText(1, nrEvent);
     const QString mode = m.eventValue(2, nrEvent);
 
     if (!mode.isEmpty()) {
@@ -161,7 +161,7 @@ void SystemFlowActions::promptUser(int nrEvent) {
         toInteger16(m_model.eventValue(2, nrEvent), m_model.decimalChars());
     m_runner.setPromptRow(nrEvent);
     if (MessageWindow* w = m_runner.messageWindow()) {
-        w->showMessage(QStringLiteral("Prompt"), m_model.eventValue(1, nrEvent),
+        w->showMessage(QStringLiteral("Prompt"), m_model.eventText(1, nrEvent),
                        cancelRow && *cancelRow != 0, true);
     }
 }
@@ -169,7 +169,7 @@ void SystemFlowActions::promptUser(int nrEvent) {
 // Value1 the message; the run goes on while it beeps until OK.
 void SystemFlowActions::informUser(int nrEvent) {
     if (MessageWindow* w = m_runner.messageWindow()) {
-        w->showMessage(QStringLiteral("Information"), m_model.eventValue(1, nrEvent), false, true);
+        w->showMessage(QStringLiteral("Information"), m_model.eventText(1, nrEvent), false, true);
     }
 }
 

@@ -164,7 +164,7 @@ void PenActions::graphs(int nrEvent) {
     const QString action = m_model.table().actionOf(nrEvent);
     const bool print = action == QLatin1String("Print Graph");
     if (!print && action != QLatin1String("Autosize")) return;
-    const QString caption = m_model.eventValue(1, nrEvent).toUpper();
+    const QString caption = m_model.eventText(1, nrEvent).toUpper();
     const int count = m_n.charts->NrChilds();
     for (int c = 1; c <= count; ++c) {
         if (m_n.charts->caption(c).toUpper() != caption) continue;

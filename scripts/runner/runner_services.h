@@ -96,6 +96,8 @@ public:
     virtual bool unloadingAll() const = 0;
     // An acquisition runs (the main window's recording clock is on).
     virtual bool acquisitionActive() const = 0;
+    // The acquisition stands paused.
+    virtual bool acquisitionPaused() const = 0;
 };
 
 // The data links and the remote-control port.

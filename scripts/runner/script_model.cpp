@@ -95,9 +95,21 @@ QString ScriptModel::eventValue(int n, int step) const {
     return evaluate(m_table.rawValue(step, n));
 }
 
+bool ScriptModel::isWholeFormula(const QString& text) const {
+    const VariablesOnly fallback(*this);
+    return shell::IsWholeFormula(text, m_formulas ? *m_formulas : fallback, decimalChars());
+}
+
+QString ScriptModel::eventText(int n, int step) const {
+    if (n < 1 || n > 3) return QString();
+    const QString raw = m_table.rawValue(step, n);
+    return isWholeFormula(raw) ? evaluate(raw) : raw;
+}
+
 QString ScriptModel::wireValue(int n, int step) const {
     if (n < 1 || n > 3) return QString();
     const QString raw = m_table.rawValue(step, n);
+    if (!isWholeFormula(raw)) return raw;
     const Evaluated e = evaluateRaw(raw);
     if (!e.formula) return raw;
     return e.ok ? shell::doubleTextPoint(e.value) : QString();

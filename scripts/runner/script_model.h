@@ -81,8 +81,15 @@ public:
     // `EvaluateFormula` of a text with the script's sources: its value as a
     // number text, "" when it is no formula.
     QString formulaValue(const QString& text) const;
-    // The value as it goes to a data server or a device: a number in "."
-    // form whatever the locale, other texts raw.
+    // Value n as a text-valued action takes it (a comment, a message, a file,
+    // window or chart name, a variable's text): the text as typed, unless the
+    // whole text is one formula, whose number it then is. A label such as
+    // "c1" or "D4" stays as it is, where `eventValue` reads it as the empty
+    // variable glued to a digit.
+    QString eventText(int n, int step) const;
+    // The value as it goes to a data server or a device, taken as
+    // `eventText` takes it: a number in "." form whatever the locale, other
+    // texts raw.
     QString wireValue(int n, int step) const;
 
     // --- Script file ---
@@ -122,6 +129,7 @@ private:
         double value = 0.0;
     };
     Evaluated evaluateRaw(const QString& raw) const;
+    bool isWholeFormula(const QString& text) const;
     void reportCritical(const QString& text, const QString& title);
     void setScriptFileName(const QString& path);
     void finishOpen();

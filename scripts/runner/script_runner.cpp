@@ -425,7 +425,7 @@ void ScriptRunner::variables(int nrEvent) {
     for (int i = 0; i <= 3; ++i) {
         const QString name(QChar('A' + i));
         if (action == QStringLiteral("Set ") + name) {
-            m_model.setScriptVar(i, m_model.eventValue(1, nrEvent));
+            m_model.setScriptVar(i, m_model.eventText(1, nrEvent));
             return;
         }
         if (action == QStringLiteral("Increment ") + name) {

@@ -54,9 +54,11 @@ void DataServerCommands::localEffects(int nrEvent) {
     const QString action = m_model.table().actionOf(nrEvent);
     const shell::DecimalChars& dc = m_model.decimalChars();
     const bool oneUnit = m_controls->InstalledUnits() <= 1;
-    const std::optional<float> value1 = toSingle(m_model.eventValue(1, nrEvent), dc);
+    // The values as the command sent them, so that the main window shows
+    // what the server was told.
+    const std::optional<float> value1 = toSingle(m_model.eventText(1, nrEvent), dc);
     const auto unit = [&]() -> std::optional<int> {
-        const std::optional<float> u = toSingle(m_model.eventValue(2, nrEvent), dc);
+        const std::optional<float> u = toSingle(m_model.eventText(2, nrEvent), dc);
         if (!u) return std::nullopt;
         const double r = std::nearbyint(double(*u));
         if (r < 1 || r > kMaxUnit) return std::nullopt;
@@ -64,7 +66,7 @@ void DataServerCommands::localEffects(int nrEvent) {
     };
     const auto setSwitch = [&](comm::ElectrodeControl control) {
         if (!oneUnit) return;
-        const std::optional<int> v = toInteger16(m_model.eventValue(1, nrEvent), dc);
+        const std::optional<int> v = toInteger16(m_model.eventText(1, nrEvent), dc);
         if (v && (*v == 0 || *v == 1)) m_controls->setSwitchValue(control, *v);
     };
 
@@ -111,7 +113,11 @@ void CncActions::executeStep(int nrEvent, StepClass kind) {
     if (word.isEmpty()) return;
     if (m_links) m_links->sendToRemoteClients(comm::wire::plainWord(word));
     // The step timer stays off after "Wait for ..." until "proceed" arrives.
-    if (action == QLatin1String("Wait for proceed") && m_acquisition) m_acquisition->Pause_Click();
+    // The acquisition is paused meanwhile; one already paused stays so (the
+    // Pause command would resume it and record while the machine works).
+    if (action == QLatin1String("Wait for proceed") && m_acquisition &&
+        !m_acquisition->acquisitionPaused())
+        m_acquisition->Pause_Click();
 }
 
 }  // namespace scripts

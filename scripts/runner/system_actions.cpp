@@ -48,7 +48,7 @@ void SystemActions::executeStep(int nrEvent, StepClass kind) {
     } else if (is("Add Comment")) {
         addComment(nrEvent, false);
     } else if (is("Status bar message")) {
-        if (main) main->setStatusText(m_model.eventValue(1, nrEvent));
+        if (main) main->setStatusText(m_model.eventText(1, nrEvent));
     } else if (is("Record")) {
         startAcquisition(nrEvent, true);
     } else if (is("Play")) {
@@ -75,12 +75,12 @@ void SystemActions::executeStep(int nrEvent, StepClass kind) {
     } else if (is("Close window")) {
         closeWindow(nrEvent);
     } else if (is("Load INI File")) {
-        if (main && !main->loadINI(m_model.eventValue(1, nrEvent))) {
+        if (main && !main->loadINI(m_model.eventText(1, nrEvent))) {
             notAvailable(nrEvent, QStringLiteral("\"Load INI File\": settings files are not "
                                                  "available in this program"));
         }
     } else if (is("Load ADVANCED DATA File")) {
-        if (m_n.advanced) m_n.advanced->OpenAdvancedFile(m_model.eventValue(1, nrEvent));
+        if (m_n.advanced) m_n.advanced->OpenAdvancedFile(m_model.eventText(1, nrEvent));
     } else if (is("Close LOG File")) {
         if (m_n.logFiles) m_n.logFiles->mnuCloseLog_Click();
     } else if (is("New LOG File")) {
@@ -111,7 +111,7 @@ void SystemActions::executeStep(int nrEvent, StepClass kind) {
     } else if (is("Send Message")) {
         notAvailable(nrEvent, QStringLiteral("\"Send Message\" has no counterpart on this "
                                              "system; nothing was sent to %1")
-                                  .arg(quoted(m_model.eventValue(1, nrEvent))));
+                                  .arg(quoted(m_model.eventText(1, nrEvent))));
     }
 }
 
@@ -133,7 +133,7 @@ void SystemActions::addComment(int nrEvent, bool prompt) {
         time = shell::doubleText(minutes, dc);
     }
     const int added =
-        m_n.comments->addComment(time, m_model.eventValue(1, nrEvent),
+        m_n.comments->addComment(time, m_model.eventText(1, nrEvent),
                                  prompt ? recording::CommentsTable::kWhite : kAddColour);
     if (added != 0 && prompt) m_n.comments->EditComment();
 }
@@ -155,7 +155,7 @@ void SystemActions::startAcquisition(int nrEvent, bool record) {
 
 void SystemActions::runProgram(int nrEvent) {
     if (!m_n.launcher) return;
-    QStringList words = commandArguments(m_model.eventValue(1, nrEvent));
+    QStringList words = commandArguments(m_model.eventText(1, nrEvent));
     if (words.isEmpty()) return;
     const QString program = words.takeFirst();
     m_n.launcher->start(program, words);
@@ -163,7 +163,7 @@ void SystemActions::runProgram(int nrEvent) {
 
 void SystemActions::closeWindow(int nrEvent) {
     if (!m_n.windows) return;
-    const QString title = m_model.eventValue(1, nrEvent);
+    const QString title = m_model.eventText(1, nrEvent);
     if (m_n.windows->closeWindow(title) == platform::WindowControl::CloseResult::NotAvailable) {
         notAvailable(nrEvent,
                      QStringLiteral("\"Close window\" %1: closing another program's window is not "
@@ -177,13 +177,13 @@ void SystemActions::newLogFile(int nrEvent) {
     shell::LogFileService* files = m_n.logFiles;
     if (!files) return;
     if (files->logFileOpen()) files->mnuCloseLog_Click();
-    if (m_model.eventValue(1, nrEvent).size() < 4) {
+    if (m_model.eventText(1, nrEvent).size() < 4) {
         // The next unnamed file; the script keeps the name and counts on from it.
         m_model.table().setField(
             nrEvent, kValue1Field,
             recording::unnamedLogPath(files->unnamedLogFolder(), files->NextFreeUnnamedFile()));
     }
-    files->makeNewLOGFile(m_names.nextName(m_model.eventValue(1, nrEvent), m_model.decimalChars()));
+    files->makeNewLOGFile(m_names.nextName(m_model.eventText(1, nrEvent), m_model.decimalChars()));
 }
 
 void SystemActions::exportLogFile(int nrEvent) {

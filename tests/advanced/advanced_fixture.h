@@ -76,6 +76,7 @@ public:
     void message(const QString& text, const QString& title, Icon icon) override {
         messages.push_back({text, title, icon});
     }
+    void tell(const QString& text) override { told << text; }
     bool confirm(const QString& text) override {
         confirms << text;
         const bool ok = !confirmAnswers.empty() && confirmAnswers.front();
@@ -94,6 +95,7 @@ public:
     }
 
     std::vector<Message> messages;
+    QStringList told;
     QStringList confirms;
     std::vector<bool> confirmAnswers;
     QStringList files;  // answers of the file dialogs, in order; "" cancels

@@ -365,6 +365,48 @@ TEST_F(PerRowFits, CountOfRowsAndTheAdditionalServersRow) {
     }
 }
 
+// 64 rows in use, 4 units and an additional server: its values have no row.
+// That is said once when it comes about, without a box, and again only after
+// a row was free in between.
+TEST_F(PerRowFits, AFullTableSaysOnceThatTheAdditionalServerHasNoRow) {
+    app->servers.AdditionalServer = "Gas";
+    host.units = 4;
+    host.additional = true;
+    for (int k = 1; k <= 64; ++k) setRow(k, "Fit A", "Mean");
+    EXPECT_EQ(data.calcFitNrs(), 64);
+    EXPECT_EQ(data.additionalRow(), 0);
+    ASSERT_EQ(prompts.told.size(), 1) << prompts.told.join(" | ").toStdString();
+    EXPECT_EQ(prompts.told[0],
+              "Maximum Number of Fits = 64: with 64 advanced data rows in use the additional "
+              "data server's values have no row and are not stored");
+    EXPECT_TRUE(prompts.messages.empty()) << "no box";
+    data.calcFitNrs();
+    EXPECT_EQ(prompts.told.size(), 1) << "said once";
+
+    data.deleteAdvancedRow(64);
+    EXPECT_EQ(data.additionalRow(), 64);
+    EXPECT_EQ(prompts.told.size(), 1);
+    ASSERT_TRUE(data.pasteAdvancedRow(1, {"Fit B", "Mean", "", "", "1"}));
+    EXPECT_EQ(data.additionalRow(), 0);
+    EXPECT_EQ(prompts.told.size(), 2);
+
+    // Five units leave columns for 60 rows.
+    data.clearTable();
+    data.calcFitNrs();
+    prompts.told.clear();
+    host.units = 5;
+    for (int k = 1; k <= 60; ++k) setRow(k, "Fit A", "Mean");
+    data.calcFitNrs();
+    ASSERT_EQ(prompts.told.size(), 1);
+    EXPECT_TRUE(prompts.told[0].startsWith("Maximum Number of Fits = 60: with 60 "))
+        << prompts.told[0].toStdString();
+    // Without an additional server nothing is missing.
+    prompts.told.clear();
+    host.additional = false;
+    data.calcFitNrs();
+    EXPECT_TRUE(prompts.told.isEmpty());
+}
+
 TEST_F(PerRowFits, TheAdditionalServersPointsMoveWithItsRow) {
     app->servers.AdditionalServer = "Gas";
     host.additional = true;
@@ -506,6 +548,35 @@ TEST_F(FitsInLogLines, EnabledRowsGiveTheirGroupsFailedOnesBlankFields) {
     EXPECT_EQ(data.table().AdvData(2, 4), "0");
     // The failed fit is reported; the user data row is no failure.
     EXPECT_EQ(failures.size(), 1) << failures.join("|").toStdString();
+}
+
+// A user data row's Value1 is its field's name: a hundred data rows and a
+// save keep it, while a fit row's count that is no number is still mended.
+TEST_F(FitsInLogLines, AUserDataRowKeepsItsNameThroughTheRowsAndTheSave) {
+    setRow(1, "User data", "Add datafield", "four", "", "1");
+    setRow(2, "Fit Ryx_Server1 chn1", "Mean", "many", "later", "1");
+    setRow(3, "User data", "Add datafield", "7 days", "x", "1");
+    data.calcFitNrs();
+    for (int r = 1; r <= 100; ++r) row(r, float(r));
+    EXPECT_EQ(data.table().AdvData(1, 3), "four");
+    EXPECT_EQ(data.table().AdvData(1, 4), "");
+    EXPECT_EQ(data.table().AdvData(3, 3), "7 days");
+    EXPECT_EQ(data.table().AdvData(3, 4), "x");
+    EXPECT_EQ(data.table().AdvData(2, 3), "1");
+    EXPECT_EQ(data.table().AdvData(2, 4), "0");
+    EXPECT_EQ(buffer->AdvPoints(1), 0) << "a user data row gets its points from scripts";
+    EXPECT_EQ(buffer->AdvPoints(2), 100);
+
+    // The row turned into a fit reads its count from then on.
+    setRow(3, "Fit Ryx_Server1 chn1", "Max", "7 days", "x", "1");
+    row(101, 1.0f);
+    EXPECT_EQ(data.table().AdvData(3, 3), "1");
+
+    const QString saved = dir.filePath("fields.adf");
+    ASSERT_EQ(data.WriteAdvancedToFile(saved), 1);
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"User data\",\"Add datafield\",\"four\",\"\",\"1\""));
 }
 
 TEST_F(FitsInLogLines, FitRowAndBufferHalveInTheSameStep) {

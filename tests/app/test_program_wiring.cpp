@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -346,6 +347,56 @@ TEST_F(ProgramWiring, ACommentDuringARecordingMarksTheChartsAndItsMarkSelectsIt)
     EXPECT_EQ(chart->val1, 3.0f);
 }
 
+// A right click on a legend label, sent to the main window where the mouse
+// is, opens the pen menu for that pen; only the bare background opens the
+// View menu.
+TEST_F(ProgramWiring, ARightClickOnALegendLabelOpensThePenMenuNotTheViewMenu) {
+    shell::frmTerminal& t = program->terminal();
+    double start = 0;
+    charts::frmChart* chart = recordIntoAGlcChart(start);
+    ASSERT_NE(chart, nullptr);
+    QLabel* label = chart->PenDisp(0);
+    ASSERT_NE(label, nullptr);
+    QWindow* window = t.windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Room beside the chart window for a click on the background.
+    t.resize(1000, 700);
+    chart->subWindow()->showNormal();
+    chart->subWindow()->setGeometry(0, 0, 300, 200);
+    ASSERT_TRUE(waitFor([&] {
+        return label->isVisible() && window->isExposed() && t.mdiArea->viewport()->width() > 400;
+    }));
+    charts::ChartTables& tables = program->charts().tables();
+    tables.setCurrentChart(0);
+    tables.setSelectedPenTab(1, 3);
+
+    const QPoint onLabel = label->mapTo(&t, label->rect().center());
+    ASSERT_EQ(t.childAt(onLabel), label);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, onLabel);
+    EXPECT_FALSE(t.mnuView->isVisible());
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, onLabel);
+    EXPECT_TRUE(t.mnuTopPen->isVisible());
+    EXPECT_FALSE(t.mnuView->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), t.mnuTopPen);
+    EXPECT_EQ(tables.CurrentChart(), 1);
+    EXPECT_EQ(tables.SelectedPenTab(1), 0);
+    QStringList items;
+    for (QAction* a : t.mnuTopPen->actions()) items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"Properties...", "-", "Delete"}));
+    t.mnuTopPen->hide();
+
+    // The chart area's background, beside the chart window.
+    QWidget* background = t.mdiArea->viewport();
+    const QPoint free(chart->subWindow()->geometry().right() + 10, 10);
+    ASSERT_LT(free.x(), background->width());
+    ASSERT_EQ(background->childAt(free), nullptr);
+    const QPoint onBackground = background->mapTo(&t, free);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, onBackground);
+    EXPECT_TRUE(t.mnuView->isVisible());
+    t.mnuView->hide();
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, onBackground);
+}
+
 TEST_F(ProgramWiring, ChartsOpenedFromTheMenuReachTheValuesWindowAndTheCommentsBar) {
     shell::frmTerminal& t = program->terminal();
     t.mnuGraph->trigger();
@@ -527,6 +578,47 @@ TEST_F(ProgramWiring, ScriptsRunWithTheRecordingAndShareTheirVariablesWithTheRem
     t.mnuTiming->trigger();
     EXPECT_TRUE(s.editor().isVisible());
     EXPECT_EQ(s.editor().ListView1->topLevelItemCount(), 3);
+}
+
+// "Wait for proceed" on a recording already paused: the CNC client hears
+// "Waiting", the recording stays paused, and the client's plain "proceed"
+// (no colon) lets the script go on.
+TEST_F(ProgramWiring, WaitForProceedKeepsAPausedRecordingPausedAndAPlainProceedGoesOn) {
+    recordTwoRows();
+    recording::RecordingModule& rec = program->recording();
+    rec.Pause_Click();
+    ASSERT_TRUE(rec.acquisitionPaused());
+
+    comm::TCPControl client;
+    client.setIDName(QStringLiteral("cnc"));
+    client.setPort(remotePort);
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == QStringLiteral("Orvane Server"); }));
+    QByteArrayList heard;
+    QObject::connect(&client, &comm::TCPControl::MessageIN,
+                     [&heard](const QString&, const QByteArray& m) { heard << m; });
+
+    scripts::ScriptModule& s = program->scripts();
+    scripts::ScriptModel& m = s.model();
+    m.table().fill(QString());
+    const QStringList rows[] = {{"Bortel CNC", "Wait for proceed"}, {"Variables", "Set A", "7"}};
+    for (int n = 1; n <= 2; ++n) {
+        m.table().setField(n, scripts::kReservedField, QStringLiteral("0"));
+        for (int f = 0; f < rows[n - 1].size(); ++f)
+            m.table().setField(n, scripts::kClassField + f, rows[n - 1][f]);
+    }
+    shell::StatusPanel* info = program->terminal().sbrStatus->panel(QStringLiteral("ScriptInfo"));
+    info->setText(QString());
+    s.runner().startRun();
+    ASSERT_TRUE(waitFor([&] { return heard.contains("Waiting"); })) << heard.join('|').constData();
+    EXPECT_TRUE(rec.acquisitionPaused());
+    EXPECT_NE(info->text(), QStringLiteral("Script completed "));
+    EXPECT_EQ(s.scriptVar(0), QString());
+
+    client.SendBytes(comm::wire::plainWord(QStringLiteral("proceed")));
+    ASSERT_TRUE(waitFor([&] { return info->text() == QStringLiteral("Script completed "); }));
+    EXPECT_EQ(s.scriptVar(0), QStringLiteral("7"));
+    EXPECT_TRUE(rec.acquisitionPaused()) << "proceed does not resume the recording";
 }
 
 // The start loads the script editor (its place, its script, its recent list

@@ -344,10 +344,14 @@ TEST_F(SettingsCommands, SavingOntoAFileAsksToReplaceItAndCancelAsksForAnotherNa
     EXPECT_EQ(asked[0].file.title, QStringLiteral("Save changed Settings File"));
     EXPECT_EQ(asked[0].file.kind, platform::FileDialogKind::Save);
     EXPECT_EQ(asked[0].file.startPath, path("preset.ini"));
+    EXPECT_EQ(asked[0].file.fileName, path("preset.ini"));
+    EXPECT_EQ(asked[0].file.filter, QStringLiteral("INI files (*.INI)|*.ini"));
     EXPECT_EQ(asked[1].message.text,
               QStringLiteral("Replace file - ") + path("old.ini") + QStringLiteral("?"));
     EXPECT_EQ(asked[1].message.buttons, platform::MessageButtons::OkCancel);
+    // Cancel on "Replace file" offers the settings file's name again.
     EXPECT_EQ(asked[2].file.startPath, path("preset.ini"));
+    EXPECT_EQ(asked[2].file.fileName, path("preset.ini"));
     EXPECT_TRUE(contents("old.ini").startsWith("\"Version 34 \"\r\n1,"));
 
     // Cancelled in the file dialog: nothing is written or changed.
@@ -416,10 +420,14 @@ TEST_F(SettingsCommands, ReplacingAChangedLayoutOffersToSaveItFirst) {
     app->state.SettingsChanged = true;
     dialogs.answerFile(path("next.ini"));    // "Open INI File"
     dialogs.answerFile(path("before.ini"));  // "Save changed Settings File"
+    app->store.write(keys::kSettings, QStringLiteral("INI File"), path("current.ini"));
     main().mnuReadINI->trigger();
     ASSERT_EQ(dialogs.asked().size(), 2u);
     EXPECT_EQ(dialogs.asked()[0].file.title, QStringLiteral("Open INI File"));
+    EXPECT_EQ(dialogs.asked()[0].file.fileName, path("current.ini"));
+    EXPECT_EQ(dialogs.asked()[0].file.filter, QStringLiteral("INI files (*.INI)|*.ini"));
     EXPECT_EQ(dialogs.asked()[1].file.title, QStringLiteral("Save changed Settings File"));
+    EXPECT_EQ(dialogs.asked()[1].file.fileName, path("current.ini"));
     EXPECT_TRUE(contents("before.ini").startsWith("\"Version 34 \"\r\n2,"));
     EXPECT_EQ(charts.NrChilds(), 1);
     EXPECT_EQ(app->state.IniFileName, path("next.ini"));
@@ -463,6 +471,54 @@ TEST_F(SettingsCommands, StartUpFollowsTheRememberedFileOrTheOption) {
         EXPECT_FALSE(app->state.SettingsChanged);
     }
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+}
+
+// A settings file the start was given that is missing or cannot be read (a
+// stored gain of 0 in a file that stores reciprocals): no box, the start goes
+// on, and the report and the status bar say it. Later, from the menu, a box.
+TEST_F(SettingsCommands, AStartWithAMissingOrUnreadableFileTellsAndGoesOn) {
+    QStringList reported;
+    dialogs.setUnattendedReport([&](const QString& text) { reported << text; });
+    QString gainZero = QStringLiteral("\"Version 30 \"\r\n1,0,0,8000,12000\r\n\"a\"");
+    for (int k = 0; k < ChartTables::kPenSlots; ++k) gainZero += QStringLiteral(",0");
+    writeFile("gain0.ini", gainZero.toLatin1() + "\r\n");
+    const struct {
+        const char* name;
+        QString file;
+        QString said;
+    } cases[] = {
+        {"missing", path("missing.ini"), QStringLiteral("Settings file not found: ") + path("missing.ini")},
+        {"gain 0", path("gain0.ini"), QStringLiteral("Error reading settings file ") + path("gain0.ini")},
+    };
+    shell::StatusPanel* status = main().sbrStatus->panel(QStringLiteral("Status"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        charts.newGraph();
+        app->state.IniFileName = c.file;
+        app->state.LoadingForm = true;
+        commands.ReadINI();
+        EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join(" | ").toStdString();
+        ASSERT_EQ(reported.size(), 1) << reported.join(" | ").toStdString();
+        EXPECT_TRUE(reported[0].startsWith(c.said)) << reported[0].toStdString();
+        EXPECT_TRUE(status->text().startsWith(c.said)) << status->text().toStdString();
+        EXPECT_EQ(status->toolTip(), status->text());
+        EXPECT_FALSE(app->state.LoadingForm) << "the start goes on";
+        EXPECT_EQ(charts.NrChilds(), 1) << "nothing of the layout changed";
+        charts.unloadAll();
+    }
+    if (!reported.isEmpty()) {
+        EXPECT_TRUE(reported[0].contains("a stored gain of 0 cannot be inverted"))
+            << reported[0].toStdString();
+    }
+
+    // Asked for from the menu, the same file is a box.
+    reported.clear();
+    dialogs.answerFile(path("missing.ini"));
+    main().mnuReadINI->trigger();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QStringLiteral("Settings file not found: ") + path("missing.ini")});
+    EXPECT_TRUE(reported.isEmpty());
 }
 
 TEST_F(SettingsCommands, TheLayoutRecordsFollowTheWindowsStates) {

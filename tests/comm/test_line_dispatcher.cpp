@@ -268,7 +268,9 @@ TEST(LineDispatcher, WaitingScriptStepIsWokenByItsKeyOnly) {
         {"other key", 3, "Wait for data", line("Name:", "x"), false},
         {"server command word", 5, "Wait for RYX #1 data", "RYX #1 data:    x", true},
         {"letter case counts", 3, "Wait for Data", line("data:", "1\t"), false},
-        {"line without colon", 3, "Wait for data", "data", false},
+        // A client's plain word is the word as a whole.
+        {"line without colon", 3, "Wait for data", "data", true},
+        {"a longer word without colon", 3, "Wait for data", "database", false},
         {"step 1 wakes nothing", 1, "Wait for data", line("data:", "1\t"), false},
         {"step beyond the table", 101, "Wait for data", line("data:", "1\t"), false},
         {"no wait step", 3, "Pause", line("data:", "1\t"), false},

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "charts/config/settings_file_format.h"
+#include "shell/settings_store.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -171,4 +172,72 @@ TEST(OrvaneLogFile, TheTrailerCarriesTheChartsOfTheLoadedSettingsFile) {
     }
     EXPECT_EQ(b.view.menu, true);
     EXPECT_EQ(b.view.toolBar, true);
+}
+
+// A settings file named with "/n /s" that is missing, or that holds a stored
+// gain of 0 in a version that stores reciprocals: no box holds the start up.
+// The recording starts and fills the LOG file from the data server, and
+// standard error and the program log say what became of the file.
+TEST(OrvaneLogFile, ASettingsFileThatCannotBeLoadedHoldsNoUnattendedStartUp) {
+    for (const char* name : {"Orvane", "tcpRyx_Server", "ryx_simulator"}) {
+        const QString program = QDir(testsupport::binDir()).filePath(name);
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    }
+    QByteArray gainZero = "\"Version 30 \"\r\n1,0,0,8000,12000\r\n\"a\"";
+    for (int k = 0; k < 32; ++k) gainZero += ",0";
+    gainZero += "\r\n";
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray content;  // none: the file is missing
+        const char* said;
+    } cases[] = {
+        {"missing", "missing.ini", QByteArray(), "Settings file not found: "},
+        {"gain 0", "gain0.ini", gainZero, "Error reading settings file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QDir dir(home.path());
+        testsupport::ProcessMarker marker;
+        const QProcessEnvironment env =
+            testsupport::programEnvironment(dir.filePath("config"), dir.filePath("data"), marker);
+        shell::SettingsStore(dir.filePath("config/Ryx_Server/Ryx_Server.conf"))
+            .write("Settings", "COM Port0", "1");
+        testsupport::SimulatedDataServer devices;
+        ASSERT_TRUE(devices.start(env, dir.filePath("ports"))) << devices.errors.toStdString();
+
+        const QString settings = dir.filePath(c.file);
+        if (!c.content.isEmpty()) {
+            QFile f(settings);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        const QString logPath = dir.filePath("runs/run1.txt");
+        QDir().mkpath(QFileInfo(logPath).absolutePath());
+        QProcess orvane;
+        orvane.setProcessEnvironment(env);
+        orvane.setProcessChannelMode(QProcess::MergedChannels);
+        orvane.start(QDir(testsupport::binDir()).filePath("Orvane"),
+                     {settings, logPath, "/tcpRemote.exe:127.0.0.1:" + devices.port,
+                      "/tcpnone.exe", "/n", "/s"});
+        ASSERT_TRUE(orvane.waitForStarted(10000));
+        // Three data rows after the recording's start.
+        const bool filled = testsupport::waitFor(
+            [&] {
+                const QByteArray log = contentsOf(logPath);
+                const int start = log.indexOf("\r\nStart: ");
+                return start > 0 && log.indexOf("\r\n3\t", start) > 0;
+            },
+            90000);
+        const bool ended = testsupport::endWithSigterm(orvane);
+        const QString output = QString::fromLocal8Bit(orvane.readAll());
+        ASSERT_TRUE(filled) << output.toStdString() << contentsOf(logPath).left(600).constData();
+        EXPECT_TRUE(ended) << output.toStdString();
+        const QString said = QLatin1String(c.said) + settings;
+        EXPECT_TRUE(output.contains(said)) << output.toStdString();
+        const QByteArray programLog = contentsOf(dir.filePath("data/Orvane/Orvane.log"));
+        EXPECT_TRUE(QString::fromUtf8(programLog).contains(said)) << programLog.constData();
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -105,4 +106,52 @@ TEST(OrvaneStart, WithoutADisplayItRunsOffscreen) {
     EXPECT_EQ(orvane.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("Orvane: no display, running on the offscreen platform"))
         << output.toStdString();
+}
+
+// A file whose name holds a second "." is taken by its last extension, and the
+// server link behind it with it; what the line cannot use is said on standard
+// error and in the program log.
+TEST(OrvaneStart, ADottedFileNameAndTheLinkBehindItAreTakenAndTheRestIsNamed) {
+    const QString program = QDir(testsupport::binDir()).filePath("Orvane");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir dir(home.path());
+    const QString config = dir.filePath("config");
+    const QString iniPath = QDir(config).filePath("Orvane/Orvane.conf");
+    const QString adf = dir.filePath("ed.orig.adf");
+    {
+        QFile f(adf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"Version 1.0\"\r\n\"User data\",\"Add datafield\",\"dose\",\"\",\"0\"\r\n");
+    }
+    const QString unusable = dir.filePath("run.xyz");
+
+    testsupport::ProcessMarker marker;
+    QProcess orvane;
+    testsupport::prepareOrvaneProcess(orvane, config, dir.filePath("data"), marker);
+    orvane.start(program, {adf, "/tcpRemote.exe:127.0.0.9:6850", "/tcpnone.exe", unusable});
+    ASSERT_TRUE(orvane.waitForStarted(10000));
+    QByteArray output;
+    const bool written = testsupport::waitFor(
+        [&] {
+            output += orvane.readAll();
+            if (!QFileInfo::exists(iniPath)) return false;
+            shell::SettingsStore store(iniPath);
+            return store.read("Options", "OrvanePrimaryDataServer", QString()) == "Remote" &&
+                   output.contains("command line: ");
+        },
+        30000);
+    EXPECT_TRUE(testsupport::endWithSigterm(orvane));
+    output += orvane.readAll();
+    ASSERT_TRUE(written) << output.toStdString();
+
+    shell::SettingsStore store(iniPath);
+    EXPECT_EQ(store.read("Settings", "Advanced File", "<absent>"), adf);
+    EXPECT_EQ(store.read("Options", "RemoteIP", "<absent>").toStdString(), "127.0.0.9");
+    EXPECT_EQ(store.read("Options", "OrvaneDataServer", "<absent>").toStdString(), "none");
+    const QString said = QStringLiteral("command line: not taken: \"%1\"").arg(unusable);
+    EXPECT_TRUE(QString::fromLocal8Bit(output).contains(said)) << output.toStdString();
+    const QByteArray log = testsupport::fileContents(dir.filePath("data/Orvane/Orvane.log"));
+    EXPECT_TRUE(QString::fromUtf8(log).contains(said)) << log.toStdString();
 }

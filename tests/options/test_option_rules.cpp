@@ -256,9 +256,12 @@ TEST(ShortcutArguments, CommandLineOf259IsWrittenAnd260Refused) {
 
 TEST(ShortcutArguments, TheStartProcedureReadsTheLauncherArgumentsBack) {
     using R = ShortcutRows;
-    ShortcutRows r = rowsUsing({R::Settings, R::Script, R::Primary, R::Secondary, R::Autostart});
+    ShortcutRows r =
+        rowsUsing({R::Settings, R::Script, R::Advanced, R::Primary, R::Secondary, R::Autostart});
     r.settingsFile = "/home/u/My Files/run.ini";
     r.scriptFile = "/home/u/s/a.sct";
+    // A second "." in a name: the file is known by its last extension.
+    r.advancedFile = "/home/u/fits/ed.orig.adf";
     r.secondaryServer = "Remote";
     r.secondaryIP = "10.0.0.7";
     r.secondaryPort = "7000";
@@ -268,6 +271,8 @@ TEST(ShortcutArguments, TheStartProcedureReadsTheLauncherArgumentsBack) {
     const shell::CommandLine cl = shell::parseCommandLine(shell::commandLineFromArguments(argv));
     EXPECT_EQ(cl.IniFileName, "/home/u/My Files/run.ini");
     EXPECT_EQ(cl.ScriptFileName, "/home/u/s/a.sct");
+    EXPECT_EQ(cl.AdvFileName, "/home/u/fits/ed.orig.adf");
+    EXPECT_TRUE(cl.unused.isEmpty()) << cl.unused.join(" | ").toStdString();
     EXPECT_EQ(cl.PrimaryServer, "Ryx_Server");
     EXPECT_EQ(cl.PrimaryPort, "6850");
     EXPECT_EQ(cl.AdditionalServer, "Remote");

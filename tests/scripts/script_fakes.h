@@ -156,10 +156,16 @@ struct Acquisition : scripts::ScriptAcquisition {
     int pauses = 0;
     bool unloading = false;
     bool active = false;
+    bool paused = false;
     qint32 Counts() const override { return counts; }
-    void Pause_Click() override { ++pauses; }
+    // Pauses, or resumes while paused, as the main window's command does.
+    void Pause_Click() override {
+        ++pauses;
+        paused = !paused;
+    }
     bool unloadingAll() const override { return unloading; }
     bool acquisitionActive() const override { return active; }
+    bool acquisitionPaused() const override { return paused; }
 };
 
 struct Links : scripts::ScriptLinks {

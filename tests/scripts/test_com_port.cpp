@@ -200,6 +200,46 @@ TEST_F(ComPortLines, ThePumpSendsItsFirstCommandThreeTimesAndHoldsTheRunMeanwhil
     EXPECT_EQ(r.view.info, "Script completed ");
 }
 
+// A pump row and a COM-Port row to another port right after it: the second
+// waits until the pump's text has gone out, so each port gets its own bytes
+// whole and in order; a pump row on the new port and a row back to the first
+// port follow the same way.
+TEST_F(ComPortLines, APumpTextAndASendToAnotherPortRightAfterItStayWholeOnTheirPorts) {
+    ComPortActions& pump = r.actions.comPort();
+    r.setRows({{"COM-Port", "Set Port Settings", "1", "9600,n,8,1"},
+               {"Syringe Pump", "Syringe Volume", "50"},
+               {"COM-Port", "Send String+CRLF", "2", "P6"},
+               {"Syringe Pump", "Start Dispense"},
+               {"COM-Port", "Send String", "1", "after"},
+               {"Mark", "done"}});
+    r.start();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            r.run();
+            return r.marks.seen.size() == 1 && !pump.pumpBusy() && !r.timer.active;
+        },
+        10000));
+    EXPECT_EQ(pump.PumpSends(), 4);
+    const QByteArray one = "\rMMD1.031\r\n\rMMD1.031\r\n\rMMD1.031\r\nafter";
+    const QByteArray two = "P6\r\n\rRUN\r\n";
+    EXPECT_EQ(received(1, one.size()), one);
+    EXPECT_EQ(received(2, two.size()), two);
+    EXPECT_EQ(port().CommPort(), 1);
+    EXPECT_EQ(r.view.info, "Script completed ");
+
+    // "Execute now !" of a COM-Port row while a pump text goes out: the row's
+    // text follows the pump's, on the same port, without a hold.
+    got[1].clear();
+    r.setRows({{"Syringe Pump", "Stop"}, {"COM-Port", "Send String", "1", "x"}});
+    r.runner.executeNow(1);
+    ASSERT_TRUE(pump.pumpBusy());
+    r.runner.executeNow(2);
+    EXPECT_FALSE(r.timer.active);
+    const QByteArray stop = "\rSTP\r\nx";
+    EXPECT_EQ(received(1, stop.size()), stop);
+    EXPECT_FALSE(pump.pumpBusy());
+}
+
 TEST_F(ComPortLines, PumpTextsToAClosedPortAreLostAndTheBufferStillEmpties) {
     ComPortActions& pump = r.actions.comPort();
     r.step({"Syringe Pump", "Set dispense rate", "12.5"});

@@ -57,6 +57,11 @@ TEST(ServerCommands, RowsOfAServerClassBecomeCommandLinesOnItsLink) {
          2,
          "Cmd\t1"},
         {"the third server", shell::DecimalChars::point(), {"Pump_Server", "Cmd"}, 3, "Cmd"},
+        {"labels go as typed, a whole formula as its number",
+         shell::DecimalChars::point(),
+         {"Ryx_Server", "Save settings", "c1", "A3", "A+1"},
+         1,
+         "Save settings\tc1\tA3\t1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,4 +182,48 @@ TEST(ServerCommands, CncWordsGoToEveryRemoteClientAndProceedWakesTheWait) {
     EXPECT_EQ(r.marks.actions(), QStringList{"after"});
     // The acquisition stays paused.
     EXPECT_EQ(r.acquisition.pauses, 1);
+}
+
+// "Wait for proceed" on a running and on a paused acquisition: both wait
+// paused. A client's "proceed" wakes the script with or without its colon;
+// another word, or "proceed" inside a longer one, does not.
+TEST(ServerCommands, WaitForProceedLeavesAPausedAcquisitionPausedAndAnyProceedWakesIt) {
+    struct Case {
+        const char* name;
+        bool pausedBefore;
+        const char* line;
+        int pauses;  // Pause commands the step gave
+    };
+    const Case cases[] = {
+        {"running, proceed with colon", false, "proceed:", 1},
+        {"running, proceed alone", false, "proceed", 1},
+        {"paused, proceed alone", true, "proceed", 0},
+        {"paused, proceed with blanks", true, " proceed ", 0},
+        {"paused, keyed proceed", true, "proceed:        x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptfakes::Runner r;
+        comm::ServerInfo info;
+        comm::LineReceivers rx;
+        rx.script = &r.runner;
+        comm::LineDispatcher dispatcher(info, rx, shell::DecimalChars::point());
+        r.acquisition.active = true;
+        r.acquisition.paused = c.pausedBefore;
+        r.setRows({{"Bortel CNC", "Wait for proceed"}, {"Mark", "after"}});
+        r.start();
+        r.run();
+        EXPECT_EQ(r.acquisition.pauses, c.pauses);
+        EXPECT_TRUE(r.acquisition.paused);
+        EXPECT_FALSE(r.timer.active);
+        for (const char* other : {"proceeding", "STOP", "wait"}) {
+            dispatcher.ProcessLine("CNC", other, comm::kRemoteControlSource);
+            EXPECT_FALSE(r.timer.active) << other;
+        }
+        dispatcher.ProcessLine("CNC", c.line, comm::kRemoteControlSource);
+        EXPECT_TRUE(r.timer.active);
+        r.run();
+        EXPECT_EQ(r.marks.actions(), QStringList{"after"});
+        EXPECT_TRUE(r.acquisition.paused) << "proceed does not resume the acquisition";
+    }
 }

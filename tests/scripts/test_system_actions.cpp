@@ -271,6 +271,50 @@ TEST(SystemActions, CommentsTakeTheirTimeAndTheColourOfTheCommentBefore) {
     EXPECT_EQ(p.comments.edits, 1);
 }
 
+// A comment, a message or a variable's text keeps what was typed unless the
+// whole text is one formula: labels such as c1, A3 or D4 stay as they are.
+TEST(SystemActions, TextValuesKeepLabelsAndTakeWholeFormulasAsNumbers) {
+    actionfakes::ActionsRunner r;
+    r.model.setScriptVar(0, "2");  // A
+    r.model.setScriptVar(1, "5");  // B
+    const struct {
+        const char* typed;
+        const char* comment;
+    } cases[] = {
+        {"c1", "c1"},   {"A3", "A3"},   {"D4", "D4"},       {"a1b", "a1b"}, {"PI2", "PI2"},
+        {"C.5", "C.5"}, {"1 2", "1 2"}, {"sample 7", "sample 7"},
+        {"A+1", "3"},   {"2*3", "6"},   {"B", "5"},          {"1.5", "1.5"}, {"-A", "-2"},
+        {"2B", "10"},   {"(A+1)*2", "6"},
+    };
+    std::vector<QStringList> rows;
+    for (const auto& c : cases) rows.push_back({"System", "Add Comment", c.typed});
+    r.setRows(rows);
+    for (int row = 1; row <= int(std::size(cases)); ++row) r.runner.executeNow(row);
+    const recording::CommentsTable& t = r.comments.table;
+    ASSERT_EQ(t.CommentCount(), int(std::size(cases)));
+    for (int k = 1; k <= t.CommentCount(); ++k) {
+        SCOPED_TRACE(cases[k - 1].typed);
+        EXPECT_EQ(t.Comments(k, 1), cases[k - 1].comment);
+    }
+
+    // A variable set to a label keeps the label; the status bar and the
+    // message window show what was typed.
+    actionfakes::ActionsRunner v;
+    v.model.setScriptVar(0, "2");
+    v.setRows({{"Variables", "Set C", "A3"},
+               {"Variables", "Set D", "A+1"},
+               {"System", "Status bar message", "c1"},
+               {"System", "Inform User", "D4"}});
+    for (int row = 1; row <= 4; ++row) v.runner.executeNow(row);
+    EXPECT_EQ(v.model.ScriptVar(2), "A3");
+    EXPECT_EQ(v.model.ScriptVar(3), "3");
+    EXPECT_EQ(v.main.status, "c1");
+    EXPECT_EQ(v.window.currentText, "D4");
+    // A value read as a number still is what the formula evaluator makes of
+    // it (C empty: "c1" is 1).
+    EXPECT_EQ(r.model.eventValue(1, 1), "1");
+}
+
 TEST(SystemActions, MeasurementCommandsFollowTheAcquisitionsState) {
     actionfakes::ActionsRunner r;
     r.setRows({{"System", "Pause"},

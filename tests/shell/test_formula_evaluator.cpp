@@ -218,6 +218,43 @@ TEST(EvaluateFormula, ScriptVariables) {
                         });
 }
 
+// A whole formula has a value and keeps its names apart from its numbers; a
+// variable or PI glued to a number, or numbers apart only by blanks, make a
+// label that the evaluator would still read.
+TEST(IsWholeFormula, NamesGluedToNumbersMakeALabel) {
+    FakeSources s;
+    s.vars[0] = QStringLiteral("5");  // A
+    s.vars[1] = QStringLiteral("3");  // B
+    s.vars[4 + 2] = QStringLiteral("7");  // A2
+    s.pens = {{1, 0, QStringLiteral("C1"), 2.0}, {1, 1, QStringLiteral("GL"), 4.0}};
+    const struct {
+        const char* text;
+        bool whole;
+    } cases[] = {
+        // Numbers, variables alone, expressions.
+        {"12", true}, {"1.5", true}, {"1E5", true}, {"-3", true}, {"A", true}, {"A2", true},
+        {"a+1", true}, {"2B", true}, {"AB", true}, {"(A+1)*2", true}, {"SIN(0)", true},
+        {"PI", true}, {"2PI", true}, {"E^1", true}, {"A E^1", true},
+        // A drawn pen's name is a name, digits and all; one glued to a letter too.
+        {"c1", true}, {"GLA", true}, {"c1*2", true},
+        // Labels: a variable or PI glued to a number.
+        {"B2", false}, {"D4", false}, {"A12", false}, {"PI2", false}, {"B.5", false},
+        {"BE5", false}, {"B 2", false}, {"A2 3", false},
+        // Numbers apart only by blanks.
+        {"1 2", false}, {"1 .5", false},
+        // No value: not a formula at all.
+        {"", false}, {"C", false}, {"A3", false}, {"D4+", false}, {"sample", false},
+    };
+    for (const DecimalChars& dc : {DecimalChars::point(), DecimalChars::comma()}) {
+        for (const auto& c : cases) {
+            QString text = QString::fromLatin1(c.text);
+            if (dc.decimal == QLatin1Char(',')) text = swapDecimal(text);
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(IsWholeFormula(text, s, dc), c.whole);
+        }
+    }
+}
+
 TEST(EvaluateFormula, DrawnPensGiveTheirNewestValue) {
     FakeSources s;
     s.pens = {

@@ -94,8 +94,17 @@ TEST(StartProcedure, FileArgumentsAndFlags) {
          true},
         {"unknown extension ends parsing, flags behind it count",
          R"(/C:\data\run.xyz /C:\cfg\a.ini /n /s)", "", "", "", "", true, true},
-        {"a dot in the file name decides the kind", R"(/C:\data\run.old.txt /s)", "", "", "", "",
-         false, true},
+        // A file is known by its last extension.
+        {"a dot in the file name", R"(/C:\data\run.old.txt /s)", R"(C:\data\run.old.txt)", "",
+         "", "", false, true},
+        {"second dots in every kind of name",
+         "/home/u/ed.orig.adf /home/u/a.b.ini /home/u/s.v2.sct /home/u/run.1.2.txt /n",
+         "/home/u/run.1.2.txt", "/home/u/a.b.ini", "/home/u/s.v2.sct", "/home/u/ed.orig.adf", true,
+         false},
+        {"a known extension inside a name", "/home/u/run.txt.adf /home/u/my.exe.ini",
+         "", "/home/u/my.exe.ini", "", "/home/u/run.txt.adf", false, false},
+        {"dotted name with blanks", R"("C:\My Data\run.1.txt" /s)", R"(C:\My Data\run.1.txt)",
+         "", "", "", false, true},
         {"flags are lower case only", "/N /S", "", "", "", "", false, false},
         {"unrecognised argument holding /s", "/settings.xyz", "", "", "", "", false, true},
         {"bare path", R"(C:\data\run1.txt)", R"(C:\data\run1.txt)", "", "", "", false, false},
@@ -495,6 +504,54 @@ TEST(StartProcedure, ArgumentsBecomeOneLine) {
     Main(f.ctx, commandLineFromArguments(args));
     EXPECT_EQ(f.ctx.state.LogFileName, "/home/u/My Data/run1.txt");
     EXPECT_TRUE(f.ctx.state.StartRecordFlag);
+}
+
+// A dotted file name before a server link: both are taken.
+TEST(StartProcedure, ADottedFileNameBeforeALinkTakesBoth) {
+    Fresh f;
+    Main(f.ctx, "/home/u/ed.orig.adf /tcpRemote.exe:127.0.0.5:6850 /tcpRyx_Server.exe:6851 /s");
+    EXPECT_EQ(f.ctx.state.AdvFileName, "/home/u/ed.orig.adf");
+    EXPECT_EQ(f.settings("Advanced File"), "/home/u/ed.orig.adf");
+    EXPECT_EQ(f.ctx.servers.PrimaryServer, "Remote");
+    EXPECT_EQ(f.ctx.servers.PrimaryIP, "127.0.0.5");
+    EXPECT_EQ(f.ctx.servers.AdditionalServer, "Ryx_Server");
+    EXPECT_EQ(f.ctx.servers.AdditionalPort, "6851");
+    EXPECT_TRUE(f.ctx.state.StartRecordFlag);
+    EXPECT_TRUE(f.ctx.state.commandLineUnused.isEmpty())
+        << f.ctx.state.commandLineUnused.join(" | ").toStdString();
+}
+
+// What the command line names but cannot use is said, each in a sentence
+// that quotes it; what it takes is not.
+TEST(StartProcedure, WhatTheLineCannotUseIsNamed) {
+    struct Case {
+        const char* name;
+        QString line;
+        QStringList quoted;  // one entry per sentence, the text it quotes
+    } cases[] = {
+        {"everything taken", "/home/u/a.ini /tcpRyx_Server.exe:6850 /home/u/run.txt /n /s", {}},
+        {"flags alone", "/n /s", {}},
+        {"links ending the line", "/tcpRyx_Server.exe:6850 /tcpRemote.exe:127.0.0.2:6851", {}},
+        {"additional none, then the flag", "/tcpRyx_Server.exe:6850 /tcpnone.exe /s", {}},
+        {"unknown extension and what follows", "/home/u/run.xyz /home/u/a.ini /n /s",
+         {"\"/home/u/run.xyz /home/u/a.ini\""}},
+        {"a file behind additional none", "/tcpRyx_Server.exe:6850 /tcpnone.exe /home/u/a.ini /s",
+         {"\"/home/u/a.ini\""}},
+        {"a third link", "/tcpA.exe:1 /tcpB.exe:2 /tcpC.exe:3 /s", {"\"/tcpC.exe:3\""}},
+        {"a name without extension", "/home/u/notes /s", {"\"/home/u/notes\""}},
+        {"a server name with a folder", "/tcp../bin/X.exe:6850", {"\"../bin/X\""}},
+        {"a port that is no number", "/tcpRyx_Server.exe:68x0 /s", {"\"68x0\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh f;
+        Main(f.ctx, c.line);
+        const QStringList& unused = f.ctx.state.commandLineUnused;
+        ASSERT_EQ(unused.size(), c.quoted.size()) << unused.join(" | ").toStdString();
+        for (int i = 0; i < unused.size(); ++i) {
+            EXPECT_TRUE(unused[i].contains(c.quoted[i])) << unused[i].toStdString();
+        }
+    }
 }
 
 TEST(StartProcedure, ParserLeavesTheUnconsumedRest) {

@@ -3,7 +3,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "platform/dialogs.h"
@@ -30,9 +36,54 @@ TEST(Dialogs, DismissAnswerIsCancelThenNoThenTheOnlyButton) {
 }
 
 TEST(Dialogs, OldFiltersBecomeNameFilters) {
+    // A description that shows its pattern already is not given it twice.
     EXPECT_THAT(platform::nameFilters("Text files (*.TXT)|*.txt|All|*.a;*.b"),
-                ElementsAre("Text files (*.TXT) (*.txt)", "All (*.a *.b)"));
+                ElementsAre("Text files (*.TXT)", "All (*.a *.b)"));
+    EXPECT_THAT(platform::nameFilters("INI files (*.INI)|*.ini"), ElementsAre("INI files (*.INI)"));
+    EXPECT_THAT(platform::nameFilters("Advanced Data files |*.adf|Data (*.x)|*.y"),
+                ElementsAre("Advanced Data files  (*.adf)", "Data (*.x) (*.y)"));
     EXPECT_TRUE(platform::nameFilters("").isEmpty());
+}
+
+// The real file dialog offers the preset name in its name box, in the preset
+// name's folder, under the filter as it reads, and shows the files it names
+// whatever their letter case.
+TEST(Dialogs, RealFileDialogOffersThePresetNameUnderItsFilter) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a.ini", "B.INI", "c.txt"}) {
+        QFile f(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::Dialogs dialogs;
+    platform::FileRequest request;
+    request.kind = platform::FileDialogKind::Save;
+    request.title = "Save changed Settings File";
+    request.filter = "INI files (*.INI)|*.ini";
+    request.startPath = QDir(folder.path()).filePath("layout.ini");
+    request.fileName = request.startPath;
+    QString nameBox, filter, shownFolder;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // The listing is filled by a thread of the dialog's file model.
+        auto* list = dialog->findChild<QListView*>("listView");
+        ASSERT_NE(list, nullptr);
+        testsupport::waitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 2; });
+        for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+            shown << list->model()->index(r, 0, list->rootIndex()).data().toString();
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) nameBox = edit->text();
+        filter = dialog->selectedNameFilter();
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    EXPECT_EQ(dialogs.fileName(nullptr, request), "");
+    EXPECT_EQ(nameBox, "layout.ini");
+    EXPECT_EQ(filter, "INI files (*.INI)");
+    EXPECT_EQ(shownFolder, QDir(folder.path()).absolutePath());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"B.INI", "a.ini"}));
 }
 
 TEST(Dialogs, RealBoxAnswersWithTheClickedButtonAndDismissesOnRequest) {
