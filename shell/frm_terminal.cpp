@@ -647,9 +647,10 @@ bool frmTerminal::QueryUnload() {
         }
     }
     if (!st.ScriptExit) {
-        const platform::Answer a = m_dialogs.message(
-            this, {QStringLiteral("Exit ") + kTitle + QStringLiteral(" ?"), windowTitle(),
-                   platform::MessageButtons::YesNo, platform::MessageIcon::Question});
+        const platform::Answer a =
+            m_dialogs.message(this, {QStringLiteral("Exit ") + kTitle + QStringLiteral(" ?"),
+                                     windowTitle(), platform::MessageButtons::YesNo,
+                                     platform::MessageIcon::Question, platform::Answer::No});
         if (a != platform::Answer::Yes && !st.ScriptExit) {
             st.UnloadingAll = false;
             return true;

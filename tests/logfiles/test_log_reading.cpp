@@ -454,6 +454,8 @@ TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
         ASSERT_EQ(dialogs.asked().size(), before + 1);
         EXPECT_TRUE(dialogs.asked().back().message.text.contains(path));
         EXPECT_EQ(dialogs.asked().back().message.buttons, platform::MessageButtons::YesNo);
+        // Enter leaves the script out.
+        EXPECT_EQ(platform::defaultAnswer(dialogs.asked().back().message), Answer::No);
     }
     EXPECT_EQ(readers.advanced,
               QStringLiteral("\"Version 1.0\"\r\n\"Fit x\",\"Linear\",\"10\",\"0\",\"1\"\r\n"));
@@ -702,6 +704,8 @@ TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSaysSo) {
         const platform::MessageRequest& asked = fresh.asked()[1].message;
         EXPECT_EQ(asked.text, QStringLiteral("Replace file - ") + first + QStringLiteral("?"));
         EXPECT_EQ(asked.buttons, platform::MessageButtons::YesNoCancel);
+        // Enter keeps the earlier conversion.
+        EXPECT_EQ(platform::defaultAnswer(asked), Answer::No);
         const QByteArray after = logtest::readFile(first);
         EXPECT_EQ(after.startsWith("Created: ") ? QByteArray("LOG") : after, c.firstAfter);
         EXPECT_EQ(QFile::exists(second), c.secondWritten);

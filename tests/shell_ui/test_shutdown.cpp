@@ -58,6 +58,8 @@ TEST_F(ShutDown, YesStopsClosesTheLogAndEnds) {
     EXPECT_EQ(dialogs.asked()[0].message.title, main().windowTitle());
     EXPECT_EQ(dialogs.asked()[0].message.buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(dialogs.asked()[0].message.icon, platform::MessageIcon::Question);
+    // Enter does not end the program.
+    EXPECT_EQ(platform::defaultAnswer(dialogs.asked()[0].message), platform::Answer::No);
     // The toggles changed the layout, so the settings file is offered first.
     EXPECT_THAT(
         fakes->log.calls,
