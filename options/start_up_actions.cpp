@@ -117,6 +117,12 @@ StartUpValues StartUpActions::load(QWidget* messageParent) {
         const auto stored = index(*startKeys[k]);
         if (!stored || (*stored != 0) == shown) continue;
         shown = *stored != 0;
+        // Stored, the tick would delete the autosave copy at the next exit:
+        // only the user's own tick does that.
+        if (startKeys[k] == &o::kAutosaveDelete &&
+            !m_app.store.contains(shell::keys::kOptions, o::kAutosaveDelete.key())) {
+            continue;
+        }
         if (!startChanged(k, shown, messageParent)) {
             shown = false;
             startChanged(k, shown, messageParent);

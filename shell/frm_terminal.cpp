@@ -669,8 +669,8 @@ bool frmTerminal::QueryUnload() {
 
     removeAutostartEntry();
     const auto autosaveDelete =
-        wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDelete.key(),
-                               keys::options::kAutosaveDelete.def()));
+        wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDeleteAtExit.key(),
+                               keys::options::kAutosaveDeleteAtExit.def()));
     if (autosaveDelete && *autosaveDelete != 0 && m_services.logFiles) {
         m_services.logFiles->deleteAutosaveFile();
     }

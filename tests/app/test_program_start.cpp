@@ -107,3 +107,20 @@ TEST_F(ProgramStart, AMissingPrimaryServerProgramIsReportedAtEveryStart) {
         EXPECT_EQ(option("OrvanePrimaryDataServer"), QStringLiteral("Ryx_Server"));
     }
 }
+
+// A first start and an orderly exit leave "AutosaveDelete" unset, and the
+// autosave copy stays: only the user's tick in the options deletes it.
+TEST_F(ProgramStart, AFirstStartAndExitKeepTheAutosaveCopy) {
+    start({QStringLiteral("/tcpRemote.exe:127.0.0.1:") + closedPort()});
+    if (HasFatalFailure()) return;
+    const QString autosave = program->recording().rowStep().autosaveFilePath();
+    {
+        QFile copy(autosave);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("Created: copy\r\n");
+    }
+    exitAsTheUser();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(option("AutosaveDelete"), QStringLiteral("<absent>"));
+    EXPECT_TRUE(QFileInfo::exists(autosave)) << autosave.toStdString();
+}
