@@ -124,3 +124,24 @@ TEST_F(ProgramStart, AFirstStartAndExitKeepTheAutosaveCopy) {
     EXPECT_EQ(option("AutosaveDelete"), QStringLiteral("<absent>"));
     EXPECT_TRUE(QFileInfo::exists(autosave)) << autosave.toStdString();
 }
+
+// The recent LOG list as the program starts with it ends at its first empty
+// entry: later entries stay hidden.
+TEST_F(ProgramStart, TheRecentLogListEndsAtItsFirstGap) {
+    {
+        shell::AppContext before;
+        before.store.write(QStringLiteral("LOG File List"), QStringLiteral("1"),
+                           programFolder.filePath(QStringLiteral("a.txt")));
+        before.store.write(QStringLiteral("LOG File List"), QStringLiteral("2"),
+                           programFolder.filePath(QStringLiteral("b.txt")));
+        before.store.write(QStringLiteral("LOG File List"), QStringLiteral("4"),
+                           programFolder.filePath(QStringLiteral("d.txt")));
+    }
+    start({QStringLiteral("/tcpRemote.exe:127.0.0.1:") + closedPort()});
+    if (HasFatalFailure()) return;
+    shell::frmTerminal& t = program->terminal();
+    EXPECT_TRUE(t.f[1]->isVisible());
+    EXPECT_TRUE(t.f[1]->text().endsWith(QStringLiteral("a.txt")));
+    EXPECT_TRUE(t.f[2]->isVisible());
+    for (int k = 3; k <= 9; ++k) EXPECT_FALSE(t.f[std::size_t(k)]->isVisible()) << k;
+}
