@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -418,6 +419,33 @@ TEST_F(LogReadingTest, ReadsRowsFitsCommentsAndShowsTheProgress) {
     EXPECT_TRUE(testsupport::waitFor([&] { return !status.isLoaded(); }, 10000));
     // The text of the file is not kept; its sections are.
     EXPECT_TRUE(reading.lastSections().hasSettings());
+}
+
+// A file written on a German locale (dates 14.12.2026, decimal commas) and a
+// file of the ISO dates written before read back alike: the dates as they
+// stand, every row.
+TEST_F(LogReadingTest, FilesWithTheLocalesDatesAndWithIsoDatesReadBack) {
+    const QByteArray german = logtest::writtenLog(4, 1, 1, shell::DecimalChars::comma(),
+                                                  QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.startsWith("Created: 14.12.2026\t22:35:27\r\n"));
+    ASSERT_TRUE(german.contains("\r\nStart: 02.01.2027\t03:04:05\r\n"));
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* created;
+        const char* started;
+    } cases[] = {
+        {"german.txt", german, "14.12.2026 22:35:27", "02.01.2027 03:04:05"},
+        {"iso.txt", logText(4), "2026-12-14 22:35:27", "2027-01-02 03:04:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openAndRead(file(c.name, c.text)));
+        EXPECT_EQ(host.created, QLatin1String(c.created));
+        EXPECT_EQ(host.started, QLatin1String(c.started));
+        ASSERT_EQ(buffer->Rows(), 4);
+        EXPECT_EQ(buffer->RowTime(4), 2.0f);
+    }
 }
 
 TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
