@@ -181,7 +181,10 @@ void RemoteControl::TCPServer_DataIN(const QString& SenderIDName, const QByteArr
     const QString line = shell::fromCp1252(message);
     RemoteAcquisition* acq = m_services.acquisition;
     if (line == kWaiting) return;
-    if (line == kStart) {
+    // A recording starts only on the word sent alone: "START" that came
+    // together with other messages goes to the dispatcher, which knows no
+    // such key.
+    if (line == kStart && m_link && m_link->messageIsWholeArrival()) {
         // Record while an acquisition runs would restart the measurement.
         if (acq && acq->recordEnabled()) acq->Record_Click();
         return;

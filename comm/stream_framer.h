@@ -48,6 +48,7 @@ public:
     // Bytes of the unfinished message (for a message being dropped, only the
     // short tail kept to find its end).
     QByteArray pending() const { return m_buf.mid(m_start); }
+    bool holdsUnfinished() const { return m_start < m_buf.size(); }
     int droppedMessages() const { return m_dropped; }
     void reset();
 

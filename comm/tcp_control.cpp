@@ -453,8 +453,13 @@ void TCPControl::onPeerData(QTcpSocket* socket) {
     const int slot = slotOf(socket);
     if (slot < 1) return;
     std::vector<StreamFramer::Frame> frames;
-    m_clients[slot]->framer.feed(socket->readAll(), frames);
+    StreamFramer& framer = m_clients[slot]->framer;
+    framer.feed(socket->readAll(), frames);
+    // A handler may take in another arrival in the middle of its work.
+    const bool outer = m_wholeArrival;
+    m_wholeArrival = frames.size() == 1 && !framer.holdsUnfinished();
     handlePeerFrames(socket, frames);
+    m_wholeArrival = outer;
 }
 
 void TCPControl::handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames) {

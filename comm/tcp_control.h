@@ -100,6 +100,11 @@ public:
     bool Send(const QString& Message, const QString& ExclusiveRecipient = QString());
     bool SendBytes(const QByteArray& Message, const QString& ExclusiveRecipient = QString());
 
+    // While MessageIN of a client's message runs in server mode: whether that
+    // message was all its arrival held, no other message and nothing
+    // unfinished beside it (a bare word counts only as such a message).
+    bool messageIsWholeArrival() const { return m_wholeArrival; }
+
     // Text of a socket state number 0..9.
     static QString StateText(int state);
     // State number of the connection or listening socket.
@@ -148,6 +153,7 @@ private:
     QHostAddress m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     QString m_tag0 = m_idName;  // own name, or the server's once it answered
     bool m_serverMode = false;
+    bool m_wholeArrival = false;
     StreamFramer::Options m_framerOptions;
 
     QTcpSocket* m_socket = nullptr;  // client mode

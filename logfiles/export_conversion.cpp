@@ -214,7 +214,7 @@ QByteArray convertExportText(const QByteArray& exportText, const ConversionSetti
             const QTime startTime = QTime::fromMSecsSinceStartOfDay(
                 static_cast<int>(std::floor(start * 60.0) * 1000.0));
             out += QStringLiteral("Start: ") + sample->date + kTab +
-                   startTime.toString(recording::kLogTimeFormat) + kCrLf;
+                   QLocale::c().toString(startTime, recording::logTimeFormat()) + kCrLf;
         }
         if (sample->date != previousDate) {
             day += 1;

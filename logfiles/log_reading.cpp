@@ -320,6 +320,7 @@ void LogReading::loadSections() {
                        "to the devices.\r\nLoad this script?");
         ask.buttons = platform::MessageButtons::YesNo;
         ask.icon = platform::MessageIcon::Question;
+        ask.defaultButton = platform::Answer::No;
         if (m_dialogs.message(parentWidget(), ask) == platform::Answer::Yes) {
             m_readers.script->adoptScriptSection(m_sections.script, m_path);
         }

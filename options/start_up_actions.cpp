@@ -117,6 +117,12 @@ StartUpValues StartUpActions::load(QWidget* messageParent) {
         const auto stored = index(*startKeys[k]);
         if (!stored || (*stored != 0) == shown) continue;
         shown = *stored != 0;
+        // Stored, the tick would delete the autosave copy at the next exit:
+        // only the user's own tick does that.
+        if (startKeys[k] == &o::kAutosaveDelete &&
+            !m_app.store.contains(shell::keys::kOptions, o::kAutosaveDelete.key())) {
+            continue;
+        }
         if (!startChanged(k, shown, messageParent)) {
             shown = false;
             startChanged(k, shown, messageParent);
@@ -160,27 +166,33 @@ void StartUpActions::loadServers(StartUpValues& v) {
     }
     shell::ServerSettings& sv = m_app.servers;
     const ServerListTexts texts = serverListTexts(lists, sv);
-    // Setting a list's text is no choice: nothing is re-made here.
+    // Setting a list's text is no choice: nothing is re-made here. A primary
+    // server whose program is missing keeps its name, as the additional and
+    // third do: the main window's load reports it at every start, and the
+    // shut-down stores it as it was, until the user picks another.
     primary.text = texts.primary;
     additional.text = texts.additional;
     third.text = texts.third;
-    sv.PrimaryServer = texts.primary;
 
     const struct {
         int source;
         StartUpValues::Server& shown;
+        const QString& server;
         const QString& address;
         const QString& port;
-    } rows[] = {{kAdditional, additional, sv.AdditionalIP, sv.AdditionalPort},
-                {kThird, third, sv.ThirdIP, sv.ThirdPort},
-                {kPrimary, primary, sv.PrimaryIP, sv.PrimaryPort}};
+    } rows[] = {{kAdditional, additional, sv.AdditionalServer, sv.AdditionalIP, sv.AdditionalPort},
+                {kThird, third, sv.ThirdServer, sv.ThirdIP, sv.ThirdPort},
+                {kPrimary, primary, sv.PrimaryServer, sv.PrimaryIP, sv.PrimaryPort}};
     for (const auto& r : rows) {
         r.shown.ip = r.address;
         r.shown.port = r.port;
         r.shown.remote = r.shown.text == kRemote;
-        if (comm::TCPControl* l = link(r.source)) {
-            l->setRemoteComputer(r.shown.remote ? r.shown.ip : kLoopback);
-            if (r.shown.remote) l->setPortNr(r.shown.port);
+        // The link serves the configured server, not the list's fallback.
+        if (comm::TCPControl* l = link(r.source); l && r.server == kRemote) {
+            l->setRemoteComputer(r.shown.ip);
+            l->setPortNr(r.shown.port);
+        } else if (l) {
+            l->setRemoteComputer(kLoopback);
         }
     }
     m_app.state.HasAdditional = texts.hasAdditional;

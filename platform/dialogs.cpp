@@ -107,9 +107,10 @@ QString askFileToWrite(Dialogs& dialogs, QWidget* parent, const FileRequest& req
 QString askBeforeReplace(Dialogs& dialogs, QWidget* parent, const QString& path,
                          const std::function<QString()>& otherName) {
     if (!QFileInfo::exists(path)) return path;
-    switch (
-        dialogs.message(parent, {QStringLiteral("Replace file - ") + path + QStringLiteral("?"),
-                                 QString(), MessageButtons::YesNoCancel, MessageIcon::Question})) {
+    // Yes throws the earlier file away: Enter keeps it.
+    switch (dialogs.message(
+        parent, {QStringLiteral("Replace file - ") + path + QStringLiteral("?"), QString(),
+                 MessageButtons::YesNoCancel, MessageIcon::Question, Answer::No})) {
         case Answer::Yes:
             return path;
         case Answer::No:
@@ -117,6 +118,15 @@ QString askBeforeReplace(Dialogs& dialogs, QWidget* parent, const QString& path,
         default:
             return QString();
     }
+}
+
+Answer defaultAnswer(const MessageRequest& request) {
+    const std::vector<Answer> answers = answersOf(request.buttons);
+    if (request.defaultButton &&
+        std::find(answers.begin(), answers.end(), *request.defaultButton) != answers.end()) {
+        return *request.defaultButton;
+    }
+    return answers.front();
 }
 
 Answer dismissAnswer(MessageButtons buttons) {
@@ -188,7 +198,7 @@ Answer Dialogs::showMessage(QWidget* parent, const MessageRequest& request) {
                     QMessageBox::NoButton, parent);
     const std::vector<Answer> answers = answersOf(request.buttons);
     for (const Answer a : answers) box.addButton(buttonOf(a));
-    box.setDefaultButton(buttonOf(answers.front()));
+    box.setDefaultButton(buttonOf(defaultAnswer(request)));
     runTracked(box);
     QAbstractButton* clicked = box.clickedButton();
     if (clicked) {

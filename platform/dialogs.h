@@ -31,6 +31,10 @@ struct MessageRequest {
     QString title;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // The button that Enter presses; nothing (or a button the box does not
+    // have): the first one. A question whose Yes ends a recording or the
+    // program, or throws something away, names No.
+    std::optional<Answer> defaultButton = std::nullopt;
 };
 
 struct InputRequest {
@@ -77,6 +81,9 @@ QString askFileToWrite(Dialogs& dialogs, QWidget* parent, const FileRequest& req
 // gives "" (nothing is written). A name no file has is given without asking.
 QString askBeforeReplace(Dialogs& dialogs, QWidget* parent, const QString& path,
                          const std::function<QString()>& otherName);
+
+// The answer of the button that Enter presses in the box of `request`.
+Answer defaultAnswer(const MessageRequest& request);
 
 // The answer a box gives when it is closed without a button (Escape, the
 // window's close box, a program ending): Cancel when it has one, else No, else

@@ -107,19 +107,22 @@ AcquisitionControl::~AcquisitionControl() = default;
 void AcquisitionControl::connectControls() {
     QComboBox* rate = m_terminal.dt_get_show;
     QComboBox* potential = m_terminal.Potential;
-    // A value counts as chosen when it is picked from the open list or
-    // confirmed with Enter. The box also reports an entry as activated when
-    // the wheel or the arrow keys step through the list, or when typed text
-    // matches an entry as the box loses the focus; none of these sends
-    // anything. A typed value does not join the list, and half-typed text is
-    // never completed into another value.
+    // A rate counts as chosen when it is picked from the open list or
+    // confirmed with Enter; a polarization also with every key released in
+    // its box, so that the devices follow the typing. The box also reports an
+    // entry as activated when the wheel or the arrow keys step through the
+    // list, or when typed text matches an entry as the box loses the focus;
+    // that alone sends nothing. A typed value does not join the list, and
+    // half-typed text is never completed into another value.
     for (QComboBox* box : {rate, potential}) {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setCompleter(nullptr);
         box->view()->installEventFilter(this);
-        // Enter is taken as it reaches the box's edit field: the box hands an
-        // unused key to the field a second time, past the event filters.
-        box->lineEdit()->installEventFilter(this);
+        // Keys are watched at the box: it has the focus and hands them to its
+        // edit field directly, past the field's event filters, while a key
+        // that reaches the field first and is not used there (Enter, every
+        // release) goes on to the box.
+        box->installEventFilter(this);
     }
     connect(rate, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
         if (takeListChoice(m_terminal.dt_get_show)) dt_get_show_Click();
@@ -481,15 +484,18 @@ void AcquisitionControl::electrodeMouseUp(QCheckBox* box, const QString& command
 }
 
 bool AcquisitionControl::eventFilter(QObject* watched, QEvent* event) {
+    QComboBox* rate = m_terminal.dt_get_show;
+    QComboBox* potential = m_terminal.Potential;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_terminal.dt_get_show->lineEdit()) {
-                dt_get_show_Click();
-            } else if (watched == m_terminal.Potential->lineEdit()) {
-                Potential_Click();
-            }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched == rate) {
+            dt_get_show_Click();
         }
+    } else if (event->type() == QEvent::KeyRelease && watched == potential &&
+               !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        // The key has done its work on the text when it is released; a key
+        // held down sends once, at its release.
+        Potential_Click();
     }
     for (QComboBox* list : {m_terminal.dt_get_show, m_terminal.Potential}) {
         if (watched != list->view()) continue;

@@ -283,6 +283,7 @@ void CommentsBar::remove() {
                    .arg(n)
                    .arg(m_table.Comments(n, CommentsTable::kTextField));
     ask.buttons = platform::MessageButtons::YesNo;
+    ask.defaultButton = platform::Answer::No;
     if (m_dialogs.message(dialogParent(), ask) != platform::Answer::Yes) return;
     // The editor stores what it holds into the comment before it goes.
     if (CommentEditorView* ed = editor(); ed && ed->isOpen()) ed->accept();

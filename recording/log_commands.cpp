@@ -55,7 +55,7 @@ LogFileCommands::~LogFileCommands() = default;
 
 void LogFileCommands::setMainWindow(shell::frmTerminal* main) {
     m_main = main;
-    refreshLogHistoryMenu();
+    refreshLogHistoryMenu(true);
 }
 
 shell::frmTerminal* LogFileCommands::mainWindow() const { return m_main.data(); }
@@ -296,13 +296,15 @@ void LogFileCommands::UpdateLogHistory(const QString& path, bool remove) {
     refreshLogHistoryMenu();
 }
 
-void LogFileCommands::refreshLogHistoryMenu() {
+void LogFileCommands::refreshLogHistoryMenu(bool toFirstGap) {
     shell::frmTerminal* main = mainWindow();
     if (!main) return;
+    bool ended = false;
     for (int k = 1; k <= LogHistory::kEntries; ++k) {
         QAction* item = main->f[std::size_t(k)];
         if (!item) continue;
-        const QString path = m_history.entry(k);
+        const QString path = ended ? QString() : m_history.entry(k);
+        if (toFirstGap && path.isEmpty()) ended = true;
         shell::frmTerminal::setHistoryEntry(item, path);
         item->setVisible(!path.isEmpty());
     }

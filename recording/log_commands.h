@@ -86,8 +86,10 @@ public:
 
     // The recent LOG list, then f(1..9) of the File menu.
     void UpdateLogHistory(const QString& path, bool remove);
-    // Shows the recent LOG list in f(1..9): an entry's item is visible.
-    void refreshLogHistoryMenu();
+    // Shows the recent LOG list in f(1..9): an entry's item is visible. The
+    // list as the program starts with it (`toFirstGap`) ends at its first
+    // empty entry; later keys are left out.
+    void refreshLogHistoryMenu(bool toFirstGap = false);
 
     const QString& UnnamedLogFile() const { return m_unnamedLogFile; }
     // Set by the LOG reader before it asks for the close; cleared when a LOG

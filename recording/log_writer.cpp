@@ -37,8 +37,50 @@ void appendSection(QByteArray& out, const SectionWriter* writer) {
 }
 }  // namespace
 
-QString logDateText(const QDateTime& when) { return when.toString(kLogDateFormat); }
-QString logTimeText(const QDateTime& when) { return when.toString(kLogTimeFormat); }
+QString logDateFormat(const QLocale& locale) {
+    // A two-digit year would leave the century to the reader's guess.
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c.category() == QChar::Other_Format) {
+            // Marks of the writing direction are no characters of the file.
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || quoted || c != QLatin1Char('y')) {
+            if (c == QLatin1Char('\'')) quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        int n = 0;
+        for (; i < format.size() && format.at(i) == c; ++i) ++n;
+        out += QString(n == 2 ? 4 : n, c);
+    }
+    return out;
+}
+
+QString logTimeFormat(const QLocale& locale) {
+    // The zone's name would change with the season, and the reader has no
+    // use for it.
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if ((!quoted && c == QLatin1Char('t')) || c.category() == QChar::Other_Format) continue;
+        out += c;
+    }
+    out.remove(QLatin1String("()"));
+    return out.simplified();
+}
+
+// The C locale writes the digits and the names, so that every character of
+// the text is one byte of the file's code page.
+QString logDateText(const QDateTime& when) { return QLocale::c().toString(when, logDateFormat()); }
+QString logTimeText(const QDateTime& when) { return QLocale::c().toString(when, logTimeFormat()); }
 
 QString creationLine(const QDateTime& when) {
     return QStringLiteral("Created: ") + logDateText(when) + kTab + logTimeText(when);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -16,10 +17,13 @@ class QIODevice;
 
 namespace recording {
 
-// Dates and times in LOG files: fixed forms with a four-digit year, so that a
-// file reads back the same on any locale.
-inline const QString kLogDateFormat = QStringLiteral("yyyy-MM-dd");
-inline const QString kLogTimeFormat = QStringLiteral("HH:mm:ss");
+// Dates and times in LOG files and reports: the locale's short date, with
+// its year in four digits, and its long time without the time zone, in Latin
+// digits ("14.12.2026" and "22:35:27" on a German locale, "12/14/2026" and
+// "10:35:27 PM" on a US one). Readers keep them as texts, so a file of any
+// locale, and one of the ISO forms written before, reads back.
+QString logDateFormat(const QLocale& locale = QLocale());
+QString logTimeFormat(const QLocale& locale = QLocale());
 QString logDateText(const QDateTime& when);
 QString logTimeText(const QDateTime& when);
 

@@ -1073,6 +1073,8 @@ void frmRyx::closeEvent(QCloseEvent* event) {
         ask.title = QStringLiteral("Exit");
         ask.buttons = platform::MessageButtons::YesNo;
         ask.icon = platform::MessageIcon::Critical;
+        // Yes cuts every client off, a recording among them.
+        ask.defaultButton = platform::Answer::No;
         const platform::Answer answer = m_dialogs.message(this, ask);
         if (m_unloaded) {
             event->accept();

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -173,12 +174,19 @@ QString defaultSettingsFilePath(const QString& programFolder) {
 
 QString singleRecordText(float value) {
     if (value == 0.0f) return QStringLiteral("0");
-    for (int digits = 1; digits <= 9; ++digits) {
-        const QString t = shell::generalNumberText(value, digits, QLatin1Char('.'));
-        const float back = std::strtof(t.toLatin1().constData(), nullptr);
-        if (back == value) return t;
+    // The fewest digits that give the value back, in the single's general
+    // form: plain from 1E-04 to below 1E+07 ("2500", not "2.5E+03"), in
+    // exponent form beyond.
+    for (int digits = 1;; ++digits) {
+        const QString t = QString::number(double(value), 'E', digits - 1);
+        if (digits < 9 && std::strtof(t.toLatin1().constData(), nullptr) != value) continue;
+        const int exponent = t.mid(t.indexOf(QLatin1Char('E')) + 1).toInt();
+        if (exponent < -4 || exponent >= shell::kSingleDigits) return t;
+        // Digits that end before the units place (2.5E+03) are those of the
+        // whole number nearest the value: rounded to its units, it is written
+        // with its zeros.
+        return shell::generalNumberText(value, std::max(digits, exponent + 1), QLatin1Char('.'));
     }
-    return shell::generalNumberText(value, 9, QLatin1Char('.'));
 }
 
 QByteArray settingsFileBytes(const ChannelTables& tables) {

@@ -50,8 +50,9 @@ SettingsReadResult ReadSettingsFile(const QString& path, int device, ChannelTabl
 SettingsReadResult readSettingsBytes(const QByteArray& bytes, int device, ChannelTables& tables,
                                      const shell::DecimalChars& dc, const QString& name);
 
-// Shortest "." text that reads back as the same Single: "1", "25", "1.5",
-// "0.1", "1E+20".
+// Shortest "." text that reads back as the same Single, plain from 1E-04 to
+// below 1E+07 and in exponent form beyond: "1", "10", "2500", "1.5",
+// "123456", "0.1", "1E+20".
 QString singleRecordText(float value);
 
 }  // namespace server

@@ -658,9 +658,10 @@ bool frmTerminal::QueryUnload() {
         }
     }
     if (!st.ScriptExit) {
-        const platform::Answer a = m_dialogs.message(
-            this, {QStringLiteral("Exit ") + kTitle + QStringLiteral(" ?"), windowTitle(),
-                   platform::MessageButtons::YesNo, platform::MessageIcon::Question});
+        const platform::Answer a =
+            m_dialogs.message(this, {QStringLiteral("Exit ") + kTitle + QStringLiteral(" ?"),
+                                     windowTitle(), platform::MessageButtons::YesNo,
+                                     platform::MessageIcon::Question, platform::Answer::No});
         if (a != platform::Answer::Yes && !st.ScriptExit) {
             st.UnloadingAll = false;
             return true;
@@ -679,8 +680,8 @@ bool frmTerminal::QueryUnload() {
 
     removeAutostartEntry();
     const auto autosaveDelete =
-        wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDelete.key(),
-                               keys::options::kAutosaveDelete.def()));
+        wholeNumber(store.read(keys::kOptions, keys::options::kAutosaveDeleteAtExit.key(),
+                               keys::options::kAutosaveDeleteAtExit.def()));
     if (autosaveDelete && *autosaveDelete != 0 && m_services.logFiles) {
         m_services.logFiles->deleteAutosaveFile();
     }

@@ -42,9 +42,11 @@ inline constexpr Key kLogFile{"LOG File", "1"};
 inline constexpr Key kAutostart{"Autostart", "0"};
 inline constexpr Key kAutosave{"Autosave", "1"};
 inline constexpr Key kAutosaveTime{"Autosavetime", "60"};
-// The options dialog and the shut-down read an absent key alike: the autosave
-// copy goes when the program ends in order.
+// The options dialog shows an absent key ticked, while the shut-down keeps
+// the autosave copy until a "1" has been stored: a copy is never lost to an
+// option nobody set.
 inline constexpr Key kAutosaveDelete{"AutosaveDelete", "1"};
+inline constexpr Key kAutosaveDeleteAtExit{"AutosaveDelete", "0"};
 // Off until the user switches the screen saver on.
 inline constexpr Key kScreenSaverOn{"ScreenSaverOn", "0"};
 inline constexpr Key kScreenSaverTime{"ScreenSaverTime", "10"};

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 #include <functional>
@@ -246,6 +247,15 @@ TEST_F(ControlStates, ChoosingARateIsStoredAndSentOnOnlyWhileRunning) {
     EXPECT_EQ(settingsValue(QStringLiteral("AcquisitionRate")), QStringLiteral("60"));
     ASSERT_TRUE(testsupport::waitFor([&] { return links.primary.size() >= 3; }, 5000));
     EXPECT_EQ(shown(links.primary).last(), QStringLiteral("AnalogIn:       60000\t1|"));
+    // The keypad's Enter, where the keyboard sends it: to the box, which has
+    // the focus.
+    links.clear();
+    t().dt_get_show->setEditText(QStringLiteral("10"));
+    QTest::keyClick(t().dt_get_show, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(settingsValue(QStringLiteral("AcquisitionRate")), QStringLiteral("10"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return links.primary.size() >= 2; }, 5000));
+    EXPECT_EQ(shown(links.primary),
+              (QStringList{kStop, QStringLiteral("AnalogIn:       10000\t1|")}));
 }
 
 TEST_F(ControlStates, TheRateListAndItsStoredText) {
@@ -525,15 +535,39 @@ TEST_F(ControlStates, AConfirmedPolarizationGoesToEveryUnitAsAnalogueOutput) {
     EXPECT_FLOAT_EQ(hw.Potentials[2], -400.0f);
     EXPECT_FLOAT_EQ(hw.Potentials[3], 0.0f);
 
-    // Typing sends nothing until Enter confirms the whole value.
+    // Every key released in the box sends what the box holds then: typing
+    // -250 sends -2, -25 and -250 (a lone minus sign is no value), Return and
+    // the keypad's Enter send the value again. The keys go where a keyboard
+    // sends them, to the widget with the focus: the box, not its edit field.
     links.clear();
     box->setEditText(QString());
-    box->lineEdit()->setFocus();
-    QTest::keyClicks(box->lineEdit(), QStringLiteral("-250"));
-    EXPECT_TRUE(links.primary.empty());
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(shown(links.primary), (QStringList{QStringLiteral("AnalogOut:      16875270|"),
-                                                 QStringLiteral("AnalogOut:      33652486|")}));
+    t().show();
+    t().activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == box; }));
+    QWidget* keyboard = QApplication::focusWidget();
+    const auto analogOut = [](int millivolts) {
+        return QStringList{QStringLiteral("AnalogOut:      %1|").arg(16875520 + millivolts),
+                           QStringLiteral("AnalogOut:      %1|").arg(33652736 + millivolts)};
+    };
+    QTest::keyClicks(keyboard, QStringLiteral("-250"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("-250"));
+    EXPECT_EQ(shown(links.primary), analogOut(-2) + analogOut(-25) + analogOut(-250));
+    links.clear();
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    EXPECT_EQ(shown(links.primary), analogOut(-250));
+    links.clear();
+    QTest::keyClick(keyboard, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(shown(links.primary), analogOut(-250));
+    // A key held down sends once, when it is let go.
+    links.clear();
+    box->setEditText(QStringLiteral("-2"));
+    QTest::simulateEvent(keyboard, true, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), false);
+    QTest::simulateEvent(keyboard, false, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
+    QTest::simulateEvent(keyboard, true, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
+    QTest::simulateEvent(keyboard, false, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), false);
+    EXPECT_EQ(box->currentText(), QStringLiteral("-255"));
+    EXPECT_EQ(shown(links.primary), analogOut(-255));
     EXPECT_EQ(box->count(), 81);  // a typed value does not join the list
     // Leaving the box with a typed value confirms nothing.
     links.clear();

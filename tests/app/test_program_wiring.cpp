@@ -97,8 +97,29 @@ void expectXNumbersNameTheirTicks(charts::frmChart& chart) {
     EXPECT_GE(shown.size(), 2) << shown.join(QLatin1Char(' ')).toStdString();
 }
 
-// A date and a time in the LOG file's own forms, joined by "/".
-const QString kLogDateTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d");
+// A pattern of the texts of a date or time format: each run of its letters
+// one word, its other characters as they are (blanks as any space).
+QString formatPattern(const QString& format) {
+    QString out;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c.isLetter()) {
+            while (i + 1 < format.size() && format.at(i + 1).isLetter()) ++i;
+            out += QStringLiteral("\\w+");
+        } else if (c.isSpace()) {
+            out += QStringLiteral("\\s+");
+        } else {
+            out += QRegularExpression::escape(QString(c));
+        }
+    }
+    return out;
+}
+
+// A date and a time in the LOG file's own forms (the locale's), joined by "/".
+QString logDateTimePattern() {
+    return formatPattern(recording::logDateFormat()) + QLatin1Char('/') +
+           formatPattern(recording::logTimeFormat());
+}
 
 class ProgramWiring : public ::testing::Test {
 protected:
@@ -1118,20 +1139,21 @@ TEST_F(ProgramWiring, ExportAndReportOfALogFileReadBack) {
             << page->toStdString();
         static const QRegularExpression formula(QStringLiteral("I\\s+=\\s+\\(#1\\S* Chn\\.1\\)"));
         EXPECT_TRUE(page->contains(formula)) << page->toStdString();
-        // One date form on every page: the LOG file's.
-        const QRegularExpression dates(QStringLiteral("Measurement started: ") + kLogDateTime +
-                                       QStringLiteral("\\s+LOG-file created: 2026-12-14/22:35:27"
+        // The file's dates as the file has them, the report's own in the
+        // forms the program writes dates in.
+        const QRegularExpression dates(QStringLiteral("Measurement started: 2026-12-14/22:35:30"
+                                                      "\\s+LOG-file created: 2026-12-14/22:35:27"
                                                       "\\s+Report: ") +
-                                       kLogDateTime);
+                                       logDateTimePattern());
         EXPECT_TRUE(page->contains(dates)) << page->toStdString();
     }
-    // The text page: the same date forms, and the channel table of unit 1 with
+    // The text page: the same dates, and the channel table of unit 1 with
     // each channel's number apart from its offset.
     if (const std::optional<QString> page = testsupport::pdfPageText(pdf, 1)) {
         EXPECT_TRUE(page->contains(QStringLiteral("File created at: 2026-12-14/22:35:27")))
             << page->toStdString();
-        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report created at: ") +
-                                                      kLogDateTime)))
+        EXPECT_TRUE(page->contains(
+            QRegularExpression(QStringLiteral("Report created at: ") + logDateTimePattern())))
             << page->toStdString();
         EXPECT_TRUE(page->contains(QStringLiteral("Hardware settings: USB-device #1")));
         EXPECT_FALSE(page->contains(QStringLiteral("USB-device #2"))) << "not installed";
@@ -1292,7 +1314,8 @@ TEST_F(ProgramWiring, ChartsPrintFromTheirMenuAndScriptsAndOpenTheAxisDialog) {
     EXPECT_TRUE(QFileInfo::exists(first));
     // Its report date has the form of the LOG file's dates beside it.
     if (const std::optional<QString> page = testsupport::pdfPageText(first, 1)) {
-        EXPECT_TRUE(page->contains(QRegularExpression(QStringLiteral("Report: ") + kLogDateTime)))
+        EXPECT_TRUE(
+            page->contains(QRegularExpression(QStringLiteral("Report: ") + logDateTimePattern())))
             << page->toStdString();
     }
     EXPECT_EQ(t.mnuPrinter->isEnabled(), printerEntry);

@@ -168,6 +168,8 @@ TEST_F(CommentsBarTest, DeleteAsksAndKeepsTheNumberingOfTheRest) {
         EXPECT_EQ(dialogs.asked().back().message.text,
                   QString("Delete comment %1: c%1 ?").arg(c.current));
         EXPECT_EQ(dialogs.asked().back().message.buttons, platform::MessageButtons::YesNo);
+        // Enter keeps the comment.
+        EXPECT_EQ(platform::defaultAnswer(dialogs.asked().back().message), platform::Answer::No);
         EXPECT_EQ(dialogs.asked().back().message.title, platform::Dialogs::programTitle());
         EXPECT_EQ(panels(), c.shownAfter);
         EXPECT_EQ(texts(), c.left);

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <csignal>
 
 #include "charts/config/settings_file_format.h"
+#include "logfiles/log_data_reader.h"
+#include "logfiles/log_text.h"
+#include "recording/data_buffer.h"
 #include "shell/settings_store.h"
 #include "tests/support/test_support.h"
 
@@ -36,9 +41,11 @@ struct OrvaneRun {
 };
 
 // `existing`: the content of a file of the LOG file's name before the run
-// (none when empty); the recording then goes into "run1(1).txt".
+// (none when empty); the recording then goes into "run1(1).txt". `locale`:
+// the LC_ALL of the run (empty: the test's own environment).
 OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber,
-                       const QByteArray& existing = QByteArray()) {
+                       const QByteArray& existing = QByteArray(),
+                       const QString& locale = QString()) {
     OrvaneRun run;
     const QString program = QDir(testsupport::binDir()).filePath("Orvane");
     QTemporaryDir home;
@@ -55,6 +62,11 @@ OrvaneRun recordAndEnd(const QStringList& leading, int signalNumber,
     QProcess orvane;
     testsupport::prepareOrvaneProcess(orvane, QDir(home.path()).filePath("config"),
                                       QDir(home.path()).filePath("data"), marker);
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = orvane.processEnvironment();
+        env.insert("LC_ALL", locale);
+        orvane.setProcessEnvironment(env);
+    }
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) return run;
     const QString primary = QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(probe.serverPort());
@@ -116,6 +128,42 @@ TEST(OrvaneLogFile, CreatedFromTheCommandLineAndClosedWithItsTrailerOnTerminatio
             if (next > at) at = next;
         }
     }
+}
+
+// Run on a German locale, Orvane writes the creation and the start line with
+// that locale's short date and long time, and the LOG reader takes them back.
+// Qt takes the locale from LC_ALL by name, with its own locale data, whether
+// or not the system has that locale installed; the dates themselves show
+// that the run was German.
+TEST(OrvaneLogFile, DatesFollowTheLocaleAndReadBack) {
+    const QDate before = QDate::currentDate();
+    const OrvaneRun run = recordAndEnd({}, SIGTERM, QByteArray(), "de_DE.UTF-8");
+    const QDate after = QDate::currentDate();
+    ASSERT_TRUE(run.started) << run.output;
+    ASSERT_TRUE(run.ended) << run.output;
+
+    const QString german = QStringLiteral("(\\d\\d\\.\\d\\d\\.\\d{4})\t(\\d\\d:\\d\\d:\\d\\d)\r\n");
+    const QString text = QString::fromLatin1(run.log);
+    const QRegularExpressionMatch created =
+        QRegularExpression(QStringLiteral("^Created: ") + german).match(text);
+    const QRegularExpressionMatch start =
+        QRegularExpression(QStringLiteral("\r\nStart: ") + german).match(text);
+    ASSERT_TRUE(created.hasMatch()) << run.log.left(80).constData();
+    ASSERT_TRUE(start.hasMatch()) << run.log.left(3000).constData();
+    const QStringList days{before.toString("dd.MM.yyyy"), after.toString("dd.MM.yyyy")};
+    EXPECT_TRUE(days.contains(created.captured(1))) << created.captured(1).toStdString();
+    EXPECT_TRUE(days.contains(start.captured(1))) << start.captured(1).toStdString();
+
+    const logfiles::LogFileHead head = logfiles::inspectLogText(run.log);
+    EXPECT_EQ(head.verdict, logfiles::LogFileHead::Verdict::Readable);
+    EXPECT_EQ(head.createdDate, created.captured(1));
+    EXPECT_EQ(head.createdTime, created.captured(2));
+    auto buffer = std::make_unique<recording::DataBuffer>();
+    logfiles::LogDataReader reader(run.log, *buffer, logfiles::ColumnMap::fromHeader(head.header));
+    EXPECT_EQ(reader.step(1000000), logfiles::LogDataReader::Stop::DataEnd);
+    EXPECT_TRUE(reader.hasStart());
+    EXPECT_EQ(reader.startDate(), start.captured(1));
+    EXPECT_EQ(reader.startTime(), start.captured(2));
 }
 
 // "/n" naming a LOG file that exists keeps it byte for byte: the recording

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -59,7 +60,11 @@ inline QByteArray sampleRun(int rows, int units, bool withTrailer) {
 
 // A file of the program's own writer: `rows` rows of `units` units and
 // `groups` fit groups, a point of group k on every third row, and a trailer.
-inline QByteArray writtenLog(int rows, int units, int groups, const shell::DecimalChars& dc) {
+// Its dates are those of `locale`; the Swedish one writes the ISO forms.
+inline QByteArray writtenLog(int rows, int units, int groups, const shell::DecimalChars& dc,
+                             const QLocale& locale = QLocale(QLocale::Swedish, QLocale::Sweden)) {
+    const QLocale before;
+    QLocale::setDefault(locale);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.txt"));
     auto source = std::make_unique<recording::DataBuffer>();
@@ -103,6 +108,7 @@ inline QByteArray writtenLog(int rows, int units, int groups, const shell::Decim
                 QStringLiteral("\"1\",\"System\",\"Wait\",\"00:00:05\",\"\",\"\"")});
     log.WriteLogTrailer({&comments, &advanced, &settings, &script});
     log.close();
+    QLocale::setDefault(before);
     return readFile(path);
 }
 

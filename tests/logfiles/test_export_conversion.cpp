@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "logfiles/export_conversion.h"
@@ -85,18 +86,23 @@ TEST(ExportConversion, TimesOfDay) {
     }
 }
 
+// The creation line and the start line's time in the forms of the locale
+// (here a US one), the start date as the export has it.
 TEST(ExportConversion, ThreeLinesOfOneSample) {
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QByteArray exportText = logtest::crlf({sample("Tue 14/03/2023", "10:00:00 AM", "P1"),
                                                  sample("Tue 14/03/2023", "10:05:00 AM", "P1"),
                                                  sample("Tue 14/03/2023", "10:10:00 AM", "P1")});
     ConversionResult result;
     const QByteArray log = convertExportText(exportText, settings(), &result);
+    QLocale::setDefault(old);
     const QList<QByteArray> lines = linesOf(log);
-    EXPECT_EQ(lines[0], "Created: 2027-05-06\t07:08:09");
+    EXPECT_EQ(lines[0], "Created: 5/6/2027\t7:08:09 AM");
     EXPECT_TRUE(lines[1].startsWith("counter\tt[min]\t#1ch1\t#1ch2"));
     EXPECT_TRUE(lines[1].endsWith("\tX(Fit36)\tFit36a1\tFit36a2\tFit36a3\tFit36a4\t"));
     EXPECT_EQ(lines[1].count('\t'), 2 + 16 + 36 * 5);
-    EXPECT_EQ(lines[2], "Start: Tue 14/03/2023\t10:00:00");
+    EXPECT_EQ(lines[2], "Start: Tue 14/03/2023\t10:00:00 AM");
     const QList<QByteArray> data = dataLines(log);
     ASSERT_EQ(data.size(), 3);
     const QByteArray zeros = "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0";

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -420,6 +421,33 @@ TEST_F(LogReadingTest, ReadsRowsFitsCommentsAndShowsTheProgress) {
     EXPECT_TRUE(reading.lastSections().hasSettings());
 }
 
+// A file written on a German locale (dates 14.12.2026, decimal commas) and a
+// file of the ISO dates written before read back alike: the dates as they
+// stand, every row.
+TEST_F(LogReadingTest, FilesWithTheLocalesDatesAndWithIsoDatesReadBack) {
+    const QByteArray german = logtest::writtenLog(4, 1, 1, shell::DecimalChars::comma(),
+                                                  QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.startsWith("Created: 14.12.2026\t22:35:27\r\n"));
+    ASSERT_TRUE(german.contains("\r\nStart: 02.01.2027\t03:04:05\r\n"));
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* created;
+        const char* started;
+    } cases[] = {
+        {"german.txt", german, "14.12.2026 22:35:27", "02.01.2027 03:04:05"},
+        {"iso.txt", logText(4), "2026-12-14 22:35:27", "2027-01-02 03:04:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openAndRead(file(c.name, c.text)));
+        EXPECT_EQ(host.created, QLatin1String(c.created));
+        EXPECT_EQ(host.started, QLatin1String(c.started));
+        ASSERT_EQ(buffer->Rows(), 4);
+        EXPECT_EQ(buffer->RowTime(4), 2.0f);
+    }
+}
+
 TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
     const QString path = file("run.txt", logText(3));
     struct Case {
@@ -454,6 +482,8 @@ TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
         ASSERT_EQ(dialogs.asked().size(), before + 1);
         EXPECT_TRUE(dialogs.asked().back().message.text.contains(path));
         EXPECT_EQ(dialogs.asked().back().message.buttons, platform::MessageButtons::YesNo);
+        // Enter leaves the script out.
+        EXPECT_EQ(platform::defaultAnswer(dialogs.asked().back().message), Answer::No);
     }
     EXPECT_EQ(readers.advanced,
               QStringLiteral("\"Version 1.0\"\r\n\"Fit x\",\"Linear\",\"10\",\"0\",\"1\"\r\n"));
@@ -702,6 +732,8 @@ TEST_F(OpenCommandTest, AnEarlierConversionIsReplacedOnlyWhenTheUserSaysSo) {
         const platform::MessageRequest& asked = fresh.asked()[1].message;
         EXPECT_EQ(asked.text, QStringLiteral("Replace file - ") + first + QStringLiteral("?"));
         EXPECT_EQ(asked.buttons, platform::MessageButtons::YesNoCancel);
+        // Enter keeps the earlier conversion.
+        EXPECT_EQ(platform::defaultAnswer(asked), Answer::No);
         const QByteArray after = logtest::readFile(first);
         EXPECT_EQ(after.startsWith("Created: ") ? QByteArray("LOG") : after, c.firstAfter);
         EXPECT_EQ(QFile::exists(second), c.secondWritten);

@@ -92,8 +92,9 @@ TEST_P(LogRoundTrip, WriterToReader) {
     EXPECT_EQ(r.stop, LogDataReader::Stop::DataEnd);
     EXPECT_EQ(r.skipped, 0);
     EXPECT_EQ(r.units, c.units);
-    EXPECT_EQ(r.startDate, QStringLiteral("2027-01-02"));
-    EXPECT_EQ(r.startTime, QStringLiteral("03:04:05"));
+    const QDateTime started(QDate(2027, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(r.startDate, recording::logDateText(started));
+    EXPECT_EQ(r.startTime, recording::logTimeText(started));
     ASSERT_EQ(target->Rows(), kRows);
     for (int row = 0; row <= kRows; ++row) {
         ASSERT_EQ(target->RowTime(row), source->RowTime(row)) << row;

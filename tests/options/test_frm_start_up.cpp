@@ -110,9 +110,10 @@ TEST_F(StartUpTest, FirstLoadShowsTheDefaultsAndStoresWhatDiffersFromTheLayout) 
     EXPECT_EQ(host.recalcs, 0);
     EXPECT_FALSE(host.saverLoaded);
     EXPECT_EQ(option("ScreenSaverOn"), "<absent>");
-    // Boxes ticked by default but cleared in the layout are stored at once;
-    // the main window's shut-down reads the same "1".
-    EXPECT_EQ(option("AutosaveDelete"), "1");
+    // Boxes ticked by default but cleared in the layout are stored at once,
+    // except "Delete Autosave File on Exit": stored, it would delete the copy
+    // at the next exit, which only the user's own tick does.
+    EXPECT_EQ(option("AutosaveDelete"), "<absent>");
     EXPECT_EQ(option("Autosave"), "1");
     EXPECT_EQ(option("INI File"), "<absent>");
     EXPECT_EQ(option("Autostart"), "<absent>");
@@ -355,7 +356,7 @@ TEST_F(StartUpTest, TheDialogShownLaterShowsTheLoadAndTheLabelsSetMeanwhile) {
     EXPECT_EQ(option("Autosavetime"), "1");
     EXPECT_EQ(option("ScreenSaverTime"), "0.5");
     EXPECT_EQ(option("Autosave"), "1");
-    EXPECT_EQ(option("AutosaveDelete"), "1");
+    EXPECT_EQ(option("AutosaveDelete"), "<absent>");
 
     module.setLinkStatusLabel(2, "Connecting");
     module.setLinkStatusLabel(4, "Error");

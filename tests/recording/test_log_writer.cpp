@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -17,12 +18,21 @@ namespace {
 struct LocaleCase {
     const char* name;
     shell::DecimalChars dc;
+    const char* locale;
+    // The creation line of 2026-12-14 22:35:27 and the start line of
+    // 2027-01-02 03:04:05 on that locale.
+    const char* created;
+    const char* start;
 };
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class LogWriterTest : public ::testing::TestWithParam<LocaleCase> {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QLocale::setDefault(QLocale(QLatin1String(GetParam().locale)));
+    }
+    void TearDown() override { QLocale::setDefault(m_locale); }
     QString path(const char* name = "run.txt") const {
         return dir.filePath(QString::fromLatin1(name));
     }
@@ -45,6 +55,7 @@ protected:
         return text;
     }
 
+    const QLocale m_locale;
     QTemporaryDir dir;
     FakeClock clock;
     std::unique_ptr<DataBuffer> buffer = std::make_unique<DataBuffer>();
@@ -62,12 +73,12 @@ TEST_P(LogWriterTest, NewFileHasCreationLineAndHeaderForOneUnit) {
     EXPECT_EQ(acquisition.Counts, 0);
     EXPECT_EQ(buffer->Rows(), 0);
     EXPECT_FALSE(buffer->AdvPending(7));
-    EXPECT_EQ(log.LogCreatedDate(), QStringLiteral("2026-12-14"));
-    EXPECT_EQ(log.LogCreatedTime(), QStringLiteral("22:35:27"));
+    const QByteArray created = GetParam().created;
+    EXPECT_EQ(log.LogCreatedDate() + '\t' + log.LogCreatedTime(), created);
 
     const QList<QByteArray> lines = readAll(path()).split('\n');
     ASSERT_EQ(lines.size(), 3);  // two lines, each ended by CR LF
-    EXPECT_EQ(lines[0], "Created: 2026-12-14\t22:35:27\r");
+    EXPECT_EQ(lines[0], "Created: " + created + "\r");
     QByteArray header = lines[1];
     ASSERT_TRUE(header.endsWith("\t\r"));
     header.chop(2);
@@ -136,17 +147,47 @@ TEST_P(LogWriterTest, TimesAndFitValuesExactInDecimalAreWrittenExactly) {
         << readAll(path()).right(120).constData();
 }
 
-TEST_P(LogWriterTest, StartLineUsesTheFixedDateAndTimeForms) {
+TEST_P(LogWriterTest, StartLineUsesTheLocalesDateAndTimeForms) {
     LogWriter log(clock, GetParam().dc);
     ASSERT_TRUE(log.makeNewLOGFile(path(), 0, *buffer, acquisition));
     ASSERT_TRUE(log.writeStartLine(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5))));
-    EXPECT_TRUE(readAll(path()).endsWith("\r\nStart: 2027-01-02\t03:04:05\r\n"));
+    EXPECT_TRUE(readAll(path()).endsWith("\r\nStart: " + QByteArray(GetParam().start) + "\r\n"))
+        << readAll(path()).right(40).constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, LogWriterTest,
-                         ::testing::Values(LocaleCase{"point", shell::DecimalChars::point()},
-                                           LocaleCase{"comma", shell::DecimalChars::comma()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LogWriterTest,
+    ::testing::Values(LocaleCase{"point", shell::DecimalChars::point(), "en_US",
+                                 "12/14/2026\t10:35:27 PM", "1/2/2027\t3:04:05 AM"},
+                      LocaleCase{"comma", shell::DecimalChars::comma(), "de_DE",
+                                 "14.12.2026\t22:35:27", "02.01.2027\t03:04:05"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The short date with its year in four digits and the long time without its
+// zone, in Latin digits and one byte a character, whatever the locale.
+TEST(LogDateTime, TheLocalesShortDateAndLongTime) {
+    const QDateTime when(QDate(2026, 12, 14), QTime(22, 35, 27));
+    const struct {
+        const char* locale;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {"de_DE", "14.12.2026", "22:35:27"},    {"en_US", "12/14/2026", "10:35:27 PM"},
+        {"en_GB", "14/12/2026", "22:35:27"},    {"sv_SE", "2026-12-14", "22:35:27"},
+        {"C", "14 Dec 2026", "22:35:27"},       {"fa_IR", "2026/12/14", "22:35:27"},
+        {"ar_EG", "14/12/2026", "10:35:27 PM"},  // without its marks of direction
+    };
+    const QLocale old;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QLatin1String(c.locale)));
+        EXPECT_EQ(logDateText(when), QLatin1String(c.date));
+        EXPECT_EQ(logTimeText(when), QLatin1String(c.time));
+        EXPECT_EQ(creationLine(when), QStringLiteral("Created: ") + QLatin1String(c.date) +
+                                          QLatin1Char('\t') + QLatin1String(c.time));
+    }
+    QLocale::setDefault(old);
+}
 
 TEST(LogNumberText, TruncatesTowardZeroBeforeTheText) {
     struct Case {

@@ -187,6 +187,7 @@ protected:
         remote.setClock(&clock);
         timer.setInterval(100);
         remote.attachListener(server, timer);
+        QObject::connect(&server, &comm::TCPControl::MessageIN, [this] { ++taken; });
     }
     void TearDown() override { server.Connect(false, true); }
 
@@ -216,6 +217,13 @@ protected:
         EXPECT_TRUE(ready) << name.toStdString();
         return c;
     }
+    // Sends `bytes` and waits until the port has taken in their `messages`
+    // messages, so that what is sent next arrives on its own.
+    void sendAlone(Client& c, const QByteArray& bytes, int messages = 1) {
+        const int before = taken;
+        c.send(bytes);
+        ASSERT_TRUE(waitFor([&] { return taken >= before + messages; }));
+    }
     // Every message sent before has been handled once the reply to this arrives.
     void sync(Client& c) {
         const int before = c.count(kReadAllKey);
@@ -239,6 +247,7 @@ protected:
     std::unique_ptr<comm::LineDispatcher> dispatcher;
     comm::TCPControl server;
     QTimer timer;
+    int taken = 0;  // messages the port has taken in
 };
 
 TEST_F(RemoteControlTest, ARegisteringClientReceivesServerIdDictionaryAndIcon) {
@@ -272,14 +281,16 @@ TEST_F(RemoteControlTest, ARegisteringClientReceivesServerIdDictionaryAndIcon) {
 TEST_F(RemoteControlTest, PlainWordsAndCommandsDriveTheAcquisitionOnlyWhereItsMenuWould) {
     openPort();
     auto c = connectClient("Ctl");
-    c->send(wire::plainWord("Waiting"));
-    c->send(wire::plainWord("START"));
-    c->send(wire::plainWord("START"));   // already recording: nothing
-    c->send(wire::plainWord("RESUME"));  // running, not paused: nothing
-    c->send(wire::plainWord("STOP"));
-    c->send(wire::plainWord("STOP"));     // nothing runs: nothing
-    c->send(wire::plainWord("RESUME"));   // after a stop: Play
-    c->send(wire::plainWord("start"));    // words are case-sensitive
+    // Each word arrives on its own, as a client sends it.
+    for (const char* word : {"Waiting", "START",
+                             "START",   // already recording: nothing
+                             "RESUME",  // running, not paused: nothing
+                             "STOP",
+                             "STOP",      // nothing runs: nothing
+                             "RESUME",    // after a stop: Play
+                             "start"}) {  // words are case-sensitive
+        sendAlone(*c, wire::plainWord(word));
+    }
     c->sendCommand("Start Acquisition");  // running: nothing
     c->sendCommand("Stop Acquisition");
     c->sendCommand("Start Acquisition");
@@ -291,6 +302,33 @@ TEST_F(RemoteControlTest, PlainWordsAndCommandsDriveTheAcquisitionOnlyWhereItsMe
     sync(*c);
     EXPECT_EQ(acquisition.calls.mid(5), QStringList{"Pause"});
     EXPECT_FALSE(acquisition.paused);
+}
+
+// "START" starts a recording only as all that arrived: sent in one piece with
+// another message it is no word, while the other message is served. A word
+// that comes in pieces is whole once its end has come.
+TEST_F(RemoteControlTest, StartCountsOnlyAsAllThatArrived) {
+    openPort();
+    auto c = connectClient("Ctl");
+    const QByteArray start = wire::plainWord("START");
+    sendAlone(*c, start + wire::keyedMessage(wire::key::kCommand, "Set A\t5"), 2);
+    sendAlone(*c, wire::keyedMessage(wire::key::kCommand, "Set B\t6") + start, 2);
+    sendAlone(*c, wire::commentMessage(" note") + start, 2);
+    sync(*c);
+    EXPECT_TRUE(acquisition.calls.isEmpty());
+    EXPECT_EQ(variables.vars[0], "5");
+    EXPECT_EQ(variables.vars[1], "6");
+    EXPECT_EQ(comments.CommentCount(), 1);
+
+    c->send(start.left(3));
+    waitFor([] { return false; }, 50);  // lets the first piece arrive on its own
+    sendAlone(*c, start.mid(3));
+    EXPECT_EQ(acquisition.calls, QStringList{"Record"});
+
+    acquisition.sstop_Click();
+    acquisition.calls.clear();
+    sendAlone(*c, start);
+    EXPECT_EQ(acquisition.calls, QStringList{"Record"});
 }
 
 TEST_F(RemoteControlTest, ReadAllAnswersTheDrawnPensThenTheVariables) {

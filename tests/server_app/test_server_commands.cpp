@@ -171,6 +171,47 @@ TEST_F(Commands, SaveSettingsWritesOnlyBareNamesIntoTheSettingsFolder) {
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute.def")));
 }
 
+// Whole numbers are written as such and fractions with the digits they need;
+// the server reads this form and the exponent form alike.
+TEST_F(Commands, SavedSettingsWriteNumbersPlainlyAndReadBothForms) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {{10, "10"},    {30, "30"},       {120, "120"},         {2500, "2500"},
+                 {25, "25"},    {1.5f, "1.5"},    {123456, "123456"},   {-0.25f, "-0.25"},
+                 {0.1f, "0.1"}, {1e-5f, "1E-05"}, {7.5e20f, "7.5E+20"}, {12000000, "1.2E+07"}};
+    QList<QByteArray> expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        tables.chnGain[int(i)] = cases[i].value;
+        expected << cases[i].text;
+    }
+    command(QStringLiteral("Save settings\tplain"));
+    QFile file(QDir(settingsFolder()).filePath(QStringLiteral("plain.def")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 15);
+    const QList<QByteArray> gains = lines[0].split(',');
+    ASSERT_EQ(gains.size(), 32);
+    EXPECT_EQ(gains.mid(0, int(std::size(cases))), expected);
+    EXPECT_EQ(gains.last(), "1\r");
+
+    // The file as it was written before: the same values in exponent form.
+    QList<QByteArray> old = lines;
+    old[0] = "1E+01,3E+01,1.2E+02,2.5E+03,2.5E+01,1.5,1.23456E+05,-.25," + gains.mid(8).join(',');
+    const QString oldPath = QDir(settingsFolder()).filePath(QStringLiteral("old.def"));
+    QFile oldFile(oldPath);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write(old.join('\n'));
+    oldFile.close();
+    for (const QString& path : {file.fileName(), oldPath}) {
+        SCOPED_TRACE(path.toStdString());
+        ChannelTables back;
+        const SettingsReadResult r = ReadSettingsFile(path, 0, back, shell::DecimalChars::point());
+        EXPECT_FALSE(r.damaged) << r.message.toStdString();
+        EXPECT_TRUE(back == tables);
+    }
+}
+
 TEST_F(Commands, SaveSettingsWithoutNameWritesTheDefaultFile) {
     tables.chnOffset[0] = 1.5f;
     command(QStringLiteral("Save settings"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -40,6 +43,9 @@ class Windows : public ServerFixture {
 protected:
     platform::ScriptedDialogs scripted;
     ServerDialogs dialogs{scripted};
+    // The real boxes, answered from the keyboard.
+    platform::Dialogs boxes;
+    ServerDialogs boxDialogs{boxes};
     std::unique_ptr<frmRyx> window;
     std::vector<int> priorities;
 
@@ -53,9 +59,9 @@ protected:
 
     // The window as the program loads it; the default hardware settings file
     // is written first unless the test wants it missing.
-    void open(bool withDefaultFile = true) {
+    void open(bool withDefaultFile = true, ServerDialogs* with = nullptr) {
         if (withDefaultFile) WriteSettingsFile(server.paths().defaultSettingsFile(), tables);
-        window = std::make_unique<frmRyx>(server, tables, settings, dialogs);
+        window = std::make_unique<frmRyx>(server, tables, settings, with ? *with : dialogs);
         window->setPriorityApplier([this](int p) { priorities.push_back(p); });
         window->load(frmRyx::LoadOptions{});
         ASSERT_TRUE(testsupport::waitFor([&] { return !engine.scanRunning(); }, 20000));
@@ -72,6 +78,21 @@ protected:
         for (const auto& a : scripted.asked())
             n += a.kind == platform::ScriptedDialogs::Asked::Message;
         return n;
+    }
+    // Where a keyboard's keys go while `box` is open: the widget with the
+    // focus in it. Should the keys leave the box open, it is closed after a
+    // while and the test fails instead of waiting for good.
+    static QWidget* keyboardFocus(QMessageBox* box) {
+        box->activateWindow();
+        const bool focused = testsupport::waitFor([box] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->window() == box;
+        });
+        EXPECT_TRUE(focused);
+        QTimer::singleShot(10000, box, [box] {
+            ADD_FAILURE() << "the keys left the box open";
+            box->reject();
+        });
+        return focused ? QApplication::focusWidget() : box;
     }
     // Replaces the text of a field as typing would.
     static void type(QLineEdit* field, const QString& text) {
@@ -223,6 +244,7 @@ TEST_F(Windows, ClosingWithClientsAsksAndNoKeepsThemConnected) {
                   "Close Data Server Application ?\nRegistered Client(s) will be disconnected."));
     EXPECT_EQ(q.title, QStringLiteral("Exit"));
     EXPECT_EQ(q.buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(q.defaultButton, platform::Answer::No);
     EXPECT_FALSE(window->unloaded());
     EXPECT_EQ(server.tcp().ConnectState(), QStringLiteral("Listening"));
     EXPECT_TRUE(a.connected());
@@ -237,6 +259,30 @@ TEST_F(Windows, ClosingWithClientsAsksAndNoKeepsThemConnected) {
     EXPECT_EQ(stored(keys::kMinimizeOnConnect), QStringLiteral("False"));
     EXPECT_EQ(stored(keys::kAutoUnload), QStringLiteral("False"));
     EXPECT_FALSE(engine.isRunning());
+}
+
+// The exit question's default button is No: Enter on it, as a user pressing
+// it without reading, keeps the server and its clients.
+TEST_F(Windows, EnterAtTheExitQuestionKeepsTheServerAndItsClients) {
+    open(true, &boxDialogs);
+    Client a(QStringLiteral("A"), port());
+    Client b(QStringLiteral("B"), port());
+    ASSERT_TRUE(a.waitRegistered());
+    ASSERT_TRUE(b.waitRegistered());
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        QTest::keyClick(keyboardFocus(box), Qt::Key_Return);
+    });
+    window->close();
+    EXPECT_EQ(asked, QStringLiteral("Close Data Server Application ?\n"
+                                    "Registered Client(s) will be disconnected."));
+    EXPECT_FALSE(window->unloaded());
+    EXPECT_EQ(server.tcp().ConnectState(), QStringLiteral("Listening"));
+    EXPECT_TRUE(a.connected());
+    EXPECT_TRUE(b.connected());
 }
 
 TEST_F(Windows, ClosingWithoutClientsAsksNothing) {

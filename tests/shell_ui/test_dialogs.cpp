@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/dialogs.h"
@@ -108,6 +109,59 @@ TEST(Dialogs, RealBoxAnswersWithTheClickedButtonAndDismissesOnRequest) {
               platform::Answer::Cancel);
     QTimer::singleShot(0, [&] { dialogs.dismissOpenDialogs(); });
     EXPECT_EQ(dialogs.input(nullptr, {"Name", "", "abc"}), std::nullopt);
+}
+
+// Enter, from the main keys or the keypad, presses the box's default button:
+// the one the question names, else the first.
+TEST(Dialogs, EnterPressesTheDefaultButtonTheQuestionNames) {
+    using platform::Answer;
+    using platform::MessageButtons;
+    struct Case {
+        MessageButtons buttons;
+        std::optional<Answer> named;
+        Answer pressed;
+    };
+    const Case cases[] = {
+        {MessageButtons::YesNo, Answer::No, Answer::No},
+        {MessageButtons::YesNo, std::nullopt, Answer::Yes},
+        {MessageButtons::YesNoCancel, Answer::No, Answer::No},
+        {MessageButtons::YesNoCancel, std::nullopt, Answer::Yes},
+        {MessageButtons::OkCancel, std::nullopt, Answer::Ok},
+        {MessageButtons::OkCancel, Answer::Cancel, Answer::Cancel},
+        // A button the box does not have leaves the first one.
+        {MessageButtons::YesNo, Answer::Cancel, Answer::Yes},
+    };
+    platform::Dialogs dialogs;
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(int(c.buttons));
+            SCOPED_TRACE(c.named ? int(*c.named) : -1);
+            SCOPED_TRACE(int(key));
+            platform::MessageRequest ask{"Question ?", "", c.buttons,
+                                         platform::MessageIcon::Question, c.named};
+            EXPECT_EQ(platform::defaultAnswer(ask), c.pressed);
+            QTimer::singleShot(0, [key] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                // Where a keyboard's keys go: the widget with the focus.
+                box->activateWindow();
+                const bool focused = testsupport::waitFor([box] {
+                    return QApplication::focusWidget() &&
+                           QApplication::focusWidget()->window() == box;
+                });
+                EXPECT_TRUE(focused);
+                // Should the key leave the box open, the test fails rather
+                // than wait for good.
+                QTimer::singleShot(10000, box, [box] {
+                    ADD_FAILURE() << "the key left the box open";
+                    box->reject();
+                });
+                QTest::keyClick(focused ? QApplication::focusWidget() : box, key,
+                                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            });
+            EXPECT_EQ(dialogs.message(nullptr, ask), c.pressed);
+        }
+    }
 }
 
 TEST(Dialogs, ScriptedAnswersInOrderAndRecordsTheQuestions) {

@@ -58,6 +58,8 @@ TEST_F(ShutDown, YesStopsClosesTheLogAndEnds) {
     EXPECT_EQ(dialogs.asked()[0].message.title, main().windowTitle());
     EXPECT_EQ(dialogs.asked()[0].message.buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(dialogs.asked()[0].message.icon, platform::MessageIcon::Question);
+    // Enter does not end the program.
+    EXPECT_EQ(platform::defaultAnswer(dialogs.asked()[0].message), platform::Answer::No);
     // The toggles changed the layout, so the settings file is offered first.
     EXPECT_THAT(
         fakes->log.calls,
@@ -150,12 +152,13 @@ TEST_F(ShutDown, CancelledSaveOfTheUnnamedLogFileKeepsTheProgram) {
     EXPECT_FALSE(fakes->log.contains("logFiles.deleteAutosaveFile"));
 }
 
-// The options dialog shows an absent key as ticked; the shut-down reads it alike.
-TEST_F(ShutDown, AutosaveCopyGoesWhenTheOptionIsAbsent) {
+// The options dialog shows an absent key as ticked, but only a stored "1"
+// deletes the autosave copy.
+TEST_F(ShutDown, AutosaveCopyStaysWhileTheOptionIsAbsent) {
     context->store.deleteSection("Options");
     dialogs.answer(platform::Answer::Yes);
     ASSERT_TRUE(closeMain());
-    EXPECT_TRUE(fakes->log.contains("logFiles.deleteAutosaveFile"));
+    EXPECT_FALSE(fakes->log.contains("logFiles.deleteAutosaveFile"));
 }
 
 TEST_F(ShutDown, ScriptEndingTheProgramAsksNothing) {
