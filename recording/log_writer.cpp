@@ -109,9 +109,11 @@ void appendDataLine(QByteArray& line, DataBuffer& buffer, int row, qint32 counts
             const int point = buffer.AdvPoints(k);
             tab();
             cut(buffer.AdvancedTime(k, point), 3);
+            // The values whole, as the channels: a slope of 0.00058 would be
+            // 0 at three decimals.
             for (int s = 1; s <= kMaxSubIndex; ++s) {
                 tab();
-                cut(buffer.RawData(column, s, point), 3);
+                single(buffer.RawData(column, s, point));
             }
         } else {
             static constexpr char kBlank[] = "\t    \t    \t    \t    \t    ";

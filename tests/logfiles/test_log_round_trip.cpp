@@ -134,6 +134,46 @@ TEST_P(LogRoundTrip, WriterToReader) {
     }
 }
 
+// Fit values keep seven significant digits in the LOG file, as channel values
+// do: a slope of 0.00058 is no longer written as 0, and 123.4567 keeps its
+// last digit.
+TEST(LogFitValues, WrittenAndReadBackToSevenSignificantDigits) {
+    const float values[4] = {0.00058f, 123.4567f, -4.56f, 98765.43f};
+    for (const shell::DecimalChars& dc :
+         {shell::DecimalChars::point(), shell::DecimalChars::comma()}) {
+        SCOPED_TRACE(dc.decimal.toLatin1());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fits.txt"));
+        auto source = std::make_unique<DataBuffer>();
+        recordingtest::FakeClock clock;
+        recording::AcquisitionState acquisition;
+        recording::LogWriter log(clock, dc);
+        ASSERT_TRUE(log.makeNewLOGFile(path, 1, *source, acquisition));
+        source->setRowTime(1, 0.5f);
+        source->setAdvPoints(1, 1);
+        source->setAdvancedTime(1, 1, 0.5f);
+        const int column = recording::advancedColumn(1, 1);
+        for (int s = 1; s <= 4; ++s) source->setRawData(column, s, 1, values[s - 1]);
+        source->setAdvPending(1, true);
+        ASSERT_TRUE(log.writeDataLine(*source, 1, 1, 1, 1));
+        log.close();
+
+        const QByteArray text = logtest::readFile(path);
+        QByteArray fields = shell::toCp1252(shell::singleText(values[0], dc));
+        for (int s = 1; s < 4; ++s) fields += '\t' + shell::toCp1252(shell::singleText(values[s], dc));
+        EXPECT_TRUE(text.contains('\t' + fields + "\t\r\n")) << text.right(100).toStdString();
+        EXPECT_TRUE(text.contains(dc.decimal == QLatin1Char('.') ? "\t123.4567\t" : "\t123,4567\t"));
+
+        auto target = std::make_unique<DataBuffer>();
+        const logtest::ReadResult r = logtest::readData(text, *target);
+        ASSERT_EQ(r.skipped, 0);
+        ASSERT_EQ(target->AdvPoints(1), 1);
+        for (int s = 1; s <= 4; ++s) {
+            EXPECT_EQ(target->RawData(column, s, 1), values[s - 1]) << s;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     UnitsGroupsLocales, LogRoundTrip,
     ::testing::Values(
