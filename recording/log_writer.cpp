@@ -178,7 +178,11 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
     QByteArray head;
     appendLine(head, creationLine(now));
     appendLine(head, columnHeader(installedUnits));
-    if (!writeBytes(head)) {
+    // A file begun while a measurement runs (a script's new LOG file) gets
+    // that measurement's start, from which its rows' times count.
+    QByteArray start;
+    if (acquisition.active) appendLine(start, startLine(acquisition.startTime));
+    if (!writeBytes(head + start)) {
         m_file.close();
         return false;
     }

@@ -87,8 +87,9 @@ public:
     LogWriter& operator=(const LogWriter&) = delete;
 
     // Resets `Counts` and `Rows`, creates (or empties) the file, writes the
-    // creation line and the column header and clears the advanced-data pending
-    // flags. Returns false when the file cannot be created or its head not be
+    // creation line and the column header (and, while an acquisition is
+    // active, the "Start: " line of its `startTime`) and clears the
+    // advanced-data pending flags. Returns false when the file cannot be created or its head not be
     // written; no LOG file is open then. The window-side steps (floppy question,
     // comments, history, caption, menus, charts) belong to the caller.
     bool makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,
