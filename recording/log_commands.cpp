@@ -138,6 +138,7 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
     if (!m_rows.log().makeNewLOGFile(path, m_rows.installedUnits(), m_rows.buffer(),
                                      m_rows.acquisition())) {
         m_closeLogPending = false;
+        showWhereRowsGo();
         m_dialogs.message(mainWindow(),
                           {QStringLiteral("File error !"), QString(), platform::MessageButtons::Ok,
                            platform::MessageIcon::None});
@@ -145,6 +146,7 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
     }
     UpdateLogHistory(path, false);
     setCaption(path);
+    showWhereRowsGo();
     showOpenLogState();
     resetCharts();
     m_closeLogPending = false;
@@ -222,6 +224,7 @@ void LogFileCommands::resetAfterClose() {
         setEnabled(main->toolButton(QStringLiteral("Play")), false);
     }
     setCaption(QString());
+    showWhereRowsGo();
     resetComments();
     setStatusCounts(QString());
     DataBuffer& buffer = m_rows.buffer();
@@ -285,6 +288,7 @@ LogFileCommands::SaveResult LogFileCommands::SaveLogAs(bool closing, QString* er
     UpdateLogHistory(target, false);
     log.setLogFileName(target);
     setCaption(target);
+    showWhereRowsGo();
     return result;
 }
 
@@ -341,6 +345,30 @@ void LogFileCommands::setCaption(const QString& path) {
     if (!main) return;
     const QString title = platform::Dialogs::programTitle();
     main->setWindowTitle(path.isEmpty() ? title : title + QStringLiteral(" - ") + path);
+}
+
+const QString LogFileCommands::kNoLogFileText = QStringLiteral("No LOG file: rows are not written");
+
+void LogFileCommands::showWhereRowsGo() {
+    const LogWriter& log = m_rows.log();
+    const bool noFile = m_rows.acquisition().active && !log.isOpen();
+    const bool wasShown = m_noFileShown;
+    m_noFileShown = noFile;
+    shell::frmTerminal* main = mainWindow();
+    if (!main) return;
+    if (noFile) {
+        main->setWindowTitle(platform::Dialogs::programTitle() + QStringLiteral(" - ") +
+                             kNoLogFileText);
+    } else if (wasShown) {
+        setCaption(log.isOpen() ? log.LogFileName() : QString());
+    }
+    if (shell::StatusPanel* panel = main->sbrStatus->panel(QStringLiteral("NoLogFile"))) {
+        panel->setText(kNoLogFileText);
+        panel->setToolTip(QStringLiteral(
+            "The rows are acquired and charted but written to no file.\n"
+            "File > New... opens a LOG file for the next rows."));
+        panel->setVisible(noFile);
+    }
 }
 
 void LogFileCommands::setStatusCounts(const QString& text) {

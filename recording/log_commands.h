@@ -89,6 +89,13 @@ public:
     // Shows the recent LOG list in f(1..9): an entry's item is visible.
     void refreshLogHistoryMenu();
 
+    // While an acquisition is active with no LOG file open for writing, the
+    // caption and the status bar panel "NoLogFile" say that its rows go to no
+    // file; otherwise the caption names the LOG file again and the panel is
+    // hidden. Called whenever either changes.
+    void showWhereRowsGo();
+    static const QString kNoLogFileText;
+
     const QString& UnnamedLogFile() const { return m_unnamedLogFile; }
     // Set by the LOG reader before it asks for the close; cleared when a LOG
     // file is closed or created.
@@ -122,6 +129,7 @@ private:
     LogHistory m_history;
     QString m_unnamedLogFile;
     bool m_closeLogPending = false;
+    bool m_noFileShown = false;
 };
 
 }  // namespace recording

@@ -86,6 +86,8 @@ void RecordingModule::attachMainWindow(shell::frmTerminal& terminal) {
         std::make_unique<AcquisitionControl>(m_app, terminal, m_dialogs, m_buffer, m_state, m_log,
                                              m_step, m_clock, m_info, m_hardware, m_links);
     setNeighbours(m_neighbours);
+    connect(m_control.get(), &AcquisitionControl::activeChanged, &m_logFiles,
+            &LogFileCommands::showWhereRowsGo);
     // The number of rows after which the intake stops the acquisition; -1 or
     // text that is no number: no limit.
     connect(terminal.numDataPoints, &QLineEdit::textChanged, this, [this](const QString& text) {

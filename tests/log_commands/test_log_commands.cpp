@@ -14,6 +14,7 @@
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
 #include "shell/app_context.h"
+#include "shell/codepage.h"
 #include "shell/frm_terminal.h"
 #include "shell/shell_windows.h"
 #include "shell/status_panel_bar.h"
@@ -585,6 +586,56 @@ TEST_F(LogCommandsTest, RowsWaitingForAFullDiskGoAlongWithSaveAs) {
     EXPECT_EQ(counters(target), (QList<int>{1, 2, 3, 4}));
     commands.mnuCloseLog_Click();
     EXPECT_TRUE(readFile(target).endsWith("[Script End]\r\n\r\n"));
+}
+
+// ---------------------------------------------------------------------------
+// A recording that goes on across LOG files
+
+// A LOG file closed while the measurement runs (a script's "Close LOG File",
+// the Close command) leaves the rows going to no file: the caption and the
+// status bar say so until a new LOG file takes them or the measurement stops.
+// The new file begins with the running measurement's start.
+TEST_F(LogCommandsTest, RowsGoingToNoFileAreShownAndANewFileTakesTheMeasurementsStart) {
+    const QString first = path("first.txt");
+    const QString second = path("second.txt");
+    shell::StatusPanel* notice = main().sbrStatus->panel(QStringLiteral("NoLogFile"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+    auto measurement = [&](bool active) {
+        acquisition.active = active;
+        commands.showWhereRowsGo();
+    };
+    const QString noFile = QStringLiteral("Orvane - No LOG file: rows are not written");
+
+    commands.makeNewLOGFile(first);
+    acquisition.startTime = QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5));
+    measurement(true);
+    writeRow();
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Orvane - ") + first);
+    EXPECT_TRUE(notice->isHidden());
+
+    commands.mnuCloseLog_Click();
+    EXPECT_EQ(main().windowTitle(), noFile);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("No LOG file: rows are not written"));
+    EXPECT_FALSE(notice->toolTip().isEmpty());
+
+    commands.makeNewLOGFile(second);
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Orvane - ") + second);
+    EXPECT_TRUE(notice->isHidden());
+    const QList<QByteArray> lines = linesOf(second);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], shell::toCp1252(startLine(acquisition.startTime)));
+
+    commands.mnuCloseLog_Click();
+    EXPECT_EQ(main().windowTitle(), noFile);
+    measurement(false);
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Orvane"));
+    EXPECT_TRUE(notice->isHidden());
+    measurement(true);
+    EXPECT_EQ(main().windowTitle(), noFile);
+    EXPECT_FALSE(notice->isHidden());
+    measurement(false);
 }
 
 TEST_F(LogCommandsTest, HistoryMenuFollowsTheList) {
