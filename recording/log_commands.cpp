@@ -8,6 +8,7 @@
 
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
+#include "recording/comments_journal.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
 #include "shell/app_context.h"
@@ -145,6 +146,7 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
         return;
     }
     UpdateLogHistory(path, false);
+    beginJournal();
     setCaption(path);
     showWhereRowsGo();
     showOpenLogState();
@@ -201,11 +203,24 @@ void LogFileCommands::mnuCloseLog_Click() {
         }
     }
     log.close();
+    // Its trailer holds the comments now, or the file is gone.
+    endJournal();
     if (ending == Ending::Discard) {
         UpdateLogHistory(path, true);
         if (QFileInfo::exists(path)) QFile::remove(path);
     }
     resetAfterClose();
+}
+
+void LogFileCommands::beginJournal() {
+    if (!m_journal) return;
+    const LogWriter& log = m_rows.log();
+    m_journal->begin(commentsJournalPath(m_rows.autosaveFilePath()), log.LogFileName(),
+                     log.LogCreatedDate(), log.LogCreatedTime());
+}
+
+void LogFileCommands::endJournal() {
+    if (m_journal) m_journal->end();
 }
 
 void LogFileCommands::closeError(const QString& description) {
@@ -287,6 +302,13 @@ LogFileCommands::SaveResult LogFileCommands::SaveLogAs(bool closing, QString* er
     }
     UpdateLogHistory(target, false);
     log.setLogFileName(target);
+    // The comments belong to the new file now: in its trailer, or in the
+    // journal until it gets one.
+    if (endsHere) {
+        endJournal();
+    } else {
+        beginJournal();
+    }
     setCaption(target);
     showWhereRowsGo();
     return result;

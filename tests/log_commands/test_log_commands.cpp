@@ -10,6 +10,8 @@
 #include <ostream>
 
 #include "platform/dialogs.h"
+#include "recording/comments_journal.h"
+#include "recording/comments_table.h"
 #include "recording/log_commands.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
@@ -636,6 +638,51 @@ TEST_F(LogCommandsTest, RowsGoingToNoFileAreShownAndANewFileTakesTheMeasurements
     EXPECT_EQ(main().windowTitle(), noFile);
     EXPECT_FALSE(notice->isHidden());
     measurement(false);
+}
+
+// The comments of the open LOG file are on disk beside the autosave copy as
+// soon as they change, at the cost of a line each: a burst of 1,000 comments
+// on a LOG file with many rows neither copies nor touches it. The journal
+// follows the file to its new name and goes once its trailer holds them.
+TEST_F(LogCommandsTest, CommentsAreKeptBesideTheAutosaveCopyUntilTheTrailerHoldsThem) {
+    CommentsTable table;
+    CommentsJournal journal(table);
+    table.setObserver(&journal);
+    commands.setCommentsJournal(&journal);
+    const QString journalPath = commentsJournalPath(rows.autosaveFilePath());
+    const QString first = path("run.txt");
+    commands.makeNewLOGFile(first);
+    for (int i = 0; i < 3000; ++i) writeRow();
+    const QByteArray logBefore = readFile(first);
+    ASSERT_GT(logBefore.size(), 3000 * 30);
+
+    for (int i = 1; i <= CommentsTable::kMaxComments; ++i) {
+        table.addComment(QString::number(i), QStringLiteral("note %1").arg(i),
+                         CommentsTable::kWhite);
+    }
+    EXPECT_EQ(readFile(first), logBefore);
+    EXPECT_FALSE(QFileInfo::exists(rows.autosaveFilePath())) << "the LOG file was not copied";
+    EXPECT_LT(QFileInfo(journalPath).size(), 40 * CommentsTable::kMaxComments + 1000);
+    JournalContent kept = readCommentsJournal(readFile(journalPath));
+    EXPECT_EQ(kept.logPath, first);
+    EXPECT_EQ(kept.createdDate, log.LogCreatedDate());
+    EXPECT_EQ(kept.createdTime, log.LogCreatedTime());
+    ASSERT_EQ(kept.comments.size(), 1000u);
+    EXPECT_EQ(kept.comments[999][1], QStringLiteral("note 1000"));
+
+    const QString second = path("moved.txt");
+    dialogs.answerFile(second);
+    commands.mnuSaveAs_Click();
+    ASSERT_TRUE(commands.logFileOpen());
+    table.setComment(1, CommentsTable::kTextField, QStringLiteral("edited"));
+    kept = readCommentsJournal(readFile(journalPath));
+    EXPECT_EQ(kept.logPath, second);
+    ASSERT_EQ(kept.comments.size(), 1000u);
+    EXPECT_EQ(kept.comments[0][1], QStringLiteral("edited"));
+
+    commands.mnuCloseLog_Click();
+    EXPECT_FALSE(QFileInfo::exists(journalPath)) << "the trailer holds the comments now";
+    table.setObserver(nullptr);
 }
 
 TEST_F(LogCommandsTest, HistoryMenuFollowsTheList) {
