@@ -369,8 +369,6 @@ void LogFileCommands::setCaption(const QString& path) {
     main->setWindowTitle(path.isEmpty() ? title : title + QStringLiteral(" - ") + path);
 }
 
-const QString LogFileCommands::kNoLogFileText = QStringLiteral("No LOG file: rows are not written");
-
 void LogFileCommands::showWhereRowsGo() {
     const LogWriter& log = m_rows.log();
     const bool noFile = m_rows.acquisition().active && !log.isOpen();
@@ -379,15 +377,16 @@ void LogFileCommands::showWhereRowsGo() {
     shell::frmTerminal* main = mainWindow();
     if (!main) return;
     if (noFile) {
-        main->setWindowTitle(platform::Dialogs::programTitle() + QStringLiteral(" - ") +
-                             kNoLogFileText);
+        main->setWindowTitle(platform::Dialogs::programTitle() +
+                             QStringLiteral(" - No LOG file open: rows go to no file"));
     } else if (wasShown) {
         setCaption(log.isOpen() ? log.LogFileName() : QString());
     }
     if (shell::StatusPanel* panel = main->sbrStatus->panel(QStringLiteral("NoLogFile"))) {
-        panel->setText(kNoLogFileText);
+        // Short: the status bar also holds the state, the script and the counts.
+        panel->setText(QStringLiteral("Rows go to no file"));
         panel->setToolTip(QStringLiteral(
-            "The rows are acquired and charted but written to no file.\n"
+            "No LOG file is open: the rows are acquired and charted but written to no file.\n"
             "File > New... opens a LOG file for the next rows."));
         panel->setVisible(noFile);
     }

@@ -94,11 +94,10 @@ public:
     void refreshLogHistoryMenu();
 
     // While an acquisition is active with no LOG file open for writing, the
-    // caption and the status bar panel "NoLogFile" say that its rows go to no
-    // file; otherwise the caption names the LOG file again and the panel is
+    // caption ("<title> - No LOG file open: rows go to no file") and the
+    // status bar panel "NoLogFile" say that its rows go to no file; otherwise the caption names the LOG file again and the panel is
     // hidden. Called whenever either changes.
     void showWhereRowsGo();
-    static const QString kNoLogFileText;
 
     const QString& UnnamedLogFile() const { return m_unnamedLogFile; }
     // Set by the LOG reader before it asks for the close; cleared when a LOG

@@ -308,7 +308,7 @@ TEST_F(ProgramWiring, ARecordingWithoutALogFileSaysSoUntilANewOneTakesItsRows) {
     shell::frmTerminal& t = program->terminal();
     shell::StatusPanel* notice = t.sbrStatus->panel(QStringLiteral("NoLogFile"));
     ASSERT_NE(notice, nullptr);
-    const QString noFile = QStringLiteral("Orvane - No LOG file: rows are not written");
+    const QString noFile = QStringLiteral("Orvane - No LOG file open: rows go to no file");
     dialogs.answerFile(QString());
     t.mnuRecord->trigger();
     ASSERT_TRUE(t.mnuStop->isEnabled());

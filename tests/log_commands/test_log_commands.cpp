@@ -607,7 +607,7 @@ TEST_F(LogCommandsTest, RowsGoingToNoFileAreShownAndANewFileTakesTheMeasurements
         acquisition.active = active;
         commands.showWhereRowsGo();
     };
-    const QString noFile = QStringLiteral("Orvane - No LOG file: rows are not written");
+    const QString noFile = QStringLiteral("Orvane - No LOG file open: rows go to no file");
 
     commands.makeNewLOGFile(first);
     acquisition.startTime = QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5));
@@ -619,7 +619,7 @@ TEST_F(LogCommandsTest, RowsGoingToNoFileAreShownAndANewFileTakesTheMeasurements
     commands.mnuCloseLog_Click();
     EXPECT_EQ(main().windowTitle(), noFile);
     EXPECT_FALSE(notice->isHidden());
-    EXPECT_EQ(notice->text(), QStringLiteral("No LOG file: rows are not written"));
+    EXPECT_EQ(notice->text(), QStringLiteral("Rows go to no file"));
     EXPECT_FALSE(notice->toolTip().isEmpty());
 
     commands.makeNewLOGFile(second);
