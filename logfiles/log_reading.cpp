@@ -1,6 +1,7 @@
 #include "logfiles/log_reading.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -414,8 +415,16 @@ void LogReading::finish(bool cancelled) {
             m_host.setMeasurementStart(m_reader->startDate(), m_reader->startTime());
         }
     }
-    // A cancelled reading takes no comments.
-    if (!cancelled) readLogComments(m_sections.comments, m_comments, m_dc);
+    // A cancelled reading takes no comments. A file that was never closed
+    // (the program ended by a crash) has them in the recording's journal.
+    QString journal;
+    if (!cancelled) {
+        readLogComments(m_sections.comments, m_comments, m_dc);
+        if (!m_sections.commentsSection) {
+            journal = readJournalComments(m_journalFolder, m_path, m_createdDate, m_createdTime,
+                                          m_comments, m_dc);
+        }
+    }
     m_host.commentsReplaced();
     m_host.setStatusPanel(kCounts, QStringLiteral("Counts: %1 ").arg(m_dataLines));
     QString note;
@@ -426,6 +435,13 @@ void LogReading::finish(bool cancelled) {
                QStringLiteral(" - read up to data line %1").arg(m_dataLines);
     } else if (m_skippedLines > 0) {
         note = QStringLiteral("%1 unreadable lines skipped in ").arg(m_skippedLines) + m_path;
+    }
+    if (!journal.isEmpty()) {
+        const int n = m_comments.CommentCount();
+        const QString taken =
+            QStringLiteral("LOG file not closed: its comments (%1) taken from %2").arg(n).arg(journal);
+        qInfo().noquote() << "logfiles:" << taken;
+        note = note.isEmpty() ? taken : note + QStringLiteral("; ") + taken;
     }
     if (!note.isEmpty()) {
         m_host.setStatusPanel(kStatus, note);

@@ -101,6 +101,10 @@ public:
     void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
     // The window the file is read through.
     void setWindowBytes(qsizetype bytes) { m_windowBytes = bytes; }
+    // Where the recording keeps the comments of a LOG file until its trailer
+    // holds them (beside the autosave copy): a file without a trailer takes
+    // its comments from there. Empty: nowhere.
+    void setCommentsJournalFolder(const QString& folder) { m_journalFolder = folder; }
 
     // The longest stretch of reading between two looks at the window.
     static constexpr int kSliceMs = 40;
@@ -156,6 +160,7 @@ private:
     qint64 m_lines = 0;
     qint64 m_maxFileBytes = kMaxFileBytes;
     qsizetype m_windowBytes = LogWindow::kDefaultBytes;
+    QString m_journalFolder;
     std::unique_ptr<LogDataReader> m_reader;
     QTimer m_sliceTimer;
     int m_sliceLines = 0;

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include <QFile>
+
 #include "logfiles/log_text.h"
+#include "recording/comments_journal.h"
 #include "recording/comments_table.h"
 #include "shell/codepage.h"
 
@@ -130,6 +133,7 @@ LogSections findLogSections(LogSource& source, qsizetype windowBytes) {
     }
     const Places& settings = places[kSettings];
     sections.settingsApplicable = settings.complete() && settings.end - settings.start >= 101;
+    sections.commentsSection = places[kComments].complete();
     return sections;
 }
 
@@ -177,6 +181,30 @@ int readLogComments(const QByteArray& body, recording::CommentsTable& table,
     table.setCommentCount(n);
     table.setCurrentComment(n);
     return n;
+}
+
+QString readJournalComments(const QString& journalFolder, const QString& logPath,
+                            const QString& createdDate, const QString& createdTime,
+                            recording::CommentsTable& table, const shell::DecimalChars& dc) {
+    const QString path =
+        recording::findCommentsJournal(journalFolder, logPath, createdDate, createdTime);
+    if (path.isEmpty()) return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    const recording::JournalContent journal = recording::readCommentsJournal(file.readAll());
+    if (!journal.valid) return QString();
+    table.clear();
+    int n = 0;
+    for (const auto& comment : journal.comments) {
+        ++n;
+        table.setComment(n, recording::CommentsTable::kTimeField,
+                         shell::normalizeDecimal(comment[0], dc));
+        table.setComment(n, recording::CommentsTable::kTextField, comment[1]);
+        table.setComment(n, recording::CommentsTable::kColourField, comment[2]);
+    }
+    table.setCommentCount(n);
+    table.setCurrentComment(n);
+    return path;
 }
 
 }  // namespace logfiles

@@ -28,6 +28,9 @@ struct LogSections {
     // "[Settings End]" lies at least 101 characters behind "[Settings]": the
     // settings can be applied.
     bool settingsApplicable = false;
+    // The file holds its "[Comments]" and "[Comments End]" lines: it was
+    // closed with its trailer (a file left by a crash has none).
+    bool commentsSection = false;
 
     // The conditions under which a section is handed on: advanced data and
     // settings longer than 10 characters, a script whose text after its first
@@ -55,6 +58,17 @@ qint64 sectionLines(const QByteArray& body);
 // Afterwards `CommentCount` and `CurrentComment` are the number read.
 int readLogComments(const QByteArray& body, recording::CommentsTable& table,
                     const shell::DecimalChars& dc);
+
+// A LOG file left without its trailer (the program ended by a crash) has its
+// comments in the journal that the recording kept beside the autosave copy
+// (recording/comments_journal.h). Looks in `journalFolder` for the journal of
+// the LOG file `logPath` with the creation line's `createdDate` and
+// `createdTime`, and reads its comments into the table, replacing what it
+// held, the last one current. Returns the journal's path, "" when there is
+// none (the table is left alone then).
+QString readJournalComments(const QString& journalFolder, const QString& logPath,
+                            const QString& createdDate, const QString& createdTime,
+                            recording::CommentsTable& table, const shell::DecimalChars& dc);
 
 // The owners of the other sections. Each takes the section's bytes (Windows-1252,
 // lines ended by CR LF) as it would take the content of its own file, but the

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "advanced/advanced_data.h"
@@ -41,7 +42,10 @@ LogFilesModule::LogFilesModule(shell::AppContext& app, platform::Dialogs& dialog
                                                          charts.context().tables, *m_exportCharts},
                                            m_reports)),
       m_reportCharts(std::make_unique<ChartReportPages>(charts, chartPrinting)),
-      m_printing(std::make_unique<ReportPrinting>(dialogs, m_reports, m_reportCharts.get())) {}
+      m_printing(std::make_unique<ReportPrinting>(dialogs, m_reports, m_reportCharts.get())) {
+    m_reading->setCommentsJournalFolder(
+        QFileInfo(recording.rowStep().autosaveFilePath()).absolutePath());
+}
 
 LogFilesModule::~LogFilesModule() {
     // The reading goes before the window and the charts it drives.

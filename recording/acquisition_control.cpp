@@ -173,6 +173,7 @@ void AcquisitionControl::setAcquiringControls() {
     }
     setPauseMark(false);
     m_state.active = true;
+    emit activeChanged(true);
 }
 
 void AcquisitionControl::setStoppedControls() {
@@ -187,6 +188,7 @@ void AcquisitionControl::setStoppedControls() {
         if (QAction* b = t.toolButton(QLatin1String(key))) b->setEnabled(enabled);
     }
     m_state.active = false;
+    emit activeChanged(false);
 }
 
 void AcquisitionControl::setPanel(const QString& key, const QString& text) {

@@ -189,6 +189,10 @@ public:
     // The new request of a rate change is waiting for its moment.
     bool rateChangePending() const { return m_rateChangeTimer.isActive(); }
 
+signals:
+    // An acquisition began (Record, Play) or ended (Stop).
+    void activeChanged(bool active);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

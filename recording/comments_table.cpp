@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "recording/comments_journal.h"
+
 namespace recording {
 
 // ---- CommentSource: reading the texts, for sources that keep no numbers ----------
@@ -35,6 +37,12 @@ QString CommentsTable::Comments(int j, int field) const {
 
 bool CommentsTable::setComment(int j, int field, const QString& text) {
     if (!validIndex(j, field)) return false;
+    storeField(j, field, text);
+    if (m_observer) m_observer->commentStored(j);
+    return true;
+}
+
+void CommentsTable::storeField(int j, int field, const QString& text) {
     Entry& e = m_comments[j];
     e.texts[field] = sanitized(text);
     if (field == kTimeField) {
@@ -45,7 +53,6 @@ bool CommentsTable::setComment(int j, int field, const QString& text) {
         e.numbers.colour = commentColourValue(e.texts[field], m_dc);
     }
     changed();
-    return true;
 }
 
 std::optional<double> CommentsTable::commentMinutes(int j, const shell::DecimalChars& dc) const {
@@ -70,6 +77,7 @@ void CommentsTable::setCommentCount(int n) {
     m_count = std::clamp(n, 0, kMaxComments);
     if (m_current > m_count) m_current = m_count;
     changed();
+    if (m_observer) m_observer->commentCountSet(m_count);
 }
 
 int CommentsTable::addComment(const QString& timeText, const QString& text,
@@ -77,9 +85,10 @@ int CommentsTable::addComment(const QString& timeText, const QString& text,
     if (isFull()) return 0;
     const int n = ++m_count;
     m_current = n;
-    setComment(n, kTimeField, timeText);
-    setComment(n, kTextField, text);
-    setComment(n, kColourField, n == 1 ? firstColour : m_comments[n - 1].texts[kColourField]);
+    storeField(n, kTimeField, timeText);
+    storeField(n, kTextField, text);
+    storeField(n, kColourField, n == 1 ? firstColour : m_comments[n - 1].texts[kColourField]);
+    if (m_observer) m_observer->commentStored(n);
     return n;
 }
 
@@ -87,14 +96,17 @@ bool CommentsTable::deleteCurrent() {
     if (m_count == 0 || m_current < 1) return false;
     changed();
     if (m_current >= m_count) {
+        const int removed = m_count;
         m_comments[m_count] = {};
         --m_count;
         m_current = m_count;
+        if (m_observer) m_observer->commentRemoved(removed);
         return true;
     }
     for (int k = m_current; k < m_count; ++k) m_comments[k] = m_comments[k + 1];
     m_comments[m_count] = {};
     --m_count;
+    if (m_observer) m_observer->commentRemoved(m_current);
     return true;
 }
 
@@ -103,6 +115,7 @@ void CommentsTable::clear() {
     m_count = 0;
     m_current = 0;
     changed();
+    if (m_observer) m_observer->commentsCleared();
 }
 
 double CommentsTable::timeMinutes(int j, const shell::DecimalChars& dc) const {

@@ -9,6 +9,8 @@
 
 namespace recording {
 
+class CommentsObserver;
+
 // Comments made elsewhere come in through the sink that the remote-control
 // port declares.
 using CommentSink = comm::CommentSink;
@@ -71,6 +73,10 @@ public:
     // Empties the table (closing the LOG file, making a new one).
     void clear();
 
+    // Who hears of every change of the comments (not of the current number);
+    // null: nobody. It must outlive the table or be taken off first.
+    void setObserver(CommentsObserver* observer) { m_observer = observer; }
+
     // The comment's time in minutes (field 0 read with the locale's number
     // conversion; 0 when it is no number).
     double timeMinutes(int j, const shell::DecimalChars& dc) const;
@@ -103,6 +109,8 @@ private:
         return dc.decimal == m_dc.decimal && dc.other == m_dc.other;
     }
     void changed() { ++m_revision; }
+    // Stores a field's text and what is read of it, telling nobody.
+    void storeField(int j, int field, const QString& text);
 
     shell::DecimalChars m_dc;
     // Slot 0 unused, so that comment numbers index the table directly.
@@ -110,6 +118,7 @@ private:
     int m_count = 0;
     int m_current = 0;
     quint64 m_revision = 0;
+    CommentsObserver* m_observer = nullptr;
 };
 
 }  // namespace recording

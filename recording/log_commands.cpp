@@ -8,6 +8,7 @@
 
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
+#include "recording/comments_journal.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
 #include "shell/app_context.h"
@@ -138,13 +139,16 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
     if (!m_rows.log().makeNewLOGFile(path, m_rows.installedUnits(), m_rows.buffer(),
                                      m_rows.acquisition())) {
         m_closeLogPending = false;
+        showWhereRowsGo();
         m_dialogs.message(mainWindow(),
                           {QStringLiteral("File error !"), QString(), platform::MessageButtons::Ok,
                            platform::MessageIcon::None});
         return;
     }
     UpdateLogHistory(path, false);
+    beginJournal();
     setCaption(path);
+    showWhereRowsGo();
     showOpenLogState();
     resetCharts();
     m_closeLogPending = false;
@@ -199,11 +203,24 @@ void LogFileCommands::mnuCloseLog_Click() {
         }
     }
     log.close();
+    // Its trailer holds the comments now, or the file is gone.
+    endJournal();
     if (ending == Ending::Discard) {
         UpdateLogHistory(path, true);
         if (QFileInfo::exists(path)) QFile::remove(path);
     }
     resetAfterClose();
+}
+
+void LogFileCommands::beginJournal() {
+    if (!m_journal) return;
+    const LogWriter& log = m_rows.log();
+    m_journal->begin(commentsJournalPath(m_rows.autosaveFilePath()), log.LogFileName(),
+                     log.LogCreatedDate(), log.LogCreatedTime());
+}
+
+void LogFileCommands::endJournal() {
+    if (m_journal) m_journal->end();
 }
 
 void LogFileCommands::closeError(const QString& description) {
@@ -222,6 +239,7 @@ void LogFileCommands::resetAfterClose() {
         setEnabled(main->toolButton(QStringLiteral("Play")), false);
     }
     setCaption(QString());
+    showWhereRowsGo();
     resetComments();
     setStatusCounts(QString());
     DataBuffer& buffer = m_rows.buffer();
@@ -284,7 +302,15 @@ LogFileCommands::SaveResult LogFileCommands::SaveLogAs(bool closing, QString* er
     }
     UpdateLogHistory(target, false);
     log.setLogFileName(target);
+    // The comments belong to the new file now: in its trailer, or in the
+    // journal until it gets one.
+    if (endsHere) {
+        endJournal();
+    } else {
+        beginJournal();
+    }
     setCaption(target);
+    showWhereRowsGo();
     return result;
 }
 
@@ -343,6 +369,29 @@ void LogFileCommands::setCaption(const QString& path) {
     if (!main) return;
     const QString title = platform::Dialogs::programTitle();
     main->setWindowTitle(path.isEmpty() ? title : title + QStringLiteral(" - ") + path);
+}
+
+void LogFileCommands::showWhereRowsGo() {
+    const LogWriter& log = m_rows.log();
+    const bool noFile = m_rows.acquisition().active && !log.isOpen();
+    const bool wasShown = m_noFileShown;
+    m_noFileShown = noFile;
+    shell::frmTerminal* main = mainWindow();
+    if (!main) return;
+    if (noFile) {
+        main->setWindowTitle(platform::Dialogs::programTitle() +
+                             QStringLiteral(" - No LOG file open: rows go to no file"));
+    } else if (wasShown) {
+        setCaption(log.isOpen() ? log.LogFileName() : QString());
+    }
+    if (shell::StatusPanel* panel = main->sbrStatus->panel(QStringLiteral("NoLogFile"))) {
+        // Short: the status bar also holds the state, the script and the counts.
+        panel->setText(QStringLiteral("Rows go to no file"));
+        panel->setToolTip(QStringLiteral(
+            "No LOG file is open: the rows are acquired and charted but written to no file.\n"
+            "File > New... opens a LOG file for the next rows."));
+        panel->setVisible(noFile);
+    }
 }
 
 void LogFileCommands::setStatusCounts(const QString& text) {

@@ -21,6 +21,7 @@ class frmTerminal;
 
 namespace recording {
 
+class CommentsJournal;
 class RowStep;
 
 // The comments of the open LOG file, as the LOG file commands need them.
@@ -62,6 +63,9 @@ public:
     // The server information whose unit count a read-back LOG file holds; a
     // new LOG file gives it back to the server.
     void setServerInfo(comm::ServerInfo* info) { m_info = info; }
+    // The journal that keeps the comments of the open LOG file on disk
+    // (beside the autosave copy) until its trailer holds them; null: none.
+    void setCommentsJournal(CommentsJournal* journal) { m_journal = journal; }
 
     // shell::LogFileService
     bool logFileOpen() const override;
@@ -91,6 +95,12 @@ public:
     // empty entry; later keys are left out.
     void refreshLogHistoryMenu(bool toFirstGap = false);
 
+    // While an acquisition is active with no LOG file open for writing, the
+    // caption ("<title> - No LOG file open: rows go to no file") and the
+    // status bar panel "NoLogFile" say that its rows go to no file; otherwise the caption names the LOG file again and the panel is
+    // hidden. Called whenever either changes.
+    void showWhereRowsGo();
+
     const QString& UnnamedLogFile() const { return m_unnamedLogFile; }
     // Set by the LOG reader before it asks for the close; cleared when a LOG
     // file is closed or created.
@@ -113,17 +123,23 @@ private:
     void setStatusCounts(const QString& text);
     void resetCharts();
     void closeError(const QString& description);
+    // The journal follows the LOG file open for writing now (its path and
+    // creation line), with the comments as they are.
+    void beginJournal();
+    void endJournal();
 
     shell::AppContext& m_ctx;
     RowStep& m_rows;
     platform::Dialogs& m_dialogs;
     LogComments* m_comments;
     comm::ServerInfo* m_info = nullptr;
+    CommentsJournal* m_journal = nullptr;
     QString m_dataFolder;
     QPointer<shell::frmTerminal> m_main;
     LogHistory m_history;
     QString m_unnamedLogFile;
     bool m_closeLogPending = false;
+    bool m_noFileShown = false;
 };
 
 }  // namespace recording

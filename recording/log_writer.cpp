@@ -151,9 +151,11 @@ void appendDataLine(QByteArray& line, DataBuffer& buffer, int row, qint32 counts
             const int point = buffer.AdvPoints(k);
             tab();
             cut(buffer.AdvancedTime(k, point), 3);
+            // The values whole, as the channels: a slope of 0.00058 would be
+            // 0 at three decimals.
             for (int s = 1; s <= kMaxSubIndex; ++s) {
                 tab();
-                cut(buffer.RawData(column, s, point), 3);
+                single(buffer.RawData(column, s, point));
             }
         } else {
             static constexpr char kBlank[] = "\t    \t    \t    \t    \t    ";
@@ -218,7 +220,11 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
     QByteArray head;
     appendLine(head, creationLine(now));
     appendLine(head, columnHeader(installedUnits));
-    if (!writeBytes(head)) {
+    // A file begun while a measurement runs (a script's new LOG file) gets
+    // that measurement's start, from which its rows' times count.
+    QByteArray start;
+    if (acquisition.active) appendLine(start, startLine(acquisition.startTime));
+    if (!writeBytes(head + start)) {
         m_file.close();
         return false;
     }

@@ -41,15 +41,16 @@ bool isFloppyPath(const QString& path);
 
 // The value truncated toward zero to `decimals` decimals, as a 32-bit float.
 // The single's binary noise is rounded away first (at seven significant
-// digits), so that a fit value of -4.56 stays -4.56 rather than losing a unit
-// in its last decimal.
+// digits), so that a time of 4.56 stays 4.56 rather than losing a unit in its
+// last decimal.
 float truncatedTo(float value, int decimals);
 
 // Appends the data line of row `row` (without line end) to `line`, in the
-// file's bytes: the counter, the row time, 16 values per unit, one five-field
-// group per advanced-data row and a final TAB. Each pending advanced-data row
-// writes its newest point and is no longer pending afterwards; the others write
-// blank fields.
+// file's bytes: the counter, the row time (truncated to 4 decimals), 16 values
+// per unit, one five-field group per advanced-data row and a final TAB. Each
+// pending advanced-data row writes its newest point (its time truncated to 3
+// decimals, its four values with seven significant digits like the channels)
+// and is no longer pending afterwards; the others write blank fields.
 void appendDataLine(QByteArray& line, DataBuffer& buffer, int row, qint32 counts,
                     int installedUnits, int advCount, const shell::DecimalChars& dc);
 
@@ -90,8 +91,9 @@ public:
     LogWriter& operator=(const LogWriter&) = delete;
 
     // Resets `Counts` and `Rows`, creates (or empties) the file, writes the
-    // creation line and the column header and clears the advanced-data pending
-    // flags. Returns false when the file cannot be created or its head not be
+    // creation line and the column header (and, while an acquisition is
+    // active, the "Start: " line of its `startTime`) and clears the
+    // advanced-data pending flags. Returns false when the file cannot be created or its head not be
     // written; no LOG file is open then. The window-side steps (floppy question,
     // comments, history, caption, menus, charts) belong to the caller.
     bool makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,

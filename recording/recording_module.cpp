@@ -34,11 +34,15 @@ RecordingModule::RecordingModule(shell::AppContext& app, platform::Dialogs& dial
       m_comments(app.state.decimalChars),
       m_logFiles(app, m_step, dialogs, &m_commentsOfLog) {
     m_logFiles.setServerInfo(&info);
+    // The comments of the open LOG file are kept on disk as they change.
+    m_comments.setObserver(&m_journal);
+    m_logFiles.setCommentsJournal(&m_journal);
     setNeighbours({});
     // Rows the LOG file cannot take are told of in the status bar at once,
     // never in a box that would stop the recording; a LOG file closed with
     // rows still waiting leaves them beside the autosave copy.
     m_log.setNoticeHandler([this](const QString& text) { showLogNotice(text); });
+    m_journal.setNoticeHandler([this](const QString& text) { showLogNotice(text); });
     m_log.setRescueFolder(QFileInfo(m_step.autosaveFilePath()).absolutePath());
 }
 
@@ -46,6 +50,8 @@ RecordingModule::~RecordingModule() {
     releaseMainWindow();
     // What the LOG writer says while it closes goes to the program log only.
     m_log.setNoticeHandler(nullptr);
+    m_journal.setNoticeHandler(nullptr);
+    m_comments.setObserver(nullptr);
 }
 
 void RecordingModule::showLogNotice(const QString& text) {
@@ -86,6 +92,8 @@ void RecordingModule::attachMainWindow(shell::frmTerminal& terminal) {
         std::make_unique<AcquisitionControl>(m_app, terminal, m_dialogs, m_buffer, m_state, m_log,
                                              m_step, m_clock, m_info, m_hardware, m_links);
     setNeighbours(m_neighbours);
+    connect(m_control.get(), &AcquisitionControl::activeChanged, &m_logFiles,
+            &LogFileCommands::showWhereRowsGo);
     // The number of rows after which the intake stops the acquisition; -1 or
     // text that is no number: no limit.
     connect(terminal.numDataPoints, &QLineEdit::textChanged, this, [this](const QString& text) {

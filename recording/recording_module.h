@@ -9,6 +9,7 @@
 #include "recording/acquisition_control.h"
 #include "recording/acquisition_state.h"
 #include "recording/comments_bar.h"
+#include "recording/comments_journal.h"
 #include "recording/comments_table.h"
 #include "recording/data_buffer.h"
 #include "recording/data_intake.h"
@@ -93,6 +94,7 @@ public:
     RowStep& rowStep() { return m_step; }
     DataIntake& intake() { return m_intake; }
     CommentsTable& comments() { return m_comments; }
+    CommentsJournal& commentsJournal() { return m_journal; }
     LogFileCommands& logFiles() { return m_logFiles; }
     // Null until the main window is attached.
     CommentsBar* commentsBar() { return m_commentsBar.get(); }
@@ -182,6 +184,7 @@ private:
     RowStep m_step;
     DataIntake m_intake;
     CommentsTable m_comments;
+    CommentsJournal m_journal{m_comments};
     LogFileCommands m_logFiles;
 
     // On the main window, from its attachment to its release.

@@ -160,6 +160,8 @@ void frmTerminal::buildBars() {
     sbrStatus = new StatusPanelBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
     sbrStatus->addPanel(QStringLiteral("Status"), QString(), QString(), 1);
+    // Shown only while a measurement runs with no LOG file open.
+    sbrStatus->addPanel(QStringLiteral("NoLogFile"), QString(), QString())->hide();
     sbrStatus->addPanel(QStringLiteral("ScriptInfo"), QString(), QString(), 1);
     sbrStatus->addPanel(QStringLiteral("show_counts"), QString(), QString(), 0, 90);
     sbrStatus->addPanel(QStringLiteral("ConnectTime"), QString(), QString(), 0, 90);

@@ -23,6 +23,23 @@ void StatusPanel::showNotice(const QString& notice, int ms) {
     m_noticeTimer.start(ms);
 }
 
+void StatusPanel::setLeastWidth(int pixels) {
+    m_leastWidth = pixels;
+    updateGeometry();
+}
+
+QSize StatusPanel::minimumSizeHint() const {
+    QSize size = QLabel::minimumSizeHint();
+    size.setWidth(qMax(size.width(), m_leastWidth));
+    return size;
+}
+
+QSize StatusPanel::sizeHint() const {
+    QSize size = QLabel::sizeHint();
+    size.setWidth(qMax(size.width(), m_leastWidth));
+    return size;
+}
+
 void StatusPanel::setPicture(const QIcon& icon) {
     const int side = qMax(16, fontMetrics().height());
     setPixmap(icon.pixmap(side, side));
@@ -47,7 +64,7 @@ StatusPanel* StatusPanelBar::addPanel(const QString& key, const QString& text,
     p->setObjectName(key);
     p->setText(text);
     p->setToolTip(toolTip);
-    if (minimumWidth > 0) p->setMinimumWidth(minimumWidth);
+    if (minimumWidth > 0) p->setLeastWidth(minimumWidth);
     addPermanentWidget(p, stretch);
     connect(p, &StatusPanel::clicked, this, &StatusPanelBar::panelClick);
     connect(p, &StatusPanel::doubleClicked, this, &StatusPanelBar::panelDblClick);

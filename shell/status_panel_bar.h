@@ -17,6 +17,11 @@ public:
     StatusPanel(QString key, QWidget* parent = nullptr);
     const QString& key() const { return m_key; }
     void setPicture(const QIcon& icon);
+    // At least this wide, and never narrower than its text: a bar with less
+    // room than its panels want squeezes the others, not this one's text.
+    void setLeastWidth(int pixels);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
     // A notice shown for `ms` milliseconds; the text the panel showed before
     // comes back afterwards, unless another text has replaced the notice.
     void showNotice(const QString& text, int ms);
@@ -31,6 +36,7 @@ protected:
 
 private:
     QString m_key;
+    int m_leastWidth = 0;
     QString m_notice;
     QString m_beforeNotice;
     QTimer m_noticeTimer;

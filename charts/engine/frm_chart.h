@@ -114,6 +114,9 @@ public:
     // draws with: palette numbers by their control pen, a colour value by a
     // control pen that the chart's palette numbers leave free.
     void applyPenColors();
+    // Hands every pen to the chart control again: rows 1..`Rows` of the pens
+    // fed by device data, points 1..`AdvPoints` of those fed by an
+    // advanced-data row; a chart with neither shows nothing.
     void redraw_all() override;
 
     // ---- sources and values ----

@@ -164,7 +164,8 @@ void frmChart::redraw_all() {
         chart.setChn_Select(channel);
         chart.setAction(RtChart_DisablePaint);
         chart.setAction(RtChart_Rescale);
-        if (rows > 0) chart.setChnDspAction(RtChart_ChnErase);
+        // Also with no rows: a chart whose rows are gone shows nothing.
+        chart.setChnDspAction(RtChart_ChnErase);
         chart.setAction(RtChart_EnablePaint);
     }
 
@@ -184,10 +185,12 @@ void frmChart::redraw_all() {
         if (points > 0) chart.ChartData(p + 1, points, m_pens.PenY[p], 1, m_pens.PenX[p], 1);
     };
 
+    // Rows 1..Rows: row 0 holds no measured value, so drawing it would put a
+    // point at time 0 and join the first row to it.
     if (xyMode()) {
         for (int p = 1; p < kPens; ++p) {
             if (drawn(p) && advRow(p) == 0) {
-                chart.ChartData(p + 1, rows + 1, m_pens.PenY[p], 0, m_pens.PenY[0], 0);
+                chart.ChartData(p + 1, rows, m_pens.PenY[p], 1, m_pens.PenY[0], 1);
             }
         }
     } else {
@@ -200,7 +203,7 @@ void frmChart::redraw_all() {
         }
         for (int p = 0; p < kPens; ++p) {
             if (drawn(p) && advRow(p) == 0) {
-                chart.ChartData(p + 1, rows + 1, m_pens.PenY[p], 0, time, 0);
+                chart.ChartData(p + 1, rows, m_pens.PenY[p], 1, time, 1);
             }
         }
         if (drawn(0)) {

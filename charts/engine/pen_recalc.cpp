@@ -61,10 +61,11 @@ int recalcPen(PenBuffers& pens, int ChartNr, int p, const ChartTables& tables,
     const int last = advancedPrimary ? buffer.AdvPoints(plan.primaryRow) : buffer.Rows();
     float* out = pens.PenY[p].writable(last);
 
+    // Samples 1..last: index 0 holds no measured value and keeps its entry.
     if (plan.kind == RecalcCase::Device || plan.kind == RecalcCase::Advanced) {
-        for (int i = 0; i <= last; ++i)
+        for (int i = 1; i <= last; ++i)
             out[i] = Xform(primary[i], ChartNr, p, 0.0f, i, tables, env);
-        return last + 1;
+        return last;
     }
 
     if (!sourceInRange(tables, ChartNr, p, true, installedUnits)) return 0;
@@ -72,10 +73,10 @@ int recalcPen(PenBuffers& pens, int ChartNr, int p, const ChartTables& tables,
     if (!secondary) return 0;
 
     if (plan.kind == RecalcCase::DeviceDevice) {
-        for (int i = 0; i <= last; ++i) {
+        for (int i = 1; i <= last; ++i) {
             out[i] = Xform(primary[i], ChartNr, p, secondary[i], i, tables, env);
         }
-        return last + 1;
+        return last;
     }
 
     // Different time bases: pair each primary sample with a secondary one by
@@ -93,7 +94,7 @@ int recalcPen(PenBuffers& pens, int ChartNr, int p, const ChartTables& tables,
     TimeCursor cursor(plan.kind == RecalcCase::AdvancedAdvanced ? TimePairing::NextOrEqual
                                                                 : TimePairing::Previous);
     int written = 0;
-    for (int i = 0; i <= last; ++i) {
+    for (int i = 1; i <= last; ++i) {
         const float T = primaryTime(i);
         const int j = deviceSecondary ? cursor.pair(T, deviceTimes, secondaryLast)
                                       : cursor.pair(T, advancedTimes, secondaryLast);

@@ -77,10 +77,10 @@ struct RecalcPlan {
 RecalcPlan recalcPlan(const ChartTables& tables, int ChartNr, int p);
 
 // Rebuilds `PenY`(p) of chart ChartNr from the data buffer: every sample of
-// the primary source (rows 0..`Rows`, or points 0..`AdvPoints`(k)) goes through
+// the primary source (rows 1..`Rows`, or points 1..`AdvPoints`(k)) goes through
 // the pen transform with its secondary value, paired by time when the two
-// sources have different time bases. Entries above that range and `PenX` keep
-// their values; a sample without a secondary partner keeps its entry. A pen
+// sources have different time bases. Entry 0 (which stands for no measured
+// sample), entries above that range and `PenX` keep their values; a sample without a secondary partner keeps its entry. A pen
 // whose source addresses (`ChnPointers`, which the caller keeps up to date) or
 // source settings name no existing source is left as it is. Returns the number
 // of entries written. O(primary + secondary samples).

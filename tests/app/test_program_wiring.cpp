@@ -60,6 +60,7 @@
 #include "recording/row_time.h"
 #include "scripts/editor/frm_timing.h"
 #include "shell/app_context.h"
+#include "shell/codepage.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
 #include "shell/shell_windows.h"
@@ -303,6 +304,41 @@ TEST_F(ProgramWiring, ALogFileThatCannotBeWrittenIsToldOfInTheStatusBarAndLosesN
     EXPECT_TRUE(lines[2].startsWith("3\t"));
     EXPECT_TRUE(lines[3].startsWith("4\t"));
     EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join(" | ").toStdString();
+}
+
+// A recording with no LOG file open (its New dialog cancelled) says in the
+// title and the status bar that its rows go to no file; a LOG file made while
+// it runs (as a script's "New LOG File") takes the next rows after the
+// measurement's start line.
+TEST_F(ProgramWiring, ARecordingWithoutALogFileSaysSoUntilANewOneTakesItsRows) {
+    shell::frmTerminal& t = program->terminal();
+    shell::StatusPanel* notice = t.sbrStatus->panel(QStringLiteral("NoLogFile"));
+    ASSERT_NE(notice, nullptr);
+    const QString noFile = QStringLiteral("Orvane - No LOG file open: rows go to no file");
+    dialogs.answerFile(QString());
+    t.mnuRecord->trigger();
+    ASSERT_TRUE(t.mnuStop->isEnabled());
+    EXPECT_EQ(t.windowTitle(), noFile);
+    EXPECT_FALSE(notice->isHidden());
+
+    const QString path = folder.filePath(QStringLiteral("next.txt"));
+    program->recording().logFiles().makeNewLOGFile(path);
+    EXPECT_EQ(t.windowTitle(), QStringLiteral("Orvane - ") + path);
+    EXPECT_TRUE(notice->isHidden());
+    program->comm().serverInfo().InstalledUnits = 1;
+    const recording::AcquisitionState& state = program->recording().acquisitionState();
+    row(state.startTimeCounter / double(recording::kFixedScale) + 60.0);
+    QList<QByteArray> lines = testsupport::fileContents(path).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[2], shell::toCp1252(recording::startLine(state.startTime)) + '\r');
+    EXPECT_TRUE(lines[3].startsWith("1\t1\t")) << lines[3].toStdString();
+
+    program->recording().logFiles().mnuCloseLog_Click();
+    EXPECT_EQ(t.windowTitle(), noFile);
+    EXPECT_FALSE(notice->isHidden());
+    t.mnuStop->trigger();
+    EXPECT_EQ(t.windowTitle(), QStringLiteral("Orvane"));
+    EXPECT_TRUE(notice->isHidden());
 }
 
 TEST_F(ProgramWiring, ARemoteClientStartsCommentsAndStopsTheRecording) {

@@ -228,6 +228,13 @@ TEST_P(MainProgramTexts, EveryWindowShowsItsTextsWhole) {
     t.TV1->expandAll();
     EXPECT_WHOLE(&t);
 
+    // A recording whose rows go to no file says so in the status bar.
+    dialogs.answerFile(QString());
+    t.mnuRecord->trigger();
+    EXPECT_FALSE(t.sbrStatus->panel(QStringLiteral("NoLogFile"))->isHidden());
+    EXPECT_WHOLE(&t);
+    t.mnuStop->trigger();
+
     // A chart of named pens and what hangs on it. Its legend is one line;
     // names of a usual length fit a new chart window.
     const char* const pens[] = {"Glc 1", "Lac 2", "Temp", "Ref"};

@@ -590,9 +590,10 @@ TEST_F(ChartProps, ANewPenTakesTheUnitAndChannelItsBoxesShow) {
     EXPECT_EQ(S(1, 2, slot::kAdvRow), 0.0f);
 
     chart->redraw_all();
+    // Rows 1..5: row 0 holds no measured value.
     const charts::RtChartBuffer* curve = chart->rtChart()->channelBuffer(3);
-    ASSERT_EQ(curve->size(), static_cast<int>(values.size()));
-    for (int i = 0; i < curve->size(); ++i) EXPECT_EQ(curve->y(i), values[std::size_t(i)]) << i;
+    ASSERT_EQ(curve->size(), static_cast<int>(values.size()) - 1);
+    for (int i = 0; i < curve->size(); ++i) EXPECT_EQ(curve->y(i), values[std::size_t(i + 1)]) << i;
 
     // Switched on without any pick: the first unit and the channel shown.
     form = openProps(chart, 3);

@@ -41,13 +41,13 @@ TEST_F(ChartRecalcWindow, RecalcFollowsChangedSourcesAndRedraws) {
     drawPen(1, 0, 1, 1);
     chart->recalc(0);  // the addresses are worked out by the call itself
     EXPECT_EQ(chart->PenY(0)[9], 18.0f);
-    EXPECT_EQ(points(chart, 1), 10);
+    EXPECT_EQ(points(chart, 1), 9) << "rows 1..9";
 
     tables.setPenSettings(1, 0, slot::kChannel, 2);
     chart->recalc(0);
     EXPECT_EQ(chart->PenY(0)[9], 45.0f);
     EXPECT_EQ(chart->ChnPointers()[4], 2);
-    EXPECT_EQ(channel(chart, 1).y(9), 45.0f) << "the chart shows the new history";
+    EXPECT_EQ(channel(chart, 1).y(8), 45.0f) << "the chart shows the new history";
 }
 
 TEST_F(ChartRecalcWindow, AutoScaleAfterARecalcSeesTheRebuiltValues) {
@@ -82,7 +82,7 @@ TEST_F(ChartRecalcWindow, PenNotDrawnOrOutsideZeroToThreeStillRedrawsTheChart) {
         SCOPED_TRACE(c.chn);
         buffer->setRows(c.rows);
         chart->recalc(c.chn);
-        EXPECT_EQ(points(chart, 1), c.rows + 1) << "redrawn with the rows held now";
+        EXPECT_EQ(points(chart, 1), c.rows) << "redrawn with the rows held now";
     }
     EXPECT_EQ(chart->PenY(1)[5], 0.0f) << "an undrawn pen is not recomputed";
 }
@@ -95,7 +95,7 @@ TEST_F(ChartRecalcWindow, DrawFitAppendsThePointToThePensOfItsRow) {
     chart->recalc(0);
     chart->recalc(1);
     ASSERT_EQ(points(chart, 1), 3) << "points 1..3 of the row";
-    ASSERT_EQ(points(chart, 2), 10);
+    ASSERT_EQ(points(chart, 2), 9) << "rows 1..9";
 
     QSignalSpy values(chart, &charts::frmChart::valuesRefreshed);
     ctx.ValuesShown = true;
@@ -107,7 +107,7 @@ TEST_F(ChartRecalcWindow, DrawFitAppendsThePointToThePensOfItsRow) {
     ASSERT_EQ(points(chart, 1), 4);
     EXPECT_EQ(channel(chart, 1).x(3), 4.5f);
     EXPECT_EQ(channel(chart, 1).y(3), 40.0f);
-    EXPECT_EQ(points(chart, 2), 10) << "a pen fed by device data is left alone";
+    EXPECT_EQ(points(chart, 2), 9) << "a pen fed by device data is left alone";
     EXPECT_EQ(values.count(), 0);
 
     ctx.ValuesChart = 1;

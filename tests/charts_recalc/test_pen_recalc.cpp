@@ -178,7 +178,7 @@ TEST_F(PenRecalc, EachCaseRebuildsItsRangeWithTheSecondarySampleOfItsPairing) {
          {0, 1, 2},
          RecalcCase::AdvancedAdvanced,
          {0, 1, 2, 2}},
-        {"no acquired rows: index 0 only", false, 0, {0}, {}, {}, RecalcCase::Device, {0}},
+        {"no acquired rows: nothing rebuilt", false, 0, {0}, {}, {}, RecalcCase::Device, {0}},
         {"no acquired rows with an advanced secondary",
          false,
          2,
@@ -187,7 +187,7 @@ TEST_F(PenRecalc, EachCaseRebuildsItsRangeWithTheSecondarySampleOfItsPairing) {
          {0, 1},
          RecalcCase::DeviceAdvanced,
          {-1}},
-        {"advanced row without points: index 0 only",
+        {"advanced row without points: nothing rebuilt",
          true,
          2,
          {0},
@@ -220,7 +220,8 @@ TEST_F(PenRecalc, EachCaseRebuildsItsRangeWithTheSecondarySampleOfItsPairing) {
             SCOPED_TRACE(i);
             const int j = c.pairs[static_cast<std::size_t>(i)];
             float expected = kFormer;
-            if (j >= 0) {
+            // Index 0 holds no measured sample: its entry stays.
+            if (j >= 0 && i >= 1) {
                 const float primary = c.advancedPrimary ? 200.0f + i : 100.0f + i;
                 float secondary = 0.0f;
                 if (c.secondary == 1) secondary = 1000.0f + 10.0f * j;
@@ -285,7 +286,8 @@ TEST_F(PenRecalc, PointNumberIsTheTemperatureRowOfAnAdvancedPrimary) {
     buffer->setAdvPoints(kPrimaryRow, 3);
     buffer->setRows(0);
     recalc();
-    for (int i = 0; i <= 3; ++i) {
+    EXPECT_EQ(pens.PenY[0][0], kFormer);
+    for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         const float expected = static_cast<float>((200.0 + i) * std::exp(0.1 * (25.0 - (25 + i))));
         EXPECT_FLOAT_EQ(pens.PenY[0][i], expected);

@@ -352,9 +352,9 @@ TEST_F(Autosize, FitsBothAxesToAllDataHeld) {
     EXPECT_FLOAT_EQ(stored(3, slot::kXAxis), 5.0f);
     EXPECT_EQ(places(1, RtChart_Vert), 1);  // 11.5 high
     EXPECT_EQ(places(2, RtChart_Vert), 2);
-    // Everything was sent again.
-    EXPECT_EQ(points(chart, 1), 11);
-    EXPECT_EQ(points(chart, 2), 11);
+    // Everything was sent again: rows 1..10.
+    EXPECT_EQ(points(chart, 1), 10);
+    EXPECT_EQ(points(chart, 2), 10);
     EXPECT_EQ(chart->zoomHistory().count(), 1);
 }
 
@@ -370,7 +370,7 @@ TEST_F(Autosize, OneAxisOnly) {
     setX(1.0f, 2.0f);
     chart->Autosize(true, true);
     EXPECT_FLOAT_EQ(window(1).xmin, 1.0f);
-    EXPECT_EQ(points(chart, 1), 11);
+    EXPECT_EQ(points(chart, 1), 10);
     EXPECT_EQ(chart->zoomHistory().count(), 3);
 }
 

@@ -130,13 +130,13 @@ TEST_F(ChartRows, XYModeDrawsPensAgainstPenZero) {
     tables.setPenSettings(1, 0, slot::kDrawn, 0);  // computed anyway: it is the X
     drawPen(1, 1, 1, 5);
     chart->SetChnPointers();
-    for (int r = 0; r <= 2; ++r) storeRow(r);
-    EXPECT_EQ(chart->drawIt(3, 0), 1.0);
+    for (int r = 1; r <= 3; ++r) storeRow(r);
+    EXPECT_EQ(chart->drawIt(3, 1), 1.0);
     EXPECT_EQ(points(chart, 1), 0);
     const charts::RtChartBuffer* pen1 = chart->rtChart()->channelBuffer(2);
     ASSERT_EQ(pen1->size(), 3);
-    EXPECT_EQ(pen1->x(2), 22.0f);
-    EXPECT_EQ(pen1->y(2), 25.0f);
+    EXPECT_EQ(pen1->x(2), 32.0f);
+    EXPECT_EQ(pen1->y(2), 35.0f);
 
     chart->redraw_all();
     EXPECT_EQ(points(chart, 1), 0);
@@ -168,8 +168,8 @@ TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
     tables.setPenSettings(1, 3, slot::kAdvRow, 2);  // fed by an advanced row: not halved
     chart->SetChnPointers();
     const int newest = recording::kHalvingLimit + 1;
-    for (int r = 0; r <= newest; ++r) storeRow(r);
-    chart->drawIt(newest + 1, 0);
+    for (int r = 1; r <= newest; ++r) storeRow(r);
+    chart->drawIt(newest, 1);
     auto entries = [](const charts::PenArray& pen) {
         std::vector<float> all;
         for (int i = 0; i < pen.size(); ++i) all.push_back(pen[i]);
@@ -181,22 +181,22 @@ TEST_F(ChartRows, HalvingKeepsThePenBuffersInStepWithTheDataBuffer) {
 
     const int rows = buffer->Rows();
     ASSERT_EQ(rows, newest / 2);
-    for (int r : {0, 1, 500, rows - 1, rows}) {
+    for (int r : {1, 500, rows - 1, rows}) {
         SCOPED_TRACE(r);
         EXPECT_EQ(chart->PenY(0)[r], buffer->RawData(1, 1, r));
         EXPECT_EQ(chart->PenY(0)[r], 10.0f * (2 * r + 0.5f) + 1);
     }
     EXPECT_EQ(entries(chart->PenY(3)), before3);
-    // The redraw sent the halved rows again.
+    // The redraw sent the halved rows 1..Rows again.
     const charts::RtChartBuffer* pen0 = chart->rtChart()->channelBuffer(1);
-    ASSERT_EQ(pen0->size(), rows + 1);
-    EXPECT_EQ(pen0->y(rows), chart->PenY(0)[rows]);
-    EXPECT_EQ(pen0->x(rows), buffer->RowTime(rows));
+    ASSERT_EQ(pen0->size(), rows);
+    EXPECT_EQ(pen0->y(rows - 1), chart->PenY(0)[rows]);
+    EXPECT_EQ(pen0->x(rows - 1), buffer->RowTime(rows));
 }
 
 // Each value held once: every drawn pen's channel reads the window's pen
 // buffer in place and x from one time axis that the chart's channels share,
-// point i being (RowTime(i), PenY(p)(i)). That stays so when a pen goes, when
+// point i being (RowTime(i + 1), PenY(p)(i + 1)) (rows 1..Rows). That stays so when a pen goes, when
 // a chart is copied and after the data buffer was halved.
 class ChartStorage : public ChartRows {
 protected:
@@ -205,14 +205,14 @@ protected:
         for (int p : drawn) {
             SCOPED_TRACE(p);
             const charts::RtChartBuffer& b = *chart->rtChart()->channelBuffer(p + 1);
-            ASSERT_EQ(b.size(), buffer->Rows() + 1);
+            ASSERT_EQ(b.size(), buffer->Rows());
             EXPECT_EQ(b.sharedY(), &chart->PenY(p));
             ASSERT_NE(b.sharedX(), nullptr);
             if (!axis) axis = b.sharedX();
             EXPECT_EQ(b.sharedX(), axis) << "one time axis for the chart";
-            for (int i = 0; i <= buffer->Rows(); ++i) {
-                ASSERT_EQ(b.x(i), buffer->RowTime(i)) << i;
-                ASSERT_EQ(b.y(i), chart->PenY(p)[i]) << i;
+            for (int i = 0; i < buffer->Rows(); ++i) {
+                ASSERT_EQ(b.x(i), buffer->RowTime(i + 1)) << i;
+                ASSERT_EQ(b.y(i), chart->PenY(p)[i + 1]) << i;
             }
         }
     }
@@ -268,7 +268,7 @@ TEST_F(ChartStorage, TimeAxisSurvivesPenRemovalCopyAndHalving) {
         frmChart* chart = open();
         setUpPens(chart->ChartNr);
         chart->SetChnPointers();
-        for (int r = 0; r <= 300; ++r) {
+        for (int r = 1; r <= 300; ++r) {
             storeRow(r);
             step.dotherest(r);
         }
@@ -303,6 +303,87 @@ TEST_F(ChartRows, CleanUpEmptiesPensTimesAndCommentMarks) {
     EXPECT_EQ(buffer->RawData(1, 1, 5), 51.0f);  // the data stay
     EXPECT_EQ(chart->commentMarkCount(), 1);
     EXPECT_TRUE(chart->c(0)->isHidden());
+}
+
+// Row 0 of the data buffer holds no measured value. Whatever brings the rows
+// to a chart (row by row, a full redraw, the pens rebuilt, a second Record
+// into the same LOG file, a new LOG file while recording, the buffer halved),
+// every drawn channel holds the points of rows 1..Rows in order and none of
+// row 0, which would draw the curve from time 0 and join two recordings
+// through it; with no rows the chart is empty.
+TEST_F(ChartRows, ChannelsHoldRowsOneToRowsAndNeverRowZero) {
+    // Rows first..last through the per-row step, `minutes` later than their
+    // row number says (rows after a new LOG file keep the measurement's time).
+    auto feed = [this](int first, int last, float minutes = 0.0f) {
+        for (int r = first; r <= last; ++r) {
+            storeRow(r);
+            buffer->setRowTime(r, minutes + r / 60.0f);
+            step.dotherest(r);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool xy;
+        std::function<void(frmChart*)> act;
+    };
+    const Case cases[] = {
+        {"row by row", false, [](frmChart*) {}},
+        {"full redraw", false, [](frmChart* c) { c->redraw_all(); }},
+        {"pens rebuilt", false,
+         [](frmChart* c) {
+             for (int p = 0; p < 4; ++p) c->recalc(p);
+         }},
+        {"X-Y mode redrawn", true, [](frmChart* c) { c->redraw_all(); }},
+        {"second Record into the same LOG file", false,
+         [&](frmChart* c) {
+             // Record empties the buffer and redraws the charts; the rows
+             // of the new recording count from row 1 and time 0 again.
+             buffer->setRows(0);
+             c->redraw_all();
+             feed(1, 40);
+         }},
+        {"new LOG file while recording", false,
+         [&](frmChart* c) {
+             c->clean_up();
+             c->init_GRAPH();
+             feed(1, 40, 12.0f);
+         }},
+        {"buffer halved", false, [&](frmChart*) { feed(301, recording::kHalvingLimit + 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (charts.NrChilds() > 0) ASSERT_TRUE(closeChart(charts.NrChilds()));
+        buffer->setRows(0);
+        frmChart* chart = open();
+        tables.setChartSettings(1, cslot::kXYMode, c.xy ? 1 : 0);
+        drawPen(1, 0, 1, 1);
+        drawPen(1, 1, 1, 5, 1);
+        // A pen with a baseline shift: its row 0 would be a point at (0, 7).
+        drawPen(1, 2, 1, 9);
+        tables.setPenSettings(1, 2, slot::kConversion, 1);
+        tables.setPenSettings(1, 2, slot::kOffset, 7);
+        chart->SetChnPointers();
+        feed(1, 300);
+        c.act(chart);
+
+        const int rows = buffer->Rows();
+        ASSERT_GT(rows, 0);
+        for (int p = c.xy ? 1 : 0; p < 3; ++p) {
+            SCOPED_TRACE(p);
+            const charts::RtChartBuffer& b = *chart->rtChart()->channelBuffer(p + 1);
+            ASSERT_EQ(b.size(), rows);
+            for (int i = 0; i < rows; ++i) {
+                const float x = c.xy ? chart->PenY(0)[i + 1] : buffer->RowTime(i + 1);
+                ASSERT_EQ(b.x(i), x) << i;
+                ASSERT_EQ(b.y(i), chart->PenY(p)[i + 1]) << i;
+            }
+        }
+
+        // The rows gone, a redraw leaves the chart empty.
+        buffer->setRows(0);
+        chart->redraw_all();
+        for (int channel = 1; channel <= 4; ++channel) EXPECT_EQ(points(chart, channel), 0);
+    }
 }
 
 TEST_F(ChartRows, AssignChartRunsTheDialogThenWorksTheAddressesOut) {
@@ -432,8 +513,8 @@ TEST_F(ChartRows, UnnamedPensSetUpAfterLoadAreDrawnInsideWindowsWidenedOntoThem)
 
     const int newest = 12;
     auto left = [](int r) { return 25.0f + 3.5f * r; };   // rising to 67
-    auto right = [](int r) { return 70.0f - 3.0f * r; };  // falling from 70
-    for (int r = 0; r <= newest; ++r) {
+    auto right = [](int r) { return 70.0f - 3.0f * r; };  // falling from 67
+    for (int r = 1; r <= newest; ++r) {
         buffer->setRawData(recording::channelColumn(1, 1), recording::channelSubIndex(1), r,
                            left(r));
         buffer->setRawData(recording::channelColumn(1, 7), recording::channelSubIndex(7), r,
@@ -462,14 +543,14 @@ TEST_F(ChartRows, UnnamedPensSetUpAfterLoadAreDrawnInsideWindowsWidenedOntoThem)
 
         // Pen 0 draws on channel 1 in window 1, pen 1 on channel 2 in window 2.
         const charts::RtChartBuffer* pen = c.channelBuffer(a.window);
-        ASSERT_EQ(pen->size(), newest + 1);
+        ASSERT_EQ(pen->size(), newest);
         const charts::RtWindowRange y = c.windowRange(a.window);
-        for (int r = 0; r <= newest; ++r) {
+        for (int r = 1; r <= newest; ++r) {
             SCOPED_TRACE(r);
-            EXPECT_EQ(pen->x(r), buffer->RowTime(r));
-            EXPECT_EQ(pen->y(r), a.value(r));
-            EXPECT_GE(pen->y(r), y.ymin);
-            EXPECT_LE(pen->y(r), y.ymin + y.height);
+            EXPECT_EQ(pen->x(r - 1), buffer->RowTime(r));
+            EXPECT_EQ(pen->y(r - 1), a.value(r));
+            EXPECT_GE(pen->y(r - 1), y.ymin);
+            EXPECT_LE(pen->y(r - 1), y.ymin + y.height);
         }
         EXPECT_LE(y.height, 100.0f);  // rounded onto the values, not far beyond
     }

@@ -427,17 +427,17 @@ TEST_F(ChartWindow, RedrawAllSendsOnlyPensDrawnWithExactlyOne) {
     tables.setPenSettings(1, 1, slot::kDrawn, 2);
     buffer->setRows(9);
     chart->redraw_all();
-    EXPECT_EQ(points(chart, 1), 10);
+    EXPECT_EQ(points(chart, 1), 9) << "rows 1..9";
     EXPECT_EQ(points(chart, 2), 0);
-    chart->redraw_all();  // erased first: still Rows + 1 points
-    EXPECT_EQ(points(chart, 1), 10);
+    chart->redraw_all();  // erased first: still Rows points
+    EXPECT_EQ(points(chart, 1), 9);
 
-    // With Rows = 0 nothing is erased before row 0 is sent.
+    // With Rows = 0 the chart is emptied: row 0 holds no measured value.
     buffer->setRows(0);
     chart->init_GRAPHScales();
     chart->redraw_all();
     chart->redraw_all();
-    EXPECT_EQ(points(chart, 1), 2);
+    EXPECT_EQ(points(chart, 1), 0);
 }
 
 TEST_F(ChartWindow, RedrawAllSendsAdvancedRowPensWithTheirTimes) {

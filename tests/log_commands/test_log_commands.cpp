@@ -10,10 +10,13 @@
 #include <ostream>
 
 #include "platform/dialogs.h"
+#include "recording/comments_journal.h"
+#include "recording/comments_table.h"
 #include "recording/log_commands.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
 #include "shell/app_context.h"
+#include "shell/codepage.h"
 #include "shell/frm_terminal.h"
 #include "shell/shell_windows.h"
 #include "shell/status_panel_bar.h"
@@ -585,6 +588,101 @@ TEST_F(LogCommandsTest, RowsWaitingForAFullDiskGoAlongWithSaveAs) {
     EXPECT_EQ(counters(target), (QList<int>{1, 2, 3, 4}));
     commands.mnuCloseLog_Click();
     EXPECT_TRUE(readFile(target).endsWith("[Script End]\r\n\r\n"));
+}
+
+// ---------------------------------------------------------------------------
+// A recording that goes on across LOG files
+
+// A LOG file closed while the measurement runs (a script's "Close LOG File",
+// the Close command) leaves the rows going to no file: the caption and the
+// status bar say so until a new LOG file takes them or the measurement stops.
+// The new file begins with the running measurement's start.
+TEST_F(LogCommandsTest, RowsGoingToNoFileAreShownAndANewFileTakesTheMeasurementsStart) {
+    const QString first = path("first.txt");
+    const QString second = path("second.txt");
+    shell::StatusPanel* notice = main().sbrStatus->panel(QStringLiteral("NoLogFile"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+    auto measurement = [&](bool active) {
+        acquisition.active = active;
+        commands.showWhereRowsGo();
+    };
+    const QString noFile = QStringLiteral("Orvane - No LOG file open: rows go to no file");
+
+    commands.makeNewLOGFile(first);
+    acquisition.startTime = QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5));
+    measurement(true);
+    writeRow();
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Orvane - ") + first);
+    EXPECT_TRUE(notice->isHidden());
+
+    commands.mnuCloseLog_Click();
+    EXPECT_EQ(main().windowTitle(), noFile);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("Rows go to no file"));
+    EXPECT_FALSE(notice->toolTip().isEmpty());
+
+    commands.makeNewLOGFile(second);
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Orvane - ") + second);
+    EXPECT_TRUE(notice->isHidden());
+    const QList<QByteArray> lines = linesOf(second);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], shell::toCp1252(startLine(acquisition.startTime)));
+
+    commands.mnuCloseLog_Click();
+    EXPECT_EQ(main().windowTitle(), noFile);
+    measurement(false);
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("Orvane"));
+    EXPECT_TRUE(notice->isHidden());
+    measurement(true);
+    EXPECT_EQ(main().windowTitle(), noFile);
+    EXPECT_FALSE(notice->isHidden());
+    measurement(false);
+}
+
+// The comments of the open LOG file are on disk beside the autosave copy as
+// soon as they change, at the cost of a line each: a burst of 1,000 comments
+// on a LOG file with many rows neither copies nor touches it. The journal
+// follows the file to its new name and goes once its trailer holds them.
+TEST_F(LogCommandsTest, CommentsAreKeptBesideTheAutosaveCopyUntilTheTrailerHoldsThem) {
+    CommentsTable table;
+    CommentsJournal journal(table);
+    table.setObserver(&journal);
+    commands.setCommentsJournal(&journal);
+    const QString journalPath = commentsJournalPath(rows.autosaveFilePath());
+    const QString first = path("run.txt");
+    commands.makeNewLOGFile(first);
+    for (int i = 0; i < 3000; ++i) writeRow();
+    const QByteArray logBefore = readFile(first);
+    ASSERT_GT(logBefore.size(), 3000 * 30);
+
+    for (int i = 1; i <= CommentsTable::kMaxComments; ++i) {
+        table.addComment(QString::number(i), QStringLiteral("note %1").arg(i),
+                         CommentsTable::kWhite);
+    }
+    EXPECT_EQ(readFile(first), logBefore);
+    EXPECT_FALSE(QFileInfo::exists(rows.autosaveFilePath())) << "the LOG file was not copied";
+    EXPECT_LT(QFileInfo(journalPath).size(), 40 * CommentsTable::kMaxComments + 1000);
+    JournalContent kept = readCommentsJournal(readFile(journalPath));
+    EXPECT_EQ(kept.logPath, first);
+    EXPECT_EQ(kept.createdDate, log.LogCreatedDate());
+    EXPECT_EQ(kept.createdTime, log.LogCreatedTime());
+    ASSERT_EQ(kept.comments.size(), 1000u);
+    EXPECT_EQ(kept.comments[999][1], QStringLiteral("note 1000"));
+
+    const QString second = path("moved.txt");
+    dialogs.answerFile(second);
+    commands.mnuSaveAs_Click();
+    ASSERT_TRUE(commands.logFileOpen());
+    table.setComment(1, CommentsTable::kTextField, QStringLiteral("edited"));
+    kept = readCommentsJournal(readFile(journalPath));
+    EXPECT_EQ(kept.logPath, second);
+    ASSERT_EQ(kept.comments.size(), 1000u);
+    EXPECT_EQ(kept.comments[0][1], QStringLiteral("edited"));
+
+    commands.mnuCloseLog_Click();
+    EXPECT_FALSE(QFileInfo::exists(journalPath)) << "the trailer holds the comments now";
+    table.setObserver(nullptr);
 }
 
 TEST_F(LogCommandsTest, HistoryMenuFollowsTheList) {

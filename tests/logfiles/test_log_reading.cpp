@@ -16,6 +16,7 @@
 #include "logfiles/frm_status.h"
 #include "logfiles/log_reading.h"
 #include "platform/dialogs.h"
+#include "recording/comments_journal.h"
 #include "recording/comments_table.h"
 #include "recording/data_buffer.h"
 #include "recording/log_writer.h"
@@ -244,6 +245,61 @@ TEST_F(LogReadingTest, AStatusWindowItsOwnerBuiltFirstIsTheOneRead) {
     window.cmdOKMain->click();
     ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
+// A LOG file that was never closed (the program ended by a crash) has no
+// trailer: its comments come from the journal the recording kept beside the
+// autosave copy, found by the file's name and creation line, and the status
+// bar says where they came from. A file closed with its trailer takes the
+// trailer's comments whatever journal lies there; another file takes none.
+TEST_F(LogReadingTest, AFileWithoutItsTrailerTakesItsCommentsFromTheJournal) {
+    const QString journals = dir.filePath(QStringLiteral("data"));
+    reading.setCommentsJournalFolder(journals);
+    CommentsTable recorded;
+    recording::CommentsJournal journal(recorded);
+    recorded.setObserver(&journal);
+    ASSERT_TRUE(journal.begin(QDir(journals).filePath(QStringLiteral("autosave7.comments")),
+                              QStringLiteral("/measurements/run.txt"),
+                              QStringLiteral("2026-12-14"), QStringLiteral("22:35:27")));
+    recorded.addComment(QStringLiteral("1"), QStringLiteral("pH 7.4"), CommentsTable::kWhite);
+    recorded.setComment(1, CommentsTable::kColourField, QStringLiteral("65280"));
+    recorded.addComment(QStringLiteral("1.5"), QString(), CommentsTable::kWhite);
+    recorded.setComment(2, CommentsTable::kTextField, QStringLiteral("end"));
+    recorded.setObserver(nullptr);
+
+    const QList<QByteArray> rows{logtest::creation(), logtest::header(1),
+                                 "Start: 2027-01-02\t03:04:05", logtest::dataLine(1, "1", 1, 10),
+                                 logtest::dataLine(2, "1.5", 1, 20)};
+    const QByteArray trailer = logtest::crlf({"[Comments]", "1\tfrom the trailer\t255",
+                                              "[Comments End]"});
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        QStringList texts;
+        bool fromJournal;
+    };
+    const Case cases[] = {
+        {"left by a crash", "run.txt", logtest::crlf(rows), {"pH 7.4", "end"}, true},
+        {"closed", "closed/run.txt", logtest::crlf(rows) + trailer, {"from the trailer"}, false},
+        {"another file", "other.txt", logtest::crlf(rows), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).mkpath(QStringLiteral("closed"));
+        host.panels.clear();
+        ASSERT_TRUE(openAndRead(file(c.file, c.bytes)));
+        QStringList texts;
+        for (int j = 1; j <= comments.CommentCount(); ++j) texts << comments.Comments(j, 1);
+        EXPECT_EQ(texts, c.texts);
+        const QString note = host.panels.value(QStringLiteral("Status"));
+        EXPECT_EQ(note.contains(journal.path()), c.fromJournal) << note.toStdString();
+        if (!c.fromJournal) continue;
+        EXPECT_EQ(comments.Comments(1, CommentsTable::kColourField), QStringLiteral("65280"));
+        EXPECT_EQ(comments.Comments(2, CommentsTable::kTimeField), QStringLiteral("1.5"));
+        EXPECT_EQ(comments.CurrentComment(), 2);
+        EXPECT_EQ(buffer->Rows(), 2) << "the rows written before the crash";
+    }
 }
 
 // Each file is read or refused for what it is: its lines end at CR LF, LF or

@@ -135,6 +135,86 @@ TEST_P(LogRoundTrip, WriterToReader) {
     }
 }
 
+// A LOG file begun while a measurement runs (a script's "New LOG File")
+// carries that measurement's start right behind its header, written as every
+// "Start: " line, and the reader takes it as the start its times count from.
+// One begun with no measurement running waits for Record's own line.
+TEST(LogStartLine, AFileBegunWhileAMeasurementRunsHoldsItsStart) {
+    const QDateTime started(QDate(2027, 1, 2), QTime(3, 4, 5));
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "idle");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("next.txt"));
+        auto source = std::make_unique<DataBuffer>();
+        recordingtest::FakeClock clock;
+        recording::AcquisitionState acquisition;
+        acquisition.active = running;
+        acquisition.startTime = started;
+        recording::LogWriter log(clock, shell::DecimalChars::point());
+        ASSERT_TRUE(log.makeNewLOGFile(path, 1, *source, acquisition));
+        // The first row of the new file, 12 minutes into the measurement.
+        source->setRowTime(1, 12.0f);
+        source->setRows(1);
+        ASSERT_TRUE(log.writeDataLine(*source, 1, 1, 1, 0));
+        log.close();
+
+        const QList<QByteArray> lines = logtest::readFile(path).split('\n');
+        ASSERT_GE(lines.size(), 4);
+        auto target = std::make_unique<DataBuffer>();
+        const logtest::ReadResult r = logtest::readData(logtest::readFile(path), *target);
+        EXPECT_EQ(r.dataLines, 1);
+        EXPECT_EQ(target->RowTime(1), 12.0f);
+        if (running) {
+            EXPECT_EQ(lines[2], shell::toCp1252(recording::startLine(started)) + '\r');
+            EXPECT_EQ(r.startDate, recording::logDateText(started));
+            EXPECT_EQ(r.startTime, recording::logTimeText(started));
+        } else {
+            EXPECT_TRUE(lines[2].startsWith("1\t12\t")) << lines[2].toStdString();
+            EXPECT_TRUE(r.startDate.isEmpty());
+        }
+    }
+}
+
+// Fit values keep seven significant digits in the LOG file, as channel values
+// do: a slope of 0.00058 is no longer written as 0, and 123.4567 keeps its
+// last digit.
+TEST(LogFitValues, WrittenAndReadBackToSevenSignificantDigits) {
+    const float values[4] = {0.00058f, 123.4567f, -4.56f, 98765.43f};
+    for (const shell::DecimalChars& dc :
+         {shell::DecimalChars::point(), shell::DecimalChars::comma()}) {
+        SCOPED_TRACE(dc.decimal.toLatin1());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fits.txt"));
+        auto source = std::make_unique<DataBuffer>();
+        recordingtest::FakeClock clock;
+        recording::AcquisitionState acquisition;
+        recording::LogWriter log(clock, dc);
+        ASSERT_TRUE(log.makeNewLOGFile(path, 1, *source, acquisition));
+        source->setRowTime(1, 0.5f);
+        source->setAdvPoints(1, 1);
+        source->setAdvancedTime(1, 1, 0.5f);
+        const int column = recording::advancedColumn(1, 1);
+        for (int s = 1; s <= 4; ++s) source->setRawData(column, s, 1, values[s - 1]);
+        source->setAdvPending(1, true);
+        ASSERT_TRUE(log.writeDataLine(*source, 1, 1, 1, 1));
+        log.close();
+
+        const QByteArray text = logtest::readFile(path);
+        QByteArray fields = shell::toCp1252(shell::singleText(values[0], dc));
+        for (int s = 1; s < 4; ++s) fields += '\t' + shell::toCp1252(shell::singleText(values[s], dc));
+        EXPECT_TRUE(text.contains('\t' + fields + "\t\r\n")) << text.right(100).toStdString();
+        EXPECT_TRUE(text.contains(dc.decimal == QLatin1Char('.') ? "\t123.4567\t" : "\t123,4567\t"));
+
+        auto target = std::make_unique<DataBuffer>();
+        const logtest::ReadResult r = logtest::readData(text, *target);
+        ASSERT_EQ(r.skipped, 0);
+        ASSERT_EQ(target->AdvPoints(1), 1);
+        for (int s = 1; s <= 4; ++s) {
+            EXPECT_EQ(target->RawData(column, s, 1), values[s - 1]) << s;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     UnitsGroupsLocales, LogRoundTrip,
     ::testing::Values(

@@ -110,9 +110,9 @@ const Before kBefore[] = {
      "2026-12-14", "22:35:27"},
     {"written: one unit", 0xe1409b864d24fbfbull, 300, 0, 1, "2027-01-02 03:04:05",
      0xe19d897f386998faull, 0, 324, "2026-12-14", "22:35:27"},
-    {"written: two units, commas", 0xb6d31bd189b99c44ull, 300, 0, 2, "2027-01-02 03:04:05",
+    {"written: two units, commas", 0x3c4c78e864fe6b6eull, 300, 0, 2, "2027-01-02 03:04:05",
      0x196ec49da9a2d2d3ull, 0, 324, "2026-12-14", "22:35:27"},
-    {"written: four units, 64 groups", 0x23cc6af7f26f1fe0ull, 1200, 0, 4, "2027-01-02 03:04:05",
+    {"written: four units, 64 groups", 0x5f13ef1cc3bf03dbull, 1200, 0, 4, "2027-01-02 03:04:05",
      0xe19d897f386998faull, 0, 1224, "2026-12-14", "22:35:27"},
 };
 

@@ -119,7 +119,8 @@ TEST_P(LogWriterTest, AdvancedGroupsWritePendingPointsOnceAndBlanksOtherwise) {
     ASSERT_TRUE(log.writeDataLine(*buffer, 1, 2, 1, 2));
     const QByteArray blank = "\t    \t    \t    \t    \t    ";
     const QByteArray first =
-        localized("1\t" + row1Fields() + "\t12.345\t-1.234\t2\t0\t99.999" + blank + "\t\r\n");
+        localized("1\t" + row1Fields() + "\t12.345\t-1.23456\t2.0009\t0.0001\t99.9999" + blank +
+                  "\t\r\n");
     const QByteArray second = localized("2\t" + row1Fields() + blank + blank + "\t\r\n");
     EXPECT_TRUE(readAll(path()).endsWith(first + second)) << readAll(path()).right(300).constData();
     EXPECT_FALSE(buffer->AdvPending(1));
@@ -143,7 +144,7 @@ TEST_P(LogWriterTest, TimesAndFitValuesExactInDecimalAreWrittenExactly) {
     QByteArray fields = row1Fields();
     fields.replace("12.3456", "2.01");
     EXPECT_TRUE(readAll(path()).endsWith(
-        localized("1\t" + fields + "\t0.29\t-4.56\t7.89\t-0.01\t1.234\t\r\n")))
+        localized("1\t" + fields + "\t0.29\t-4.56\t7.89\t-0.01\t1.234568\t\r\n")))
         << readAll(path()).right(120).constData();
 }
 

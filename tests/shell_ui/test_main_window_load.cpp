@@ -116,7 +116,10 @@ TEST_F(MainWindowLoad, LeavesMenusToolbarAndPanelsInTheirStartStates) {
     // Status bar and comments bar panels, found by key.
     std::vector<std::string> status;
     for (auto* p : w.sbrStatus->panels()) status.push_back(p->key().toStdString());
-    EXPECT_THAT(status, ElementsAre("Status", "ScriptInfo", "show_counts", "ConnectTime"));
+    EXPECT_THAT(status,
+                ElementsAre("Status", "NoLogFile", "ScriptInfo", "show_counts", "ConnectTime"));
+    // Shown only while a measurement runs with no LOG file open.
+    EXPECT_TRUE(w.sbrStatus->panel(QStringLiteral("NoLogFile"))->isHidden());
     struct Panel {
         const char* key;
         const char* text;
