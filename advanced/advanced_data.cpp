@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "advanced/adf_file.h"
 #include "advanced/fit_catalogue.h"
 #include "charts/engine/chart_tables.h"
+#include "platform/whole_file.h"
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
 #include "recording/log_files.h"
@@ -429,17 +429,12 @@ int AdvancedData::WriteAdvancedToFile(const QString& temp) {
         return 0;
     }
     // The old file is replaced only once the new one is complete.
-    const QByteArray bytes = advancedDataBytes(m_table, adfVersionText());
-    QSaveFile file(temp);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        if (m_prompts) {
-            m_prompts->message(kWriteError + QStringLiteral("\n") + reason, temp,
-                               AdvancedPrompts::Icon::Exclamation);
-        }
+    QString reason;
+    if (!platform::writeWholeFile(temp, advancedDataBytes(m_table, adfVersionText()), &reason)) {
+        const QString text =
+            kWriteError + QStringLiteral("\n") + platform::fileFailureText(temp, reason);
+        qCWarning(lcAdvanced).noquote() << text;
+        if (m_prompts) m_prompts->message(text, temp, AdvancedPrompts::Icon::Exclamation);
         return 0;
     }
     m_app.state.AdvFileName = temp;

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "platform/whole_file.h"
 #include "recording/log_files.h"
 #include "shell/codepage.h"
 
@@ -343,13 +343,10 @@ void LogWriter::rescueBacklog() {
         for (const QString& folder : folders) {
             QDir().mkpath(folder);
             const QString path = freeOutputName(QDir(folder).filePath(name), true);
-            QSaveFile out(path);
-            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
-                out.commit()) {
+            if (platform::writeWholeFile(path, bytes, &why)) {
                 m_rescueFile = path;
                 break;
             }
-            why = out.errorString();
         }
         text += m_rescueFile.isEmpty()
                     ? QStringLiteral("; they could not be saved anywhere (%1) and are lost").arg(why)

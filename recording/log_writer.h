@@ -142,6 +142,8 @@ public:
     void setNoticeHandler(std::function<void(const QString&)> handler) {
         m_notice = std::move(handler);
     }
+    // Tells a notice about the recording's files where the writer's own go.
+    void notify(const QString& text) const;
     // Where a closed file's kept lines go: this folder, else the system's
     // temporary folder. Empty: the temporary folder only.
     void setRescueFolder(const QString& folder) { m_rescueFolder = folder; }
@@ -163,7 +165,6 @@ private:
     bool writeOrKeep(const QByteArray& bytes, bool row);
     void keep(const QByteArray& bytes, bool row, const QString& why);
     void rescueBacklog();
-    void notify(const QString& text) const;
     // "; <n> later rows could not be kept ...", for the notices.
     QString droppedText() const;
 

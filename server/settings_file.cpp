@@ -4,13 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVector>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/whole_file.h"
 #include "shell/codepage.h"
 #include "shell/text_limits.h"
 
@@ -214,20 +214,12 @@ QByteArray settingsFileBytes(const ChannelTables& tables) {
 
 SettingsWriteResult WriteSettingsFile(const QString& path, const ChannelTables& tables) {
     SettingsWriteResult r;
-    QSaveFile file(path);
-    const QByteArray bytes = settingsFileBytes(tables);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString reason;
+    r.ok = platform::writeWholeFile(path, settingsFileBytes(tables), &reason);
+    if (!r.ok) {
         r.message = QStringLiteral("The hardware settings file %1 could not be written: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString());
-        return r;
+                        .arg(QDir::toNativeSeparators(path), reason);
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        r.message = QStringLiteral("The hardware settings file %1 could not be written: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-        return r;
-    }
-    r.ok = true;
     return r;
 }
 
