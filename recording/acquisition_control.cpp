@@ -254,7 +254,11 @@ void AcquisitionControl::sendStopRequest() {
 // ---------------------------------------------------------------------------
 // Measurement commands
 
-void AcquisitionControl::Record_Click() {
+void AcquisitionControl::Record_Click() { record(true); }
+
+void AcquisitionControl::recordAtStart() { record(false); }
+
+void AcquisitionControl::record(bool askForLogFile) {
     AcquisitionScript* script = m_neighbours.script;
     if (script && script->scriptChanged()) {
         const QString name = script->ScriptFileName();
@@ -271,7 +275,7 @@ void AcquisitionControl::Record_Click() {
 
     // Without a LOG file (the dialog cancelled, the file not created) the
     // measurement is acquired and charted but not written.
-    if (!m_log.LogOpenForWriting() && m_neighbours.logFiles) {
+    if (askForLogFile && !m_log.LogOpenForWriting() && m_neighbours.logFiles) {
         m_neighbours.logFiles->mnuNewLog_Click();
     }
 

@@ -162,7 +162,7 @@ LogWriter::LogWriter(const Clock& clock, const shell::DecimalChars& dc) : m_cloc
 LogWriter::~LogWriter() { close(); }
 
 bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,
-                               AcquisitionState& acquisition) {
+                               AcquisitionState& acquisition, QString* why) {
     close();
     m_logFileName = path;
     acquisition.Counts = 0;
@@ -170,13 +170,14 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
 
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (why) *why = m_file.errorString();
         return false;
     }
     const QDateTime now = m_clock.now();
     QByteArray head;
     appendLine(head, creationLine(now));
     appendLine(head, columnHeader(installedUnits));
-    if (!writeBytes(head)) {
+    if (!writeBytes(head, why)) {
         m_file.close();
         return false;
     }

@@ -88,10 +88,11 @@ public:
     // Resets `Counts` and `Rows`, creates (or empties) the file, writes the
     // creation line and the column header and clears the advanced-data pending
     // flags. Returns false when the file cannot be created or its head not be
-    // written; no LOG file is open then. The window-side steps (floppy question,
-    // comments, history, caption, menus, charts) belong to the caller.
+    // written, with the system's reason in `why`; no LOG file is open then. The
+    // window-side steps (floppy question, comments, history, caption, menus,
+    // charts) belong to the caller.
     bool makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,
-                        AcquisitionState& acquisition);
+                        AcquisitionState& acquisition, QString* why = nullptr);
 
     // Save as: the recording goes on in the file at `path`, which already holds
     // the head and the lines written so far. Nothing is written now; `Counts`,

@@ -104,6 +104,7 @@ public:
 
     // --- shell::AcquisitionService (the controls exist once the main window does) ---
     void Record_Click() override;
+    void recordAtStart() override;
     void Play_Click() override;
     void Pause_Click() override;
     void sstop_Click() override;
