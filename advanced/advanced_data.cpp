@@ -17,6 +17,7 @@
 #include "recording/row_time.h"
 #include "shell/app_context.h"
 #include "shell/settings_keys.h"
+#include "shell/text_limits.h"
 
 namespace advanced {
 
@@ -303,9 +304,9 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
 
     if (parsed.kind == ParsedSource::Kind::Primary) {
         if (parsed.unit < 1 || parsed.unit > installedUnits()) {
-            missing = QStringLiteral("the primary data server has no unit for \"%1\"").arg(PenName);
+            missing = QStringLiteral("the primary data server has no unit for \"%1\"").arg(shell::excerpt(PenName));
         } else if (parsed.channel < 1 || parsed.channel > recording::kChannelsPerUnit) {
-            missing = QStringLiteral("\"%1\" names no channel 1..16").arg(PenName);
+            missing = QStringLiteral("\"%1\" names no channel 1..16").arg(shell::excerpt(PenName));
         } else {
             source.Graph = recording::channelColumn(parsed.unit, parsed.channel);
             source.chn = recording::channelSubIndex(parsed.channel);
@@ -316,7 +317,7 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
         if (row == 0) {
             missing = QStringLiteral("the additional data server has no row");
         } else if (parsed.channel < 1 || parsed.channel > recording::kMaxSubIndex) {
-            missing = QStringLiteral("\"%1\" names no channel 1..4").arg(PenName);
+            missing = QStringLiteral("\"%1\" names no channel 1..4").arg(shell::excerpt(PenName));
         } else {
             source.Graph = columnOf(row);
             source.chn = parsed.channel;
@@ -346,7 +347,7 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
                 break;
             }
         }
-        if (!found) missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(PenName);
+        if (!found) missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(shell::excerpt(PenName));
     }
     if (!missing.isEmpty()) {
         reportFailure(nrFit, Method, QStringLiteral("source missing: ") + missing);

@@ -27,6 +27,7 @@
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/settings_keys.h"
+#include "shell/text_limits.h"
 #include "shell/status_panel_bar.h"
 
 namespace recording {
@@ -231,7 +232,7 @@ QString AcquisitionControl::invalidRateStatus(const QString& rateText) {
     return QStringLiteral(
                "No data requested: the acquisition rate \"%1\" is not a number of "
                "seconds ")
-        .arg(rateText);
+        .arg(shell::excerpt(rateText));
 }
 
 // The start form on the primary link, then on the additional one. A rate that

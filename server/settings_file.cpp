@@ -131,7 +131,7 @@ QString readLine(const QStringList& fields, const LineSpec& target, int base, in
             return QStringLiteral("line %1, field %2 (\"%3\") is not a %4")
                 .arg(lineNumber)
                 .arg(j + 1)
-                .arg(f.left(40))
+                .arg(shell::excerpt(f))
                 .arg(target.kind == FieldKind::Whole ? QStringLiteral("whole number")
                                                    : QStringLiteral("number"));
         }

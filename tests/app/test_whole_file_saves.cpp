@@ -9,15 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <functional>
-#include <memory>
 
 #include "advanced/advanced_data.h"
 #include "advanced/advanced_module.h"
-#include "app/orvane_program.h"
-#include "comm/line_dispatcher.h"
-#include "comm/wire_protocol.h"
 #include "logfiles/export_conversion.h"
 #include "logfiles/log_reading.h"
 #include "logfiles/logfiles_module.h"
@@ -27,26 +22,18 @@
 #include "platform/whole_file.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
-#include "recording/row_time.h"
 #include "scripts/editor/script_module.h"
 #include "scripts/runner/script_model.h"
 #include "server/acquisition_engine.h"
 #include "server/ryx_server.h"
 #include "server/settings_file.h"
-#include "shell/app_context.h"
-#include "shell/frm_splash.h"
 #include "shell/frm_terminal.h"
-#include "shell/shell_windows.h"
-#include "shell/start_procedure.h"
 #include "shell/status_panel_bar.h"
-#include "tests/app/program_end.h"
+#include "tests/app/offline_program.h"
 #include "tests/logfiles/log_fixtures.h"
 #include "tests/server/server_fakes.h"
-#include "tests/support/test_support.h"
 
 namespace {
-
-using testsupport::waitFor;
 
 const QString kFullDisk = QStringLiteral("No space left on device");
 
@@ -60,49 +47,13 @@ QByteArray oldContent(const char* name) {
     return bytes;
 }
 
-class WholeFileSaves : public ::testing::Test {
+class WholeFileSaves : public apptest::OfflineProgram {
 protected:
-    void SetUp() override {
-        app = std::make_unique<shell::AppContext>();
-        // Nothing listens on this port: no data server is started.
-        shell::Main(*app,
-                    shell::commandLineFromArguments(
-                        {QStringLiteral("Orvane"), QStringLiteral("/tcpRemote.exe:127.0.0.1:9")}));
-        app::OrvaneProgram::Options options;
-        options.programFolder = folder.path();
-        options.autosaveFolder = folder.path();
-        program = std::make_unique<app::OrvaneProgram>(*app, dialogs, options);
-        program->start();
-        program->windows().splash().Timer1.setInterval(24 * 3600 * 1000);
-        ASSERT_TRUE(waitFor([&] { return program->terminal().isLoaded(); }, 20000));
-    }
-    void TearDown() override { apptest::endProgram(program); }
-
-    QString path(const QString& name) const { return folder.filePath(name); }
-
-    void row(double seconds) {
-        QString payload = QString::number(seconds, 'f', 3) + QLatin1Char('\t');
-        for (int c = 1; c <= 16; ++c) payload += QString::number(c) + QLatin1Char('\t');
-        program->comm().dataClient().dispatcher().ProcessLine(
-            QStringLiteral("Ryx"), comm::wire::padKey(QStringLiteral("data:")) + payload,
-            comm::kPrimarySource);
-    }
-    double startSeconds() {
-        return program->recording().acquisitionState().startTimeCounter /
-               double(recording::kFixedScale);
-    }
-
     // The newest box's text; "" when none was shown since `before` boxes.
     QString newestMessage(int before) const {
         const QStringList texts = dialogs.messageTexts();
         return texts.size() > before ? texts.last() : QString();
     }
-
-    testsupport::ScopedConfigHome home;
-    QTemporaryDir folder;
-    std::unique_ptr<shell::AppContext> app;
-    platform::ScriptedDialogs dialogs;
-    std::unique_ptr<app::OrvaneProgram> program;
 };
 
 struct SaveCase {

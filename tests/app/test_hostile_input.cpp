@@ -1,0 +1,66 @@
+// What a damaged or hostile file or server sends the program: a field of
+// megabytes in a LOG file's settings section, values that are no numbers in
+// one channel of the data rows.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "charts/config/settings_file_format.h"
+#include "charts/engine/chart_collection.h"
+#include "logfiles/frm_status.h"
+#include "logfiles/log_reading.h"
+#include "logfiles/logfiles_module.h"
+#include "tests/app/offline_program.h"
+#include "tests/logfiles/log_fixtures.h"
+
+namespace {
+
+using testsupport::waitFor;
+
+class HostileInput : public apptest::OfflineProgram {};
+
+// A LOG file whose settings section holds a pen setting of 4 MB: the file is
+// read with its rows, and the box that says why its settings are not taken
+// quotes 80 characters of the field, not the field.
+TEST_F(HostileInput, ALogFileWithAFieldOfMegabytesReadsAndSaysSoShortly) {
+    QByteArray settings = charts::settingsFileBytes([] {
+        charts::SettingsFile f;
+        f.declaredCharts = 1;
+        f.mainWindow = {0, 0, 9000, 7000};
+        charts::ChartTables tables;
+        tables.ResetChart(1);
+        f.charts.push_back(charts::settingsChartFromTables(tables, 1));
+        return f;
+    }());
+    QList<QByteArray> lines = settings.split('\n');
+    QList<QByteArray> pen = lines[2].split(',');
+    pen[3] = QByteArray(4 * 1024 * 1024, '7');
+    lines[2] = pen.join(',');
+    settings = lines.join('\n');
+    if (!settings.endsWith('\n')) settings += "\r\n";
+
+    const QString log = path(QStringLiteral("huge.txt"));
+    logtest::writeFile(log, logtest::crlf({logtest::creation(), logtest::header(1),
+                                           logtest::dataLine(1, "1", 1, 0),
+                                           logtest::dataLine(2, "2", 1, 0), "[Comments]",
+                                           "[Comments End]", "[Settings]"}) +
+                                settings + logtest::crlf({"[Settings End]", ""}));
+    program->logFiles().OpenLog_open(log);
+    logfiles::LogReading& reading = program->logFiles().reading();
+    ASSERT_TRUE(reading.isReading());
+    ASSERT_TRUE(program->logFiles().statusWindow().chkApplySettings->isChecked());
+    program->logFiles().statusWindow().cmdOKMain->click();
+    ASSERT_TRUE(waitFor([&] { return !reading.isReading(); }, 60000));
+
+    EXPECT_EQ(program->recording().buffer().Rows(), 2);
+    ASSERT_FALSE(dialogs.messageTexts().isEmpty());
+    const QString told = dialogs.messageTexts().last();
+    EXPECT_TRUE(told.contains(log)) << told.left(300).toStdString();
+    EXPECT_TRUE(told.contains(QString(80, QLatin1Char('7')) + QStringLiteral("...")))
+        << told.left(300).toStdString();
+    EXPECT_LE(told.size(), 300 + log.size()) << told.left(300).toStdString();
+}
+
+}  // namespace
