@@ -12,6 +12,7 @@
 #include "logfiles/frm_status.h"
 #include "logfiles/log_reading.h"
 #include "logfiles/logfiles_module.h"
+#include "shell/status_panel_bar.h"
 #include "tests/app/offline_program.h"
 #include "tests/logfiles/log_fixtures.h"
 
@@ -61,6 +62,41 @@ TEST_F(HostileInput, ALogFileWithAFieldOfMegabytesReadsAndSaysSoShortly) {
     EXPECT_TRUE(told.contains(QString(80, QLatin1Char('7')) + QStringLiteral("...")))
         << told.left(300).toStdString();
     EXPECT_LE(told.size(), 300 + log.size()) << told.left(300).toStdString();
+}
+
+// Rows of which a third of the fields are no numbers or out of range: every
+// row is recorded with its good channels, and the status bar says how many
+// values of which link were written as 0.
+TEST_F(HostileInput, RowsWithHostileValuesAreRecordedAndTold) {
+    const QString run = path(QStringLiteral("run.txt"));
+    program->recording().logFiles().makeNewLOGFile(run);
+    program->terminal().mnuRecord->trigger();
+    program->comm().serverInfo().InstalledUnits = 1;
+    const QString hostile[] = {QStringLiteral("NaN"), QStringLiteral("inf"),
+                               QStringLiteral("1e309"), QStringLiteral("3.5e38"), QString(),
+                               QStringLiteral("1e")};
+    const double start = startSeconds();
+    for (int r = 1; r <= 12; ++r) {
+        QString payload = QString::number(start + 60.0 * r, 'f', 3) + QLatin1Char('\t');
+        for (int c = 1; c <= 16; ++c) {
+            payload += (c % 3 == 0 ? hostile[(r + c) % 6] : QString::number(c)) + QLatin1Char('\t');
+        }
+        primaryPayload(payload);
+    }
+    EXPECT_EQ(program->recording().buffer().Rows(), 12);
+    const QList<QByteArray> lines = logtest::readFile(run).split('\n');
+    int dataLines = 0;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(QByteArray::number(dataLines + 1) + "\t")) ++dataLines;
+    }
+    EXPECT_EQ(dataLines, 12);
+    EXPECT_TRUE(logtest::readFile(run).contains("\t1\t2\t0\t4\t5\t0\t7\t"));
+    const QString status =
+        program->terminal().sbrStatus->panel(QStringLiteral("Status"))->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Data of the primary data server \"Ryx\": 5 values "
+                                                 "that are no number or out of range were "
+                                                 "written as 0")))
+        << status.toStdString();
 }
 
 }  // namespace
