@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDebug>
 
 #include "options/options_module.h"
 #include "recording/recording_module.h"
@@ -34,6 +35,16 @@ bool MainWindowHost::optionsDialogVisible() const {
 void MainWindowHost::setLinkStatusLabel(int source, const QString& text) {
     if (source >= 1 && source <= 4) m_linkStatus[std::size_t(source)] = text;
     if (m_options) m_options->setLinkStatusLabel(source, text);
+}
+
+void MainWindowHost::showLinkProblem(const QString& text) {
+    qWarning().noquote() << "Orvane:" << text;
+    shell::frmTerminal* t = m_windows.terminalIfCreated();
+    if (!t) return;
+    if (shell::StatusPanel* status = t->sbrStatus->panel(QStringLiteral("Status"))) {
+        status->setText(text);
+        status->setToolTip(text);
+    }
 }
 
 void MainWindowHost::showServerStatus(const QString& text) {

@@ -75,6 +75,14 @@ frmDataClient::frmDataClient(shell::AppContext& app, ServerInfo& info,
         connect(d.reconnect, &QTimer::timeout, this, [this, &d] { onReconnectTick(d); });
         connect(d.infoRequest, &QTimer::timeout, this, [this, &d] { onInfoRequestTick(d); });
         connect(&d.connectDelay, &QTimer::timeout, this, [this, &d] { connectUnlessUnderway(d); });
+        // Rows cannot come while the server has not taken the registration
+        // (for one, when its places are all taken): the user is told.
+        connect(d.link, &TCPControl::registrationFailed, this, [this, &d](const QString& why) {
+            if (m_app.state.UnloadingAll) return;
+            m_host.showLinkProblem(
+                QStringLiteral("Data server %1 did not take this program's registration: %2")
+                    .arg(LocalServerLauncher::plainName(serverName(d.source)), why));
+        });
         m_dispatcher.attachLink(*d.link, d.source);
     }
     connect(&m_tcp, &TCPControl::ConnectStateChanged, this,

@@ -116,7 +116,11 @@ RyxServer::RyxServer(ChannelTables& tables, shell::SettingsStore& settings,
             });
     connect(&m_engine, &AcquisitionEngine::dataLine, this,
             [this](const QString& client, const QString& message) {
-                if (!client.isEmpty()) m_tcp.Send(message, client);
+                if (client.isEmpty()) return;
+                m_tcp.Send(message, client);
+                // A client served at every tick is in use, never the idle one
+                // that makes room when every place is taken.
+                m_tcp.noteClientServed(client);
             });
     connect(&m_engine, &AcquisitionEngine::device1Resumed, this, &RyxServer::onDevice1Resumed);
 }
