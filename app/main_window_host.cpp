@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDebug>
 
 #include "options/options_module.h"
 #include "recording/recording_module.h"
@@ -38,7 +37,6 @@ void MainWindowHost::setLinkStatusLabel(int source, const QString& text) {
 }
 
 void MainWindowHost::showLinkProblem(const QString& text) {
-    qWarning().noquote() << "Orvane:" << text;
     shell::frmTerminal* t = m_windows.terminalIfCreated();
     if (!t) return;
     if (shell::StatusPanel* status = t->sbrStatus->panel(QStringLiteral("Status"))) {

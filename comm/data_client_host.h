@@ -34,7 +34,7 @@ public:
     // status bar.
     virtual void showServerStatus(const QString& text) = 0;
     // A data link that cannot deliver rows (its registration was not taken):
-    // in the status bar also while a recording runs, and in the log.
+    // in the status bar, also while a recording runs.
     virtual void showLinkProblem(const QString& text) { showServerStatus(text); }
 };
 

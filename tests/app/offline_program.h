@@ -21,16 +21,17 @@
 namespace apptest {
 
 // The program object in this process with no data server (the primary is a
-// server on another computer whose loopback port nobody listens on), its
-// files in a folder of the test's own, every box answered by the test, and
-// the second start stage held back.
+// server on another computer whose loopback port nobody listens on, unless
+// the test names another), its files in a folder of the test's own, every box
+// answered by the test, and the second start stage held back.
 class OfflineProgram : public ::testing::Test {
 protected:
+    // The primary data server as the command line names it.
+    virtual QString primaryServer() const { return QStringLiteral("/tcpRemote.exe:127.0.0.1:9"); }
+
     void SetUp() override {
         app = std::make_unique<shell::AppContext>();
-        shell::Main(*app,
-                    shell::commandLineFromArguments(
-                        {QStringLiteral("Orvane"), QStringLiteral("/tcpRemote.exe:127.0.0.1:9")}));
+        shell::Main(*app, shell::commandLineFromArguments({QStringLiteral("Orvane"), primaryServer()}));
         app::OrvaneProgram::Options options;
         options.programFolder = folder.path();
         options.autosaveFolder = folder.path();

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "charts/config/settings_file_format.h"
 #include "charts/engine/chart_collection.h"
@@ -97,6 +100,39 @@ TEST_F(HostileInput, RowsWithHostileValuesAreRecordedAndTold) {
                                                  "that are no number or out of range were "
                                                  "written as 0")))
         << status.toStdString();
+}
+
+// A data server that closes every connection before it answers the
+// registration (as one whose places are all taken by others would): the
+// status bar says so, also while a recording runs.
+class RefusingServer : public apptest::OfflineProgram {
+protected:
+    RefusingServer() {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) s->close();
+        });
+        server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString primaryServer() const override {
+        return QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(server.serverPort());
+    }
+    QTcpServer server;
+};
+
+TEST_F(RefusingServer, ADataLinkThatCannotRegisterIsToldInTheStatusBar) {
+    ASSERT_TRUE(server.isListening());
+    program->terminal().mnuRecord->trigger();
+    ASSERT_TRUE(program->terminal().mnuStop->isEnabled());
+    shell::StatusPanel* status = program->terminal().sbrStatus->panel(QStringLiteral("Status"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return status->text() ==
+                   QStringLiteral("Data server Remote did not take this program's registration: "
+                                  "the server closed the connection before it answered the "
+                                  "registration");
+        },
+        20000))
+        << status->text().toStdString();
 }
 
 }  // namespace
