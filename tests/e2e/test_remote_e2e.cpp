@@ -185,12 +185,9 @@ TEST_F(OrvaneRemotePort, AClientThatNeverReadsCostsOrvaneABoundedMemory) {
     const qint64 before = testsupport::residentKiB(pid);
     ASSERT_GT(before, 0);
     // 20,000 requests: 80 MB of replies if all were answered at once.
-    std::unique_ptr<QTcpSocket> greedy = testsupport::connectNotReading(port);
+    std::unique_ptr<QTcpSocket> greedy =
+        testsupport::askWithoutReading(port, QStringLiteral("greedy"), readAll, 20000);
     ASSERT_TRUE(greedy);
-    greedy->write(wire::senderIdMessage(QStringLiteral("greedy")));
-    QByteArray burst;
-    for (int i = 0; i < 1000; ++i) burst += readAll;
-    for (int i = 0; i < 20; ++i) greedy->write(burst);
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return saidSo("client \"greedy\" reads its replies slower"); }, 60000))
         << said;

@@ -649,12 +649,9 @@ TEST_F(ServerProgram, AClientThatNeverReadsCostsTheServerABoundedMemory) {
 
     // 100,000 requests of about 2 KB of replies each: 200 MB if all were
     // answered at once.
-    std::unique_ptr<QTcpSocket> greedy = testsupport::connectNotReading(port);
+    std::unique_ptr<QTcpSocket> greedy =
+        testsupport::askWithoutReading(port, QStringLiteral("greedy"), keyed("ChnInfo:"), 100000);
     ASSERT_TRUE(greedy);
-    greedy->write(wire::senderIdMessage(QStringLiteral("greedy")));
-    QByteArray burst;
-    for (int i = 0; i < 1000; ++i) burst += keyed("ChnInfo:");
-    for (int i = 0; i < 100; ++i) greedy->write(burst);
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return saidOnStandardError(*srv, QStringLiteral("\"greedy\" reads its replies slower")); },
         60000))

@@ -233,13 +233,29 @@ std::unique_ptr<QTcpSocket> connectNotReading(quint16 port) {
     return socket;
 }
 
+namespace {
+// The registration as the wire protocol has it: "SenderID", the name, byte 255.
+QByteArray registration(const QString& name) { return "SenderID" + name.toLatin1() + '\xFF'; }
+}  // namespace
+
+std::unique_ptr<QTcpSocket> askWithoutReading(quint16 port, const QString& name,
+                                              const QByteArray& request, int count) {
+    std::unique_ptr<QTcpSocket> socket = connectNotReading(port);
+    if (!socket) return nullptr;
+    socket->write(registration(name));
+    QByteArray burst;
+    for (int i = 0; i < 1000; ++i) burst += request;
+    for (int i = 0; i < count / 1000; ++i) socket->write(burst);
+    for (int i = 0; i < count % 1000; ++i) socket->write(request);
+    return socket;
+}
+
 IdleClient::IdleClient(const QString& name, quint16 port) : m_socket(new QTcpSocket) {
     QObject::connect(m_socket.get(), &QTcpSocket::readyRead, [this] {
         if (m_socket->readAll().contains("ServerID")) m_answered = true;
     });
     m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-    // The registration as the wire protocol has it: "SenderID", the name, byte 255.
-    m_socket->write("SenderID" + name.toLatin1() + '\xFF');
+    m_socket->write(registration(name));
 }
 
 IdleClient::~IdleClient() = default;

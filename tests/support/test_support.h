@@ -123,6 +123,10 @@ qint64 residentKiB(qint64 pid);
 // the test reads it: the system keeps no more than a few KB for it, and the
 // socket takes no more than 4 KB at a time. Null when it cannot connect.
 std::unique_ptr<QTcpSocket> connectNotReading(quint16 port);
+// Such a client that registers under `name`, then sends `request` `count`
+// times; null when it cannot connect.
+std::unique_ptr<QTcpSocket> askWithoutReading(quint16 port, const QString& name,
+                                              const QByteArray& request, int count);
 
 // A connection to 127.0.0.1:`port` that registers under `name` and then only
 // drops what it is sent: a client that stays and asks nothing.
