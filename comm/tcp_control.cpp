@@ -280,7 +280,8 @@ bool TCPControl::sendToClient(int slot, const QByteArray& message) {
     Client& c = *m_clients[slot];
     if (c.socket->state() != QAbstractSocket::ConnectedState) return false;
     if (c.socket->bytesToWrite() + message.size() > m_queueCloseBytes) {
-        closeClient(slot, QStringLiteral("%1 bytes wait to be sent to it and it reads none of them")
+        closeClient(slot, QStringLiteral("%1 bytes wait to be sent to it: it does not read what "
+                                         "it is sent")
                               .arg(c.socket->bytesToWrite()));
         return false;
     }
