@@ -197,7 +197,9 @@ TEST_F(OrvaneRemotePort, AClientThatNeverReadsCostsOrvaneABoundedMemory) {
     setter->SendBytes(readAll);
     EXPECT_TRUE(testsupport::waitFor([&] { return answered(4000); })) << said;
     const qint64 after = testsupport::residentKiB(pid);
-    EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    if (testsupport::kResidentMemoryTellsWhatIsKept) {
+        EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    }
 }
 
 // 300 clients that register and then stay idle: a new client always finds

@@ -660,7 +660,9 @@ TEST_F(ServerProgram, AClientThatNeverReadsCostsTheServerABoundedMemory) {
 
     EXPECT_EQ(other.exchange(keyed("InstalledUnits:", "-1")).size(), 1u);
     const qint64 after = testsupport::residentKiB(pid);
-    EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    if (testsupport::kResidentMemoryTellsWhatIsKept) {
+        EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    }
     EXPECT_EQ(greedy->state(), QAbstractSocket::ConnectedState);
 }
 

@@ -119,6 +119,22 @@ QString waitForLine(class QProcess& process, const QString& prefix, int timeoutM
 // The memory a process holds (its resident set), in KiB; -1 when unknown.
 qint64 residentKiB(qint64 pid);
 
+// Whether a program's resident memory says what it keeps: under
+// AddressSanitizer (whose build starts the programs the tests run as well)
+// freed blocks stay in quarantine, up to 256 MB, so there it grows with all
+// that was ever freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTellsWhatIsKept = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryTellsWhatIsKept = false;
+#else
+constexpr bool kResidentMemoryTellsWhatIsKept = true;
+#endif
+#else
+constexpr bool kResidentMemoryTellsWhatIsKept = true;
+#endif
+
 // A connection to 127.0.0.1:`port` of a client that reads nothing unless
 // the test reads it: the system keeps no more than a few KB for it, and the
 // socket takes no more than 4 KB at a time. Null when it cannot connect.
