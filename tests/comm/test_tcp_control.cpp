@@ -311,7 +311,9 @@ TEST_F(TcpControlTest, AtTheLimitAnUnregisteredConnectionMakesRoomThenTheIdlest)
     EXPECT_TRUE(waitFor([&] { return named[2]->ConnectState() == "Closed"; }));
     EXPECT_EQ(server.ConnectedClients(), TCPControl::kMaxClients);
     for (std::size_t i = 0; i < named.size(); ++i) {
-        if (i != 2) EXPECT_EQ(named[i]->ConnectState(), "Connected") << i;
+        if (i != 2) {
+            EXPECT_EQ(named[i]->ConnectState(), "Connected") << i;
+        }
     }
     ASSERT_FALSE(warnings.lines().isEmpty());
     EXPECT_TRUE(warnings.lines().first().startsWith(
