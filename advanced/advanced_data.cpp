@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,12 +10,14 @@
 #include "advanced/adf_file.h"
 #include "advanced/fit_catalogue.h"
 #include "charts/engine/chart_tables.h"
+#include "platform/whole_file.h"
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
 #include "recording/log_files.h"
 #include "recording/row_time.h"
 #include "shell/app_context.h"
 #include "shell/settings_keys.h"
+#include "shell/text_limits.h"
 
 namespace advanced {
 
@@ -319,9 +320,9 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
 
     if (parsed.kind == ParsedSource::Kind::Primary) {
         if (parsed.unit < 1 || parsed.unit > installedUnits()) {
-            missing = QStringLiteral("the primary data server has no unit for \"%1\"").arg(PenName);
+            missing = QStringLiteral("the primary data server has no unit for \"%1\"").arg(shell::excerpt(PenName));
         } else if (parsed.channel < 1 || parsed.channel > recording::kChannelsPerUnit) {
-            missing = QStringLiteral("\"%1\" names no channel 1..16").arg(PenName);
+            missing = QStringLiteral("\"%1\" names no channel 1..16").arg(shell::excerpt(PenName));
         } else {
             source.Graph = recording::channelColumn(parsed.unit, parsed.channel);
             source.chn = recording::channelSubIndex(parsed.channel);
@@ -332,7 +333,7 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
         if (row == 0) {
             missing = QStringLiteral("the additional data server has no row");
         } else if (parsed.channel < 1 || parsed.channel > recording::kMaxSubIndex) {
-            missing = QStringLiteral("\"%1\" names no channel 1..4").arg(PenName);
+            missing = QStringLiteral("\"%1\" names no channel 1..4").arg(shell::excerpt(PenName));
         } else {
             source.Graph = columnOf(row);
             source.chn = parsed.channel;
@@ -362,7 +363,7 @@ void AdvancedData::fitPoint(int nrFit, int column, const QString& Method, float 
                 break;
             }
         }
-        if (!found) missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(PenName);
+        if (!found) missing = QStringLiteral("no chart window has a pen named \"%1\"").arg(shell::excerpt(PenName));
     }
     if (!missing.isEmpty()) {
         reportFailure(nrFit, Method, QStringLiteral("source missing: ") + missing);
@@ -445,17 +446,12 @@ int AdvancedData::WriteAdvancedToFile(const QString& temp) {
         return 0;
     }
     // The old file is replaced only once the new one is complete.
-    const QByteArray bytes = advancedDataBytes(m_table, adfVersionText());
-    QSaveFile file(temp);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        if (m_prompts) {
-            m_prompts->message(kWriteError + QStringLiteral("\n") + reason, temp,
-                               AdvancedPrompts::Icon::Exclamation);
-        }
+    QString reason;
+    if (!platform::writeWholeFile(temp, advancedDataBytes(m_table, adfVersionText()), &reason)) {
+        const QString text =
+            kWriteError + QStringLiteral("\n") + platform::fileFailureText(temp, reason);
+        qCWarning(lcAdvanced).noquote() << text;
+        if (m_prompts) m_prompts->message(text, temp, AdvancedPrompts::Icon::Exclamation);
         return 0;
     }
     m_app.state.AdvFileName = temp;

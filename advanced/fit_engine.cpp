@@ -7,6 +7,7 @@
 #include "advanced/fit_catalogue.h"
 #include "charts/engine/chart_tables.h"
 #include "recording/data_buffer.h"
+#include "shell/text_limits.h"
 
 namespace advanced {
 
@@ -145,7 +146,7 @@ FitOutcome FitEngine::computeFit(int row, const QString& Method, float NrPoints,
     const FitMethod* method = findFitMethod(Method);
     out.method = method;
     if (!method) {
-        out.failure = QStringLiteral("unknown fit method \"%1\"").arg(Method);
+        out.failure = QStringLiteral("unknown fit method \"%1\"").arg(shell::excerpt(Method));
         return out;
     }
     const int wanted =

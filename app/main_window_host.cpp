@@ -36,6 +36,15 @@ void MainWindowHost::setLinkStatusLabel(int source, const QString& text) {
     if (m_options) m_options->setLinkStatusLabel(source, text);
 }
 
+void MainWindowHost::showLinkProblem(const QString& text) {
+    shell::frmTerminal* t = m_windows.terminalIfCreated();
+    if (!t) return;
+    if (shell::StatusPanel* status = t->sbrStatus->panel(QStringLiteral("Status"))) {
+        status->setText(text);
+        status->setToolTip(text);
+    }
+}
+
 void MainWindowHost::showServerStatus(const QString& text) {
     shell::frmTerminal* t = m_windows.terminalIfCreated();
     if (!t) return;

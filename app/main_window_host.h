@@ -38,6 +38,7 @@ public:
     bool optionsDialogVisible() const override;
     void setLinkStatusLabel(int source, const QString& text) override;
     void showServerStatus(const QString& text) override;
+    void showLinkProblem(const QString& text) override;
 
 private:
     shell::ShellWindows& m_windows;

@@ -1,5 +1,6 @@
 #include "comm/data_client.h"
 
+#include <QDebug>
 #include <QCoreApplication>
 #include <cmath>
 #include <limits>
@@ -75,6 +76,21 @@ frmDataClient::frmDataClient(shell::AppContext& app, ServerInfo& info,
         connect(d.reconnect, &QTimer::timeout, this, [this, &d] { onReconnectTick(d); });
         connect(d.infoRequest, &QTimer::timeout, this, [this, &d] { onInfoRequestTick(d); });
         connect(&d.connectDelay, &QTimer::timeout, this, [this, &d] { connectUnlessUnderway(d); });
+        // Rows cannot come while the server has not taken the registration
+        // (for one, when its places are all taken): the user is told.
+        connect(d.link, &TCPControl::registrationFailed, this, [this, &d](const QString& why) {
+            if (m_app.state.UnloadingAll) return;
+            const QString text =
+                QStringLiteral("Data server %1 did not take this program's registration: %2")
+                    .arg(LocalServerLauncher::plainName(serverName(d.source)), why);
+            // The status bar at every try; the log once, until it registers.
+            if (why != d.registrationFailure) qWarning().noquote() << "Orvane:" << text;
+            d.registrationFailure = why;
+            m_host.showLinkProblem(text);
+        });
+        connect(d.link, &TCPControl::ConnectStateChanged, this, [&d] {
+            if (d.link->registered()) d.registrationFailure.clear();
+        });
         m_dispatcher.attachLink(*d.link, d.source);
     }
     connect(&m_tcp, &TCPControl::ConnectStateChanged, this,

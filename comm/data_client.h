@@ -139,6 +139,9 @@ private:
         bool connected = false;      // noticed connected state, for the tree notice
         bool awaitingStart = false;  // a reconnect tick waits for its server
         QString awaitedServer;
+        // Why the server did not take the registration, as last told; told
+        // again only when it changes or after the link registered.
+        QString registrationFailure;
     };
 
     QString& serverName(int source) const;

@@ -33,6 +33,9 @@ public:
     // A line about starting or reaching a local data-server program, for the
     // status bar.
     virtual void showServerStatus(const QString& text) = 0;
+    // A data link that cannot deliver rows (its registration was not taken):
+    // in the status bar, also while a recording runs.
+    virtual void showLinkProblem(const QString& text) { showServerStatus(text); }
 };
 
 // The remote-control port's own handling (its clients' lines, their

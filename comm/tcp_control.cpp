@@ -1,5 +1,6 @@
 #include "comm/tcp_control.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -11,6 +12,7 @@
 
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
+#include "shell/text_limits.h"
 
 namespace comm {
 
@@ -19,6 +21,12 @@ struct TCPControl::Client {
     QString tag;  // the name the client registered
     StreamFramer framer;
     QElapsedTimer connected;  // since the connection was accepted
+    // Since the client last asked something or was served a standing request.
+    QElapsedTimer lastActive;
+    // Messages taken from the connection but not handed on yet: they wait
+    // while the replies to the earlier ones wait to be read.
+    std::deque<StreamFramer::Frame> waiting;
+    bool pauseLogged = false;
 };
 
 namespace {
@@ -69,6 +77,9 @@ TCPControl::TCPControl(QObject* parent) : QObject(parent) {
     // A coarse timer may fire early and find nobody's time up yet.
     m_registrationCheck->setTimerType(Qt::PreciseTimer);
     connect(m_registrationCheck, &QTimer::timeout, this, &TCPControl::closeLateRegistrations);
+    m_registrationAnswer = new QTimer(this);
+    m_registrationAnswer->setSingleShot(true);
+    connect(m_registrationAnswer, &QTimer::timeout, this, &TCPControl::onRegistrationDue);
 }
 
 TCPControl::~TCPControl() { fullDisconnect(); }
@@ -190,6 +201,8 @@ void TCPControl::fullDisconnect() {
 
 void TCPControl::closeClientSocket() {
     m_clientLinkUp = false;
+    m_serverAnswered = false;
+    m_registrationAnswer->stop();
     ++m_clientGeneration;
     if (m_socket) closeQuietly(m_socket);
     m_framer.reset();
@@ -254,13 +267,47 @@ bool TCPControl::SendBytes(const QByteArray& Message, const QString& ExclusiveRe
         Client* c = m_clients[i].get();
         if (!c) continue;
         if (ExclusiveRecipient.isEmpty()) {
-            sendOn(c->socket, Message);
+            sendToClient(i, Message);
         } else if (c->tag == ExclusiveRecipient) {
-            sendOn(c->socket, Message);
+            sendToClient(i, Message);
             break;
         }
     }
     return true;
+}
+
+bool TCPControl::sendToClient(int slot, const QByteArray& message) {
+    Client& c = *m_clients[slot];
+    if (c.socket->state() != QAbstractSocket::ConnectedState) return false;
+    if (c.socket->bytesToWrite() + message.size() > m_queueCloseBytes) {
+        closeClient(slot, QStringLiteral("%1 bytes wait to be sent to it: it does not read what "
+                                         "it is sent")
+                              .arg(c.socket->bytesToWrite()));
+        return false;
+    }
+    return sendOn(c.socket, message);
+}
+
+void TCPControl::setQueueLimits(qint64 pauseBytes, qint64 closeBytes) {
+    m_queuePauseBytes = std::max<qint64>(1, pauseBytes);
+    m_queueCloseBytes = std::max(m_queuePauseBytes, closeBytes);
+}
+
+qint64 TCPControl::queuedFor(const QString& name) const {
+    for (int i = 1; i <= kMaxClients; ++i) {
+        const Client* c = m_clients[i].get();
+        if (c && c->tag == name) return c->socket->bytesToWrite();
+    }
+    return 0;
+}
+
+void TCPControl::noteClientServed(const QString& name) {
+    if (name.isEmpty()) return;
+    for (int i = 1; i <= kMaxClients; ++i) {
+        Client* c = m_clients[i].get();
+        // A client that does not read what it is served is not in use.
+        if (c && c->tag == name && !queueFull(*c)) c->lastActive.restart();
+    }
 }
 
 bool TCPControl::sendOn(QTcpSocket* socket, const QByteArray& message) {
@@ -276,6 +323,8 @@ bool TCPControl::sendOn(QTcpSocket* socket, const QByteArray& message) {
 
 void TCPControl::onClientConnected() {
     m_clientLinkUp = true;
+    m_serverAnswered = false;
+    m_registrationAnswer->start(m_registrationMs);
     sendOn(m_socket, wire::senderIdMessage(m_idName));
     // Stands in for the report at the end of Connect once the connection is up.
     emit ConnectStateChanged(ConnectState());
@@ -327,6 +376,8 @@ void TCPControl::handOnClientFrames(bool all) {
             emit ResumeIN(sender);
         } else if (const auto name = wire::registrationName(f.bytes, wire::kServerId)) {
             m_tag0 = *name;
+            m_serverAnswered = true;
+            m_registrationAnswer->stop();
             emit ConnectStateChanged(ConnectState());
         } else if (wire::registrationName(f.bytes, wire::kSenderId)) {
             emit ConnectStateChanged(ConnectState());
@@ -343,16 +394,31 @@ void TCPControl::onClientSocketClosed() {
     // link reports itself closed.
     if (m_clientLinkUp) handOnClientFrames(true);
     if (!m_clientLinkUp) return;
+    const bool refused = !m_serverAnswered;
     fullDisconnect();
+    if (refused) {
+        emit registrationFailed(
+            QStringLiteral("the server closed the connection before it answered the registration"));
+    }
     emit ConnectStateChanged(ConnectState());
 }
 
 void TCPControl::onClientSocketError(int error) {
     // A close by the server also reports itself as disconnected().
     if (error == QAbstractSocket::RemoteHostClosedError) return;
+    const bool refused = m_clientLinkUp && !m_serverAnswered;
     emit Error(m_tag0, error, m_socket->errorString());
     fullDisconnect();
+    if (refused) {
+        emit registrationFailed(
+            QStringLiteral("the connection failed before the server answered the registration"));
+    }
     emit ConnectStateChanged(ConnectState());
+}
+
+void TCPControl::onRegistrationDue() {
+    if (m_serverMode || !m_clientLinkUp || m_serverAnswered) return;
+    emit registrationFailed(QStringLiteral("the server has not answered the registration"));
 }
 
 // ---- Server mode ------------------------------------------------------------
@@ -372,8 +438,13 @@ void TCPControl::acceptConnections() {
         c->socket = s;
         c->framer.setOptions(m_framerOptions);
         c->connected.start();
+        c->lastActive.start();
+        // While a client's requests are not read, they wait in the system
+        // rather than in this program.
+        s->setReadBufferSize(kClientReadBufferBytes);
         m_clients[slot] = std::move(c);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onPeerData(s); });
+        connect(s, &QTcpSocket::bytesWritten, this, [this, s] { onPeerWritten(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] { onPeerClosed(s); });
         connect(s, &QTcpSocket::errorOccurred, this,
                 [this, s](QAbstractSocket::SocketError e) { onPeerError(s, e); });
@@ -382,18 +453,56 @@ void TCPControl::acceptConnections() {
 }
 
 int TCPControl::makeRoomForConnection() {
-    // The unregistered connection that has waited longest goes; a client
-    // that registered keeps its place.
+    // The unregistered connection that has waited longest goes; when every
+    // place is registered, the client idle the longest.
     int oldest = 0;
+    int idlest = 0;
     for (int i = 1; i <= kMaxClients; ++i) {
         const Client* c = m_clients[i].get();
-        if (c && c->tag.isEmpty() &&
-            (oldest == 0 || c->connected.elapsed() > m_clients[oldest]->connected.elapsed())) {
-            oldest = i;
+        if (!c) continue;
+        if (c->tag.isEmpty()) {
+            if (oldest == 0 || c->connected.elapsed() > m_clients[oldest]->connected.elapsed())
+                oldest = i;
+        } else if (idlest == 0 ||
+                   c->lastActive.elapsed() > m_clients[idlest]->lastActive.elapsed()) {
+            idlest = i;
         }
     }
-    if (oldest != 0) removeClient(oldest);
-    return oldest;
+    if (oldest != 0) {
+        removeClient(oldest);
+        return oldest;
+    }
+    if (idlest != 0) {
+        closeClient(idlest,
+                    QStringLiteral("all %1 places are taken and it has been idle the longest "
+                                   "(%2 s); a new connection takes its place")
+                        .arg(kMaxClients)
+                        .arg(m_clients[idlest]->lastActive.elapsed() / 1000));
+    }
+    return idlest;
+}
+
+void TCPControl::closeClient(int slot, const QString& why) {
+    const Client* c = m_clients[slot].get();
+    if (!c) return;
+    qWarning().noquote() << m_idName + QStringLiteral(": client") << '"' + shell::excerpt(c->tag) + '"'
+                         << QStringLiteral("closed:") << why;
+    removeClient(slot);
+    reportStateLater();
+}
+
+void TCPControl::reportStateLater() {
+    // Reported once the step that closed the client is over: its owner
+    // re-sends to the clients, which must not happen inside a send.
+    if (m_stateReportPosted) return;
+    m_stateReportPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_stateReportPosted = false;
+            if (m_serverMode) emit ConnectStateChanged(ConnectState());
+        },
+        Qt::QueuedConnection);
 }
 
 void TCPControl::setRegistrationTimeoutMs(int ms) {
@@ -449,25 +558,63 @@ void TCPControl::removeClient(int slot) {
     c->socket->deleteLater();
 }
 
+bool TCPControl::queueFull(const Client& c) const {
+    return c.socket->bytesToWrite() >= m_queuePauseBytes;
+}
+
 void TCPControl::onPeerData(QTcpSocket* socket) {
     const int slot = slotOf(socket);
     if (slot < 1) return;
+    Client& c = *m_clients[slot];
+    // While its replies wait to be read, the client's further requests stay
+    // where they are; onPeerWritten takes them up again.
+    if (!c.waiting.empty() || queueFull(c)) return;
     std::vector<StreamFramer::Frame> frames;
-    StreamFramer& framer = m_clients[slot]->framer;
-    framer.feed(socket->readAll(), frames);
-    // A handler may take in another arrival in the middle of its work.
+    c.framer.feed(socket->readAll(), frames);
+    // A handler may take in another arrival in the middle of its work. Only
+    // frames handed on now belong to this arrival; ones that wait are not whole.
     const bool outer = m_wholeArrival;
-    m_wholeArrival = frames.size() == 1 && !framer.holdsUnfinished();
-    handlePeerFrames(socket, frames);
+    m_wholeArrival = frames.size() == 1 && !c.framer.holdsUnfinished();
+    for (StreamFramer::Frame& f : frames) c.waiting.push_back(std::move(f));
+    handOnPeerFrames(socket);
     m_wholeArrival = outer;
 }
 
-void TCPControl::handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames) {
-    for (StreamFramer::Frame& f : frames) {
+void TCPControl::onPeerWritten(QTcpSocket* socket) {
+    int slot = slotOf(socket);
+    if (slot < 1) return;
+    // Taken up again once the client has read half of what waited for it.
+    if (m_clients[slot]->socket->bytesToWrite() > m_queuePauseBytes / 2) return;
+    if (m_clients[slot]->waiting.empty() && socket->bytesAvailable() == 0) return;
+    handOnPeerFrames(socket);
+    slot = slotOf(socket);
+    if (slot >= 1 && m_clients[slot]->waiting.empty() && socket->bytesAvailable() > 0) {
+        onPeerData(socket);
+    }
+}
+
+void TCPControl::handOnPeerFrames(QTcpSocket* socket) {
+    for (;;) {
         // A handler may have closed this client: the rest is stale.
         const int slot = slotOf(socket);
         if (slot < 1) return;
         Client& c = *m_clients[slot];
+        if (c.waiting.empty()) return;
+        if (queueFull(c)) {
+            // Said once for the connection, however often it catches up.
+            if (!c.pauseLogged) {
+                c.pauseLogged = true;
+                qWarning().noquote()
+                    << m_idName + QStringLiteral(": client") << '"' + shell::excerpt(c.tag) + '"'
+                    << QStringLiteral("reads its replies slower than it asks; its requests wait "
+                                      "until it has read %1 bytes")
+                           .arg(c.socket->bytesToWrite() - m_queuePauseBytes / 2);
+            }
+            return;
+        }
+        const StreamFramer::Frame f = std::move(c.waiting.front());
+        c.waiting.pop_front();
+        c.lastActive.restart();
         const QString sender = c.tag;
         if (f.kind == StreamFramer::Frame::Kind::Resume) {
             emit ResumeIN(sender);
@@ -478,7 +625,9 @@ void TCPControl::handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::
                 return;
             }
             emit ConnectStateChanged(ConnectState());
-            if (slotOf(socket) >= 1) sendOn(socket, wire::serverIdMessage(m_idName));
+            if (const int now = slotOf(socket); now >= 1) {
+                sendToClient(now, wire::serverIdMessage(m_idName));
+            }
         } else if (wire::registrationName(f.bytes, wire::kServerId)) {
             // Only a server answers with its name; a client cannot rename this one.
         } else {

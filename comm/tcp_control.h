@@ -19,9 +19,18 @@ namespace comm {
 // The one TCP link of both programs: either a client holding one connection,
 // or a server listening on a port with one connection per client (at most 256).
 // A connection that has not registered a name within registrationTimeoutMs of
-// its own connect is closed, whatever the other connections do, and at the
-// limit the oldest unregistered connection makes room for a new one: silent
-// connections cannot lock the clients out. Registered clients stay.
+// its own connect is closed, whatever the other connections do. At the limit
+// a new connection always finds room: the oldest unregistered connection
+// makes it, else the registered client idle the longest (the one that has
+// neither asked anything nor been served a standing request for the longest
+// time, see noteClientServed), which is closed and logged. Neither silent nor
+// registered idle connections can lock the clients out.
+//
+// What waits to be sent to one client is bounded: past queuePauseBytes its
+// further requests are not read (they wait in the system) until it has read
+// part of its replies; past queueCloseBytes (what it is sent without asking,
+// the rows of a standing request, grows on) it is closed and logged. A client
+// that never reads costs the server no more than that.
 //
 // Every instance carries an ID name that the peer learns at connect time: the
 // client sends "SenderID" and its name, the server stores it as that client's
@@ -42,6 +51,13 @@ public:
     // Longest stretch spent handing on arrived messages before the other
     // events get their turn (client mode).
     static constexpr int kHandOnSliceMs = 20;
+    // What may wait to be sent to one client before its requests are no
+    // longer read, and before it is closed (server mode).
+    static constexpr qint64 kQueuePauseBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kQueueCloseBytes = 16 * 1024 * 1024;
+    // What is taken from a client's connection at a time; more waits in the
+    // system until it is read.
+    static constexpr qint64 kClientReadBufferBytes = 64 * 1024;
 
     explicit TCPControl(QObject* parent = nullptr);
     ~TCPControl() override;
@@ -84,6 +100,18 @@ public:
     void setRegistrationTimeoutMs(int ms);
     bool isServer() const { return m_serverMode; }
 
+    // The bounds of what waits to be sent to one client (see above).
+    void setQueueLimits(qint64 pauseBytes, qint64 closeBytes);
+    qint64 queuePauseBytes() const { return m_queuePauseBytes; }
+    // Bytes waiting to be sent to the client registered as `name`; 0 for none.
+    qint64 queuedFor(const QString& name) const;
+    // The client registered as `name` was served a standing request (a row
+    // of its acquisition): it is in use, and not the idle one that makes
+    // room for a new connection.
+    void noteClientServed(const QString& name);
+    // Client mode: the server has answered the registration.
+    bool registered() const { return m_serverAnswered; }
+
     // Framing of the connections opened from now on (and of the current client
     // connection): e.g. whether the bare word "RESUME" is taken out.
     void setFramerOptions(const StreamFramer::Options& options);
@@ -118,6 +146,10 @@ signals:
     void Error(const QString& SenderIDName, int ErrorNr, const QString& ErrorMsg);
     // Always the state text of the connection or listening socket.
     void ConnectStateChanged(const QString& State);
+    // Client mode: the connection was made, but the server closed it before it
+    // answered the registration, or did not answer within
+    // registrationTimeoutMs (its places may all be taken).
+    void registrationFailed(const QString& why);
 
 private:
     struct Client;
@@ -131,12 +163,17 @@ private:
     void onClientSocketClosed();
     void onClientSocketError(int error);
     void acceptConnections();
-    // Frees the place of the oldest unregistered connection: its slot, 0 when
-    // every connection registered.
+    // Frees a place for a new connection: the oldest unregistered connection's,
+    // else the one of the registered client idle the longest. Its slot.
     int makeRoomForConnection();
+    // Closes the client in `slot` for the reason given, says so in the log and
+    // reports the new state once the current step is over.
+    void closeClient(int slot, const QString& why);
+    void reportStateLater();
     void closeLateRegistrations();
     void scheduleRegistrationCheck();
     void onPeerData(QTcpSocket* socket);
+    void onPeerWritten(QTcpSocket* socket);
     void onPeerClosed(QTcpSocket* socket);
     void onPeerError(QTcpSocket* socket, int error);
     int slotOf(const QTcpSocket* socket) const;
@@ -144,8 +181,12 @@ private:
     // Hands the arrived messages on, all of them or until a slice is used up.
     void handOnClientFrames(bool all);
     void scheduleHandOn();
-    void handlePeerFrames(QTcpSocket* socket, std::vector<StreamFramer::Frame>& frames);
+    // Hands on the client's waiting messages while its replies fit its queue.
+    void handOnPeerFrames(QTcpSocket* socket);
+    bool queueFull(const Client& c) const;
     static bool sendOn(QTcpSocket* socket, const QByteArray& message);
+    bool sendToClient(int slot, const QByteArray& message);
+    void onRegistrationDue();
 
     QString m_idName = QStringLiteral("unnamed");
     QString m_remoteComputer = QStringLiteral("127.0.0.1");
@@ -166,6 +207,12 @@ private:
     int m_registrationMs = kRegistrationMs;
     QTimer* m_registrationCheck = nullptr;  // due when the next connection's time is up
     std::array<std::unique_ptr<Client>, kMaxClients + 1> m_clients;  // slots 1..256
+    qint64 m_queuePauseBytes = kQueuePauseBytes;
+    qint64 m_queueCloseBytes = kQueueCloseBytes;
+    bool m_stateReportPosted = false;
+    // Client mode: the server's "ServerID" has arrived on this connection.
+    bool m_serverAnswered = false;
+    QTimer* m_registrationAnswer = nullptr;  // client mode: due when the answer is late
 };
 
 }  // namespace comm

@@ -1,11 +1,11 @@
 #include "logfiles/export_conversion.h"
 
-#include <QSaveFile>
 #include <QStringList>
 #include <QTime>
 #include <cmath>
 
 #include "logfiles/log_text.h"
+#include "platform/whole_file.h"
 #include "recording/log_files.h"
 #include "recording/log_writer.h"
 #include "shell/codepage.h"
@@ -239,15 +239,14 @@ bool ConvertToLog(const QString& exportPath, const QString& logPath,
                   const ConversionSettings& settings, ConversionResult* result, QString* error) {
     if (exportPath.isEmpty()) return false;
     QByteArray text;
-    if (!readWholeFile(exportPath, &text, error)) return false;
-    QSaveFile out(logPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error) *error = out.errorString();
+    QString reason;
+    if (!readWholeFile(exportPath, &text, &reason)) {
+        if (error) *error = platform::fileFailureText(exportPath, reason);
         return false;
     }
-    const QByteArray log = convertExportText(text, settings, result);
-    if (out.write(log) != log.size() || !out.commit()) {
-        if (error) *error = out.errorString();
+    // An earlier conversion of that name stays whole unless the new one is.
+    if (!platform::writeWholeFile(logPath, convertExportText(text, settings, result), &reason)) {
+        if (error) *error = platform::fileFailureText(logPath, reason);
         return false;
     }
     return true;

@@ -1,12 +1,12 @@
 #include "logfiles/tab_export.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "charts/engine/chart_tables.h"
+#include "platform/whole_file.h"
 #include "recording/data_buffer.h"
 #include "recording/row_consumers.h"
 #include "shell/codepage.h"
@@ -187,18 +187,14 @@ QString TabExport::dataLine(std::size_t g) const {
 
 bool writeTabExport(const TabExport& table, const QString& path, QString* error,
                     const std::function<void(int)>& progress) {
-    QSaveFile file(path);
-    // Lines go to the file a block at a time, not through a buffer of its own.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
+    platform::WholeFileWriter file(path);
+    // Lines go to the file a block at a time.
     constexpr std::size_t kBlock = 256 * 1024;
     std::string block;
     block.reserve(kBlock + 64 * 1024);
-    bool ok = true;
+    bool ok = file.open();
     auto flush = [&] {
-        ok = ok && file.write(block.data(), qint64(block.size())) == qint64(block.size());
+        ok = ok && file.write(block.data(), qint64(block.size()));
         block.clear();
     };
     for (const QString& line : {table.firstLine(), table.headerLine()}) {
@@ -214,8 +210,7 @@ bool writeTabExport(const TabExport& table, const QString& path, QString* error,
     }
     flush();
     if (!ok || !file.commit()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
+        if (error) *error = file.reason();
         return false;
     }
     return true;

@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -87,14 +88,9 @@ bool writeDesktopEntry(const QString& path, const DesktopEntry& entry, bool exec
                        QString* error) {
     const QString text = desktopEntryText(entry, error);
     if (text.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    QString reason;
+    if (!writeWholeFile(path, text.toUtf8(), &reason)) {
+        setError(error, reason);
         return false;
     }
     if (executable) {

@@ -261,6 +261,21 @@ void Dialogs::inform(QWidget* parent, const QString& text, const QString& title)
     message(parent, {text, title, MessageButtons::Ok, MessageIcon::None});
 }
 
+void Dialogs::notice(QWidget* parent, const MessageRequest& request) {
+    report(request.text);
+    if (!m_unattended) showNotice(parent, request);
+}
+
+void Dialogs::showNotice(QWidget* parent, const MessageRequest& request) {
+    auto* box = new QMessageBox(iconOf(request.icon), titleOr(request.title), request.text,
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    // Closed with the other boxes when the program is told to end.
+    m_open.emplace_back(box);
+    box->show();
+}
+
 Answer ScriptedDialogs::showMessage(QWidget* parent, const MessageRequest& request) {
     Asked a{Asked::Message, request, {}, {}, parent};
     if (a.message.title.isEmpty()) a.message.title = programTitle();
@@ -273,6 +288,12 @@ Answer ScriptedDialogs::showMessage(QWidget* parent, const MessageRequest& reque
     const Answer answer = m_answers.front();
     m_answers.pop_front();
     return answer;
+}
+
+void ScriptedDialogs::showNotice(QWidget* parent, const MessageRequest& request) {
+    Asked a{Asked::Notice, request, {}, {}, parent};
+    if (a.message.title.isEmpty()) a.message.title = programTitle();
+    m_asked.push_back(a);
 }
 
 std::optional<QString> ScriptedDialogs::showInput(QWidget* parent, const InputRequest& request) {
@@ -316,7 +337,7 @@ std::optional<quint32> ScriptedDialogs::showColorDialog(QWidget* parent) {
 QStringList ScriptedDialogs::messageTexts() const {
     QStringList out;
     for (const auto& a : m_asked) {
-        if (a.kind == Asked::Message) out << a.message.text;
+        if (a.kind == Asked::Message || a.kind == Asked::Notice) out << a.message.text;
     }
     return out;
 }

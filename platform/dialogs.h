@@ -131,6 +131,14 @@ public:
     // Message box shorthand: a box with one OK button.
     void inform(QWidget* parent, const QString& text, const QString& title = QString());
 
+    // A box that tells of a failure and waits for nobody: it is shown and the
+    // caller goes on at once (a start that records, a script, a recording
+    // are not held up by it). Its text goes to the report (standard error
+    // and the program log) as well, since nobody may be there to read it.
+    void notice(QWidget* parent, const MessageRequest& request);
+    // Writes a line to the report only (standard error and the program log).
+    void log(const QString& text) const { report(text); }
+
     // The program's title, the caption of boxes that name none.
     static QString programTitle();
 
@@ -140,6 +148,7 @@ protected:
     virtual std::optional<QString> showInput(QWidget* parent, const InputRequest& request);
     virtual QString showFileDialog(QWidget* parent, const FileRequest& request);
     virtual std::optional<quint32> showColorDialog(QWidget* parent);
+    virtual void showNotice(QWidget* parent, const MessageRequest& request);
 
 private:
     // Runs a dialog modally while it is listed as open.
@@ -157,7 +166,8 @@ private:
 class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
-        enum Kind { Message, Input, File, Color } kind;
+        // Notice: a box that did not wait for an answer.
+        enum Kind { Message, Input, File, Color, Notice } kind;
         MessageRequest message;
         InputRequest input;
         FileRequest file;
@@ -178,7 +188,7 @@ public:
     void onMessage(std::function<void(const MessageRequest&)> hook) { m_hook = std::move(hook); }
 
     const std::vector<Asked>& asked() const { return m_asked; }
-    // The texts of the message boxes asked so far.
+    // The texts of the message boxes (notices included) asked so far.
     QStringList messageTexts() const;
     // The addresses handed to the desktop so far.
     const QStringList& openedUrls() const { return m_openedUrls; }
@@ -189,6 +199,7 @@ protected:
     std::optional<QString> showInput(QWidget* parent, const InputRequest& request) override;
     QString showFileDialog(QWidget* parent, const FileRequest& request) override;
     std::optional<quint32> showColorDialog(QWidget* parent) override;
+    void showNotice(QWidget* parent, const MessageRequest& request) override;
 
 private:
     std::deque<Answer> m_answers;

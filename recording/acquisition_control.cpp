@@ -27,6 +27,7 @@
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/settings_keys.h"
+#include "shell/text_limits.h"
 #include "shell/status_panel_bar.h"
 
 namespace recording {
@@ -236,7 +237,7 @@ QString AcquisitionControl::invalidRateStatus(const QString& rateText) {
     return QStringLiteral(
                "No data requested: the acquisition rate \"%1\" is not a number of "
                "seconds ")
-        .arg(rateText);
+        .arg(shell::excerpt(rateText));
 }
 
 // The start form on the primary link, then on the additional one. A rate that
@@ -259,7 +260,11 @@ void AcquisitionControl::sendStopRequest() {
 // ---------------------------------------------------------------------------
 // Measurement commands
 
-void AcquisitionControl::Record_Click() {
+void AcquisitionControl::Record_Click() { record(true); }
+
+void AcquisitionControl::recordAtStart() { record(false); }
+
+void AcquisitionControl::record(bool askForLogFile) {
     AcquisitionScript* script = m_neighbours.script;
     if (script && script->scriptChanged()) {
         const QString name = script->ScriptFileName();
@@ -276,7 +281,7 @@ void AcquisitionControl::Record_Click() {
 
     // Without a LOG file (the dialog cancelled, the file not created) the
     // measurement is acquired and charted but not written.
-    if (!m_log.LogOpenForWriting() && m_neighbours.logFiles) {
+    if (askForLogFile && !m_log.LogOpenForWriting() && m_neighbours.logFiles) {
         m_neighbours.logFiles->mnuNewLog_Click();
     }
 

@@ -134,6 +134,7 @@ public:
     // --- Measurement commands (none of them checks the state; the enabled
     // states of the controls and the callers guard them) ---
     void Record_Click() override;
+    void recordAtStart() override;
     void Play_Click() override;
     void Pause_Click() override;
     void sstop_Click() override;
@@ -197,6 +198,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Record; without a LOG file open, `askForLogFile` asks for a new one.
+    void record(bool askForLogFile);
     void StartAcquisition();
     bool sendAcquisitionRequest();
     void sendStopRequest();

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "recording/data_buffer.h"
 #include "shell/status_panel_bar.h"
+#include "shell/text_limits.h"
 #include "shell/time_span.h"
 
 namespace recording {
@@ -281,7 +282,7 @@ void CommentsBar::remove() {
     platform::MessageRequest ask;
     ask.text = QStringLiteral("Delete comment %1: %2 ?")
                    .arg(n)
-                   .arg(m_table.Comments(n, CommentsTable::kTextField));
+                   .arg(shell::excerpt(m_table.Comments(n, CommentsTable::kTextField)));
     ask.buttons = platform::MessageButtons::YesNo;
     ask.defaultButton = platform::Answer::No;
     if (m_dialogs.message(dialogParent(), ask) != platform::Answer::Yes) return;

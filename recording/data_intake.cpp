@@ -1,5 +1,7 @@
 #include "recording/data_intake.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +11,7 @@
 #include "recording/row_step.h"
 #include "recording/row_time.h"
 #include "shell/codepage.h"
+#include "shell/text_limits.h"
 
 namespace recording {
 
@@ -41,34 +44,43 @@ QByteArray analogOutMessage(qint16 DeviceID, qint16 Voltage) {
 }
 
 DataIntake::DataIntake(RowStep& step, IntakeHost& host, const shell::DecimalChars& dc)
-    : m_step(step), m_host(host), m_dc(dc) {}
+    : m_step(step), m_host(host), m_dc(dc) {
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.callOnTimeout([this] { tellRefused(); });
+}
 
 void DataIntake::ProcessData(const QString& SenderIDName, const QString& data, int Server) {
-    Q_UNUSED(SenderIDName);
     if (Server == comm::kPrimarySource) {
-        primaryPayload(data);
+        primaryPayload(SenderIDName, data);
     } else if (Server == comm::kAdditionalSource) {
-        additionalPayload(data);
+        additionalPayload(SenderIDName, data);
     }
 }
 
 bool DataIntake::parseRow(const QString& data, int begin, int end, int valueCount,
-                          ParsedRow& row) const {
+                          ParsedRow& row, int& refused) const {
     int field = 0;
     int pos = begin;
     while (pos < end && field <= valueCount) {
         int tab = data.indexOf(QLatin1Char('\t'), pos);
         if (tab < 0 || tab > end) tab = end;
-        const QString text = data.mid(pos, tab - pos);
+        // A field longer than any number is not copied, let alone converted.
+        const QStringView text = QStringView(data).mid(pos, tab - pos);
+        const bool tooLong = text.size() > shell::kMaxNumberTextLength;
         if (field == 0) {
-            const std::optional<qint64> stamp = parseFixed4(text, m_dc);
+            const std::optional<qint64> stamp =
+                tooLong ? std::nullopt : parseFixed4(text.toString(), m_dc);
             if (!stamp) return false;
             row.stamp = *stamp;
         } else {
             bool ok = false;
-            const double value = shell::readNumber(text, m_dc, &ok);
-            if (!ok || std::fabs(value) > std::numeric_limits<float>::max()) return false;
-            row.values[field - 1] = static_cast<float>(value);
+            const double value = tooLong ? 0.0 : shell::readNumber(text.toString(), m_dc, &ok);
+            if (ok && std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()) {
+                row.values[field - 1] = static_cast<float>(value);
+            } else {
+                row.values[field - 1] = 0.0f;
+                ++refused;
+            }
         }
         ++field;
         pos = tab + 1;
@@ -78,7 +90,7 @@ bool DataIntake::parseRow(const QString& data, int begin, int end, int valueCoun
     return true;
 }
 
-void DataIntake::primaryPayload(const QString& data) {
+void DataIntake::primaryPayload(const QString& sender, const QString& data) {
     if (data.size() < kMinPrimaryPayload) return;
     m_host.showPayload(data);
     DataBuffer& buffer = m_step.buffer();
@@ -91,6 +103,8 @@ void DataIntake::primaryPayload(const QString& data) {
     const int units = storableUnits(installed);
     const int valueCount = units * kChannelsPerUnit;
 
+    int refusedValues = 0;
+    int refusedRows = 0;
     int pos = 0;
     for (;;) {
         const int crlf = data.indexOf(kCrLf, pos);
@@ -100,46 +114,63 @@ void DataIntake::primaryPayload(const QString& data) {
         // Counted on arrival, so a dropped or unreadable row shows as a gap in
         // the LOG file's counter.
         ++acquisition.Counts;
-        if (!parseRow(data, pos, end, valueCount, m_row)) return;
+        int refused = 0;
+        const bool placed = parseRow(data, pos, end, valueCount, m_row, refused);
+        refusedValues += refused;
+        if (!placed) {
+            // Without its time the row has no place; the rows after it have theirs.
+            ++refusedRows;
+        } else {
+            // Rows are halved long before the buffer fills; should a row still
+            // find it full (rows loaded from a file), it makes room instead of
+            // being lost.
+            if (buffer.Rows() >= kMaxRow) m_step.HalveDataBuffer();
+            const int r = buffer.Rows() + 1;
+            const float time = rowTimeMinutes(m_row.stamp, acquisition.startTimeCounter);
 
-        // Rows are halved long before the buffer fills; should a row still find
-        // it full (rows loaded from a file), it makes room instead of being lost.
-        if (buffer.Rows() >= kMaxRow) m_step.HalveDataBuffer();
-        const int r = buffer.Rows() + 1;
-        const float time = rowTimeMinutes(m_row.stamp, acquisition.startTimeCounter);
-
-        if (installed > 0 && r > 2) {
-            const float previous = buffer.RowTime(r - 1);
-            if (!lastRow && !(time > previous)) return;  // out of order: the rest is not read
-            if (lastRow && time == previous) {
-                double sum = 0.0;
-                for (int i = 0; i < valueCount; ++i) sum += std::fabs(m_row.values[i]);
-                if (sum == 0.0) return;  // an empty repeat of the previous row
-            }
-        }
-
-        buffer.setRowTime(r, time);
-        for (int u = 1; u <= units; ++u) {
-            for (int j = 1; j <= kColumnsPerUnit; ++j) {
-                const int column = kColumnsPerUnit * (u - 1) + j;
-                for (int s = 1; s <= kMaxSubIndex; ++s) {
-                    const int value = (u - 1) * kChannelsPerUnit + (j - 1) * kMaxSubIndex + s - 1;
-                    buffer.setRawData(column, s, r, m_row.values[value]);
+            if (installed > 0 && r > 2) {
+                const float previous = buffer.RowTime(r - 1);
+                // Out of order: the rest is not read.
+                if (!lastRow && !(time > previous)) break;
+                if (lastRow && time == previous) {
+                    double sum = 0.0;
+                    for (int i = 0; i < valueCount; ++i) sum += std::fabs(m_row.values[i]);
+                    if (sum == 0.0) break;  // an empty repeat of the previous row
                 }
             }
-        }
-        buffer.setRows(r);
-        m_step.dotherest(r);
 
-        if (lastRow) return;
+            buffer.setRowTime(r, time);
+            for (int u = 1; u <= units; ++u) {
+                for (int j = 1; j <= kColumnsPerUnit; ++j) {
+                    const int column = kColumnsPerUnit * (u - 1) + j;
+                    for (int s = 1; s <= kMaxSubIndex; ++s) {
+                        const int value =
+                            (u - 1) * kChannelsPerUnit + (j - 1) * kMaxSubIndex + s - 1;
+                        buffer.setRawData(column, s, r, m_row.values[value]);
+                    }
+                }
+            }
+            buffer.setRows(r);
+            m_step.dotherest(r);
+        }
+
+        if (lastRow) break;
         pos = crlf + kCrLf.size();
-        if (data.size() - pos <= kMinPrimaryPayload) return;
+        if (data.size() - pos <= kMinPrimaryPayload) break;
+    }
+    if (refusedValues > 0 || refusedRows > 0) {
+        noteRefused(comm::kPrimarySource, sender, refusedValues, refusedRows);
     }
 }
 
-void DataIntake::additionalPayload(const QString& data) {
+void DataIntake::additionalPayload(const QString& sender, const QString& data) {
     if (data.size() < kMinAdditionalPayload) return;
-    if (!parseRow(data, 0, data.size(), kAdditionalValues, m_row)) return;
+    int refused = 0;
+    const bool placed = parseRow(data, 0, data.size(), kAdditionalValues, m_row, refused);
+    if (refused > 0 || !placed) {
+        noteRefused(comm::kAdditionalSource, sender, refused, placed ? 0 : 1);
+    }
+    if (!placed) return;
     if (!m_step.additionalServerConfigured()) return;
     // The additional server's values belong to the advanced-data row after the
     // table's rows; with no row reserved for them, or no room for its column,
@@ -167,6 +198,52 @@ void DataIntake::additionalPayload(const QString& data) {
             if (ChartWindow* chart = charts->chart(n)) chart->drawFit(k, p);
         }
     }
+}
+
+void DataIntake::noteRefused(int source, const QString& sender, int values, int rows) {
+    Refused& r = m_refused[std::size_t(source)];
+    r.sender = sender;
+    r.values += values;
+    r.rows += rows;
+    if (!r.lastNotice.isValid() || r.lastNotice.elapsed() >= m_noticeIntervalMs) {
+        tellRefused();
+    } else if (!m_noticeTimer.isActive()) {
+        m_noticeTimer.start(int(std::max<qint64>(0, m_noticeIntervalMs - r.lastNotice.elapsed())));
+    }
+}
+
+void DataIntake::tellRefused() {
+    qint64 nextDue = -1;
+    for (int source : {comm::kPrimarySource, comm::kAdditionalSource}) {
+        Refused& r = m_refused[std::size_t(source)];
+        if (r.values == 0 && r.rows == 0) continue;
+        if (r.lastNotice.isValid() && r.lastNotice.elapsed() < m_noticeIntervalMs) {
+            const qint64 left = m_noticeIntervalMs - r.lastNotice.elapsed();
+            if (nextDue < 0 || left < nextDue) nextDue = left;
+            continue;
+        }
+        QStringList parts;
+        if (r.values > 0) {
+            parts << (r.values == 1 ? QStringLiteral("1 value that is no number or out of range "
+                                                     "was written as 0")
+                                    : QStringLiteral("%1 values that are no number or out of "
+                                                     "range were written as 0")
+                                          .arg(r.values));
+        }
+        if (r.rows > 0) {
+            parts << (r.rows == 1 ? QStringLiteral("1 row without a readable time was dropped")
+                                  : QStringLiteral("%1 rows without a readable time were dropped")
+                                        .arg(r.rows));
+        }
+        const QString link = source == comm::kPrimarySource ? QStringLiteral("primary")
+                                                            : QStringLiteral("additional");
+        m_host.intakeNotice(QStringLiteral("Data of the %1 data server \"%2\": %3")
+                                .arg(link, shell::excerpt(r.sender), parts.join(QStringLiteral("; "))));
+        r.values = 0;
+        r.rows = 0;
+        r.lastNotice.start();
+    }
+    if (nextDue >= 0 && !m_noticeTimer.isActive()) m_noticeTimer.start(int(nextDue));
 }
 
 void DataIntake::SetTavrineAnalogOut(qint16 DeviceID, qint16 Voltage) {

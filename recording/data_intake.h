@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <array>
 
 #include "comm/line_receivers.h"
@@ -24,6 +26,8 @@ public:
     virtual void setPotential(int unit, float millivolts) = 0;
     // A primary payload as it arrives, for the data-client window while it is visible.
     virtual void showPayload(const QString& payload) { Q_UNUSED(payload); }
+    // Tells the user what the intake refused (status bar and program log).
+    virtual void intakeNotice(const QString& text) { Q_UNUSED(text); }
 };
 
 // a * 256 + b, to the nearest whole number (halves to even), as a 16-bit signed
@@ -38,11 +42,15 @@ QByteArray analogOutMessage(qint16 DeviceID, qint16 Voltage);
 // hands each stored primary row to the per-row step. The data client's line
 // dispatcher hands it the payloads.
 //
-// A row is read completely before anything of it is stored: a row with a field
-// that is not a number leaves no trace in the buffer (it is counted, and the rest
-// of its payload is not read, since its framing can no longer be trusted).
-// Channels that a row does not carry are 0. Every index is checked against the
-// buffer's 80 columns and 28,801 rows.
+// A row is read completely before anything of it is stored. Channels that a
+// row does not carry are 0, and so is a value that is no number or lies
+// outside what a single holds (NaN, inf, 1e309, 3.5e38, "", "1e"): the row
+// keeps its other channels. A row whose time is no number cannot be placed
+// and is dropped (it is counted); the rows after it in the payload are read.
+// Every index is checked against the buffer's 80 columns and 28,801 rows.
+//
+// What was refused is told to the user per link, at once for the first and
+// then at most once a minute, with the counts since the last notice.
 class DataIntake : public comm::DataRowReceiver {
 public:
     DataIntake(RowStep& step, IntakeHost& host, const shell::DecimalChars& dc);
@@ -61,6 +69,10 @@ public:
     int numDataPoints() const { return m_numDataPoints; }
     void setNumDataPoints(int rows) { m_numDataPoints = rows; }
 
+    // The least time between two notices of one link (a minute).
+    static constexpr int kRefusalNoticeMs = 60000;
+    void setRefusalNoticeIntervalMs(int ms) { m_noticeIntervalMs = ms; }
+
 private:
     static constexpr int kMaxValues = kMaxUnits * kChannelsPerUnit;
     struct ParsedRow {
@@ -68,18 +80,33 @@ private:
         std::array<float, kMaxValues> values{};
     };
 
-    void primaryPayload(const QString& data);
-    void additionalPayload(const QString& data);
+    // What was refused from one link since its last notice.
+    struct Refused {
+        QString sender;
+        int values = 0;
+        int rows = 0;
+        QElapsedTimer lastNotice;  // invalid: never told
+    };
+
+    void primaryPayload(const QString& sender, const QString& data);
+    void additionalPayload(const QString& sender, const QString& data);
     // Reads the row data[begin, end): a time and up to `valueCount` values, each
-    // field ended by a TAB (the last one may lack it). False when a field that is
-    // read is not a number.
-    bool parseRow(const QString& data, int begin, int end, int valueCount, ParsedRow& row) const;
+    // field ended by a TAB (the last one may lack it). A value that cannot be
+    // taken is 0 and counted in `refused`. False when the time is not readable.
+    bool parseRow(const QString& data, int begin, int end, int valueCount, ParsedRow& row,
+                  int& refused) const;
+    // Counts what link `source` had refused and tells it when a notice is due.
+    void noteRefused(int source, const QString& sender, int values, int rows);
+    void tellRefused();
 
     RowStep& m_step;
     IntakeHost& m_host;
     shell::DecimalChars m_dc;
     int m_numDataPoints = -1;
     ParsedRow m_row;
+    std::array<Refused, 3> m_refused;  // by source: 1 primary, 2 additional
+    int m_noticeIntervalMs = kRefusalNoticeMs;
+    QTimer m_noticeTimer;  // due when a link's counts wait for their notice
 };
 
 }  // namespace recording

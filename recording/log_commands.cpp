@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
+#include <cerrno>
 
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
+#include "platform/whole_file.h"
 #include "recording/comments_journal.h"
 #include "recording/log_writer.h"
 #include "recording/row_step.h"
@@ -110,9 +112,10 @@ void LogFileCommands::mnuNewLog_Click() {
     const QString path = askLogPath(QStringLiteral("New Communications Log File"));
     if (path.isEmpty()) return;
     if (!QFileInfo(path).absoluteDir().exists()) {
-        m_dialogs.message(mainWindow(),
-                          {QStringLiteral("File error !"), QString(), platform::MessageButtons::Ok,
-                           platform::MessageIcon::None});
+        m_dialogs.message(mainWindow(), {QStringLiteral("File error !\n") +
+                                             platform::fileFailureText(path, qt_error_string(ENOENT)),
+                                         QString(), platform::MessageButtons::Ok,
+                                         platform::MessageIcon::None});
         return;
     }
     setStatusCounts(QStringLiteral("counts: 0 "));
@@ -136,13 +139,17 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
     resetComments();
     // The new file's rows come from the server: its unit count names the columns.
     if (m_info) m_info->releaseFileUnits();
+    QString why;
     if (!m_rows.log().makeNewLOGFile(path, m_rows.installedUnits(), m_rows.buffer(),
-                                     m_rows.acquisition())) {
+                                     m_rows.acquisition(), &why)) {
         m_closeLogPending = false;
         showWhereRowsGo();
-        m_dialogs.message(mainWindow(),
-                          {QStringLiteral("File error !"), QString(), platform::MessageButtons::Ok,
-                           platform::MessageIcon::None});
+        // A start or a script that records goes on: the box waits for nobody,
+        // and standard error and the program log have it too.
+        m_dialogs.notice(mainWindow(),
+                         {QStringLiteral("File error !
+") + platform::fileFailureText(path, why),
+                          QString(), platform::MessageButtons::Ok, platform::MessageIcon::None});
         return;
     }
     UpdateLogHistory(path, false);

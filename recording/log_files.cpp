@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
+#include "platform/whole_file.h"
 #include "shell/settings_keys.h"
 #include "shell/settings_store.h"
 
@@ -82,6 +82,11 @@ bool logFileHoldsDataLine(const QString& path) {
 }
 
 bool copyLogLines(QIODevice& source, QIODevice& target) {
+    return copyLogLines(source,
+                        [&target](const QByteArray& line) { return target.write(line) == line.size(); });
+}
+
+bool copyLogLines(QIODevice& source, const std::function<bool(const QByteArray&)>& put) {
     static const QByteArray kCrLf = QByteArrayLiteral("\r\n");
     bool inTrailer = false;
     while (!source.atEnd()) {
@@ -98,7 +103,7 @@ bool copyLogLines(QIODevice& source, QIODevice& target) {
         }
         if (line.indexOf('\t') < 1) continue;
         line += kCrLf;
-        if (target.write(line) != line.size()) return false;
+        if (!put(line)) return false;
     }
     return true;
 }
@@ -117,22 +122,19 @@ bool saveLogCopy(const QString& sourcePath, const QString& targetPath, const QBy
     }
     // The new content goes to a file beside the target that replaces it only
     // when complete: the source may be the target under another name.
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly)) {
-        return fail(QStringLiteral("Cannot write ") + targetPath + QStringLiteral(": ") +
-                    target.errorString());
-    }
-    const bool copied = copyLogLines(source, target);
+    platform::WholeFileWriter target(targetPath);
+    const auto cannotWrite = [&] {
+        return fail(QStringLiteral("Cannot write ") + target.failureText());
+    };
+    if (!target.open()) return cannotWrite();
+    const bool copied = copyLogLines(
+        source, [&target](const QByteArray& line) { return target.write(line); });
     if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
+        target.cancel(source.errorString());
         return fail(QStringLiteral("Cannot read ") + sourcePath + QStringLiteral(": ") +
                     source.errorString());
     }
-    if (!copied || target.write(tail) != tail.size() || !target.commit()) {
-        const QString why = target.errorString();
-        target.cancelWriting();
-        return fail(QStringLiteral("Cannot write ") + targetPath + QStringLiteral(": ") + why);
-    }
+    if (!copied || !target.write(tail) || !target.commit()) return cannotWrite();
     return true;
 }
 

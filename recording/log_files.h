@@ -52,6 +52,9 @@ bool logFileHoldsDataLine(const QString& path);
 // line up to and including the next "[Script End]" line. Lines end in CR LF.
 // False when a write failed.
 bool copyLogLines(QIODevice& source, QIODevice& target);
+// The same, each line (with its CR LF) handed to `put`, which says whether it
+// was written.
+bool copyLogLines(QIODevice& source, const std::function<bool(const QByteArray&)>& put);
 
 // Writes the copied lines of `sourcePath`, followed by `tail` (lines the
 // source could not take yet, and the trailer when the copy ends the file), to

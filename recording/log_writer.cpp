@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "platform/whole_file.h"
 #include "recording/log_files.h"
 #include "shell/codepage.h"
 
@@ -206,7 +206,7 @@ LogWriter::LogWriter(const Clock& clock, const shell::DecimalChars& dc) : m_cloc
 LogWriter::~LogWriter() { close(); }
 
 bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,
-                               AcquisitionState& acquisition) {
+                               AcquisitionState& acquisition, QString* why) {
     close();
     m_logFileName = path;
     acquisition.Counts = 0;
@@ -214,6 +214,7 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
 
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (why) *why = m_file.errorString();
         return false;
     }
     const QDateTime now = m_clock.now();
@@ -224,7 +225,7 @@ bool LogWriter::makeNewLOGFile(const QString& path, int installedUnits, DataBuff
     // that measurement's start, from which its rows' times count.
     QByteArray start;
     if (acquisition.active) appendLine(start, startLine(acquisition.startTime));
-    if (!writeBytes(head + start)) {
+    if (!writeBytes(head + start, why)) {
         m_file.close();
         return false;
     }
@@ -391,13 +392,10 @@ void LogWriter::rescueBacklog() {
         for (const QString& folder : folders) {
             QDir().mkpath(folder);
             const QString path = freeOutputName(QDir(folder).filePath(name), true);
-            QSaveFile out(path);
-            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
-                out.commit()) {
+            if (platform::writeWholeFile(path, bytes, &why)) {
                 m_rescueFile = path;
                 break;
             }
-            why = out.errorString();
         }
         text += m_rescueFile.isEmpty()
                     ? QStringLiteral("; they could not be saved anywhere (%1) and are lost").arg(why)

@@ -93,11 +93,12 @@ public:
     // Resets `Counts` and `Rows`, creates (or empties) the file, writes the
     // creation line and the column header (and, while an acquisition is
     // active, the "Start: " line of its `startTime`) and clears the
-    // advanced-data pending flags. Returns false when the file cannot be created or its head not be
-    // written; no LOG file is open then. The window-side steps (floppy question,
+    // advanced-data pending flags. Returns false when the file cannot be
+    // created or its head not be written, with the system's reason in `why`;
+    // no LOG file is open then. The window-side steps (floppy question,
     // comments, history, caption, menus, charts) belong to the caller.
     bool makeNewLOGFile(const QString& path, int installedUnits, DataBuffer& buffer,
-                        AcquisitionState& acquisition);
+                        AcquisitionState& acquisition, QString* why = nullptr);
 
     // Save as: the recording goes on in the file at `path`, which already holds
     // the head and the lines written so far. Nothing is written now; `Counts`,
@@ -148,6 +149,8 @@ public:
     void setNoticeHandler(std::function<void(const QString&)> handler) {
         m_notice = std::move(handler);
     }
+    // Tells a notice about the recording's files where the writer's own go.
+    void notify(const QString& text) const;
     // Where a closed file's kept lines go: this folder, else the system's
     // temporary folder. Empty: the temporary folder only.
     void setRescueFolder(const QString& folder) { m_rescueFolder = folder; }
@@ -169,7 +172,6 @@ private:
     bool writeOrKeep(const QByteArray& bytes, bool row);
     void keep(const QByteArray& bytes, bool row, const QString& why);
     void rescueBacklog();
-    void notify(const QString& text) const;
     // "; <n> later rows could not be kept ...", for the notices.
     QString droppedText() const;
 

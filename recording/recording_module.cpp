@@ -119,6 +119,9 @@ bool RecordingModule::acquisitionActive() const {
 void RecordingModule::Record_Click() {
     if (m_control) m_control->Record_Click();
 }
+void RecordingModule::recordAtStart() {
+    if (m_control) m_control->recordAtStart();
+}
 void RecordingModule::Play_Click() {
     if (m_control) m_control->Play_Click();
 }

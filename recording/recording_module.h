@@ -106,6 +106,7 @@ public:
 
     // --- shell::AcquisitionService (the controls exist once the main window does) ---
     void Record_Click() override;
+    void recordAtStart() override;
     void Play_Click() override;
     void Pause_Click() override;
     void sstop_Click() override;
@@ -136,6 +137,8 @@ private:
         void sstop_Click() override { m_recording.sstop_Click(); }
         void setPotential(int unit, float millivolts) override;
         void showPayload(const QString& payload) override;
+        // Told as the LOG file's notices are: status bar and program log.
+        void intakeNotice(const QString& text) override { m_recording.m_log.notify(text); }
 
     private:
         RecordingModule& m_recording;

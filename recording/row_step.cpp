@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <limits>
 
+#include "platform/whole_file.h"
 #include "recording/row_time.h"
 #include "shell/settings_keys.h"
 #include "shell/settings_store.h"
@@ -200,30 +200,38 @@ void RowStep::autosaveIfDue() {
 
 bool RowStep::makeAutosaveCopy() {
     if (!m_log.isOpen()) return false;
-    QFile source(m_log.LogFileName());
-    if (!source.open(QIODevice::ReadOnly)) return false;
     const QString target = autosaveFilePath();
     QDir().mkpath(QFileInfo(target).absolutePath());
     // The old copy is replaced only once the new one is complete.
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly)) return false;
+    platform::WholeFileWriter copy(target);
+    QFile source(m_log.LogFileName());
+    if (!source.open(QIODevice::ReadOnly)) {
+        copy.cancel(QStringLiteral("the LOG file cannot be read: ") + source.errorString());
+    }
+    copy.open();
     constexpr qint64 kChunk = 1 << 20;
-    while (!source.atEnd()) {
+    while (!copy.failed() && !source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size()) {
-            copy.cancelWriting();
-            return false;
+        if (chunk.isEmpty()) {
+            copy.cancel(QStringLiteral("the LOG file cannot be read: ") + source.errorString());
+        } else {
+            copy.write(chunk);
         }
     }
     // Rows the LOG file could not take yet belong in the copy all the same.
     QByteArray tail = m_log.backlogBytes();
     tail += QByteArrayLiteral(" \r\n");
     tail += trailerBytes(m_services.trailer, false);
-    if (copy.write(tail) != tail.size()) {
-        copy.cancelWriting();
-        return false;
+    const bool written = copy.write(tail) && copy.commit();
+    // Told once when it starts failing (or fails for another reason), and
+    // once when it is written again.
+    const QString failure = written ? QString() : copy.failureText();
+    if (failure != m_autosaveFailure) {
+        m_log.notify(written ? QStringLiteral("Autosave copy written again - ") + target
+                             : QStringLiteral("Autosave copy not written: ") + failure);
+        m_autosaveFailure = failure;
     }
-    return copy.commit();
+    return written;
 }
 
 }  // namespace recording

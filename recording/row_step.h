@@ -69,7 +69,8 @@ public:
     static QString defaultAutosaveFolder();
     // Copies the open LOG file to the autosave file and appends the trailer of
     // this moment, replacing the old copy in one step. False when no LOG file is
-    // open or the copy failed (the old copy then stays).
+    // open or the copy failed (the old copy then stays; the LOG writer's
+    // notices say so, with the file and the reason).
     bool makeAutosaveCopy();
 
     int installedUnits() const;
@@ -105,6 +106,8 @@ private:
     };
     std::array<RowTexts, kMaxAdvRows + 1> m_rowTexts;
     qint64 m_autosaveCheckedSecond = std::numeric_limits<qint64>::min();
+    // Why the last autosave copy failed; "" when it was written.
+    QString m_autosaveFailure;
 };
 
 }  // namespace recording

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -399,7 +400,11 @@ void frmPropertyPage::mnuSaveSettings() {
             if (m_dialogs.message(this, ask) != platform::Answer::Ok) continue;
         }
         // The new file replaces the old one only once it is written whole.
-        WriteSettingsFile(path, m_tables);
+        const SettingsWriteResult written = WriteSettingsFile(path, m_tables);
+        if (!written.ok) {
+            qWarning().noquote() << "Ryx_Server:" << written.message;
+            m_dialogs.inform(this, written.message);
+        }
         return;
     }
 }
@@ -433,7 +438,13 @@ void frmPropertyPage::closeEvent(QCloseEvent* event) {
     if (!m_closed) {
         m_closed = true;
         takeFields();
-        WriteSettingsFile(m_server.paths().defaultSettingsFile(), m_tables);
+        const SettingsWriteResult written =
+            WriteSettingsFile(m_server.paths().defaultSettingsFile(), m_tables);
+        if (!written.ok) {
+            qWarning().noquote() << "Ryx_Server:" << written.message;
+            // While the server ends nobody may be asked: the log has it.
+            if (!m_server.isShutDown()) m_dialogs.inform(this, written.message);
+        }
         m_server.sendChnInfoToAll();
         emit closed();
     }

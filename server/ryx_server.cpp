@@ -12,6 +12,7 @@
 #include "server/settings_keys.h"
 #include "shell/codepage.h"
 #include "shell/settings_store.h"
+#include "shell/text_limits.h"
 
 namespace server {
 
@@ -36,11 +37,12 @@ std::optional<int> wholeNumberIn(std::optional<double> v, int lo, int hi) {
     return static_cast<int>(*v);
 }
 
-// Reported in the server's log line, the client's text quoted and escaped.
+// Reported in the server's log line, the client's text quoted and escaped
+// (as much of it as a message quotes).
 void reportRefused(const QString& command, const char* why) {
     QDebug line = qWarning();
     line.noquote() << "Ryx_Server: command refused," << why << '-';
-    line.quote() << command;
+    line.quote() << shell::excerpt(command);
 }
 
 const QVector<wire::CommandEntry>& commandDictionary() {
@@ -114,7 +116,11 @@ RyxServer::RyxServer(ChannelTables& tables, shell::SettingsStore& settings,
             });
     connect(&m_engine, &AcquisitionEngine::dataLine, this,
             [this](const QString& client, const QString& message) {
-                if (!client.isEmpty()) m_tcp.Send(message, client);
+                if (client.isEmpty()) return;
+                m_tcp.Send(message, client);
+                // A client served at every tick is in use, never the idle one
+                // that makes room when every place is taken.
+                m_tcp.noteClientServed(client);
             });
     connect(&m_engine, &AcquisitionEngine::device1Resumed, this, &RyxServer::onDevice1Resumed);
 }
@@ -144,7 +150,7 @@ QHostAddress RyxServer::listenAddressSetting() const {
             .trimmed();
     QHostAddress address;
     if (!address.setAddress(text)) {
-        qWarning().noquote() << "Ryx_Server: listen address" << text
+        qWarning().noquote() << "Ryx_Server: listen address" << shell::excerpt(text)
                              << "is no address; listening on 127.0.0.1";
         return QHostAddress(QHostAddress::LocalHost);
     }
@@ -490,7 +496,8 @@ void RyxServer::saveSettingsCommand(const QString& command) {
         if (!name.isEmpty()) {
             const auto file = clientSettingsFileName(name);
             if (!file) {
-                qWarning().noquote() << "Ryx_Server: settings file name refused:" << name;
+                qWarning().noquote() << "Ryx_Server: settings file name refused:"
+                                     << shell::excerpt(name);
                 return;
             }
             QDir().mkpath(m_paths.settingsFolder);

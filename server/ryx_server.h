@@ -117,6 +117,7 @@ public:
     // Drops every connection, stops the protocol timers and the acquisition,
     // and closes the ports: the end of the program.
     void shutdown();
+    bool isShutDown() const { return m_shutDown; }
 
     // The client check closes connections that never registered through this
     // hook (it returns how many it closed); by default the link control closes

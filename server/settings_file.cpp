@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVector>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/whole_file.h"
 #include "shell/codepage.h"
 #include "shell/text_limits.h"
 
@@ -132,7 +132,7 @@ QString readLine(const QStringList& fields, const LineSpec& target, int base, in
             return QStringLiteral("line %1, field %2 (\"%3\") is not a %4")
                 .arg(lineNumber)
                 .arg(j + 1)
-                .arg(f.left(40))
+                .arg(shell::excerpt(f))
                 .arg(target.kind == FieldKind::Whole ? QStringLiteral("whole number")
                                                    : QStringLiteral("number"));
         }
@@ -222,20 +222,12 @@ QByteArray settingsFileBytes(const ChannelTables& tables) {
 
 SettingsWriteResult WriteSettingsFile(const QString& path, const ChannelTables& tables) {
     SettingsWriteResult r;
-    QSaveFile file(path);
-    const QByteArray bytes = settingsFileBytes(tables);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString reason;
+    r.ok = platform::writeWholeFile(path, settingsFileBytes(tables), &reason);
+    if (!r.ok) {
         r.message = QStringLiteral("The hardware settings file %1 could not be written: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString());
-        return r;
+                        .arg(QDir::toNativeSeparators(path), reason);
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        r.message = QStringLiteral("The hardware settings file %1 could not be written: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-        return r;
-    }
-    r.ok = true;
     return r;
 }
 

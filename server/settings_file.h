@@ -24,7 +24,8 @@ struct SettingsWriteResult {
 };
 
 // Writes the whole tables to a temporary file beside `path` and renames it over
-// the old file, so a failed write leaves the old file as it was.
+// the old file only once it is complete on the disk, so a failed write leaves
+// the old file as it was; the message names the file and the system's reason.
 SettingsWriteResult WriteSettingsFile(const QString& path, const ChannelTables& tables);
 
 // The text of the file as WriteSettingsFile writes it (Windows-1252 bytes).

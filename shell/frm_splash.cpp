@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/dialogs.h"
 #include "platform/host_system.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/helpers.h"
+#include "shell/main_window_services.h"
 #include "shell/settings_keys.h"
 #include "shell/shell_windows.h"
 #include "shell/status_panel_bar.h"
@@ -217,15 +219,29 @@ QString frmSplash::newLogFileName(const QString& path, frmTerminal* main) {
     // script's "New LOG File" does.
     const QString free = freeOutputName(path, true);
     if (free == path) return path;
-    const QString text = QStringLiteral("LOG file %1 exists already; recording into %2").arg(path, free);
-    qWarning().noquote() << "Orvane:" << text;
+    tellStatus(main,
+               QStringLiteral("LOG file %1 exists already; recording into %2").arg(path, free));
+    return free;
+}
+
+void frmSplash::tellStatus(frmTerminal* main, const QString& text) {
+    m_windows.dialogs().log(text);
     if (main) {
         if (StatusPanel* status = main->sbrStatus->panel(QStringLiteral("Status"))) {
             status->setText(text);
             status->setToolTip(text);
         }
     }
-    return free;
+}
+
+QString frmSplash::makeUnnamedLogFile(LogFileService& logFiles) {
+    const QString path = QDir(logFiles.unnamedLogFolder())
+                             .filePath(QStringLiteral("unnamed") +
+                                       QString::number(logFiles.NextFreeUnnamedFile()) +
+                                       QStringLiteral(".txt"));
+    logFiles.setUnnamedLogFile(path);
+    logFiles.makeNewLOGFile(path);
+    return path;
 }
 
 void frmSplash::go() {
@@ -247,7 +263,20 @@ void frmSplash::go() {
         st.SettingsChanged = false;
         if (!st.LogFileName.isEmpty()) {
             if (st.NewLogFlag) {
-                if (sv.logFiles) sv.logFiles->makeNewLOGFile(newLogFileName(st.LogFileName, main));
+                if (sv.logFiles) {
+                    const QString path = newLogFileName(st.LogFileName, main);
+                    sv.logFiles->makeNewLOGFile(path);
+                    // A start that records keeps its rows in an unnamed LOG
+                    // file when the named one cannot be made.
+                    if (!sv.logFiles->logFileOpen() && st.StartRecordFlag) {
+                        const QString unnamed = makeUnnamedLogFile(*sv.logFiles);
+                        if (sv.logFiles->logFileOpen()) {
+                            tellStatus(main, QStringLiteral("LOG file %1 could not be created; "
+                                                            "recording into %2")
+                                                 .arg(path, unnamed));
+                        }
+                    }
+                }
             } else if (sv.logReading) {
                 sv.logReading->OpenLog_open(st.LogFileName);
             }
@@ -261,21 +290,13 @@ void frmSplash::go() {
                 if (sv.logFiles) sv.logFiles->mnuNewLog_Click();
                 if (self && !m_windows.ended()) show();
             } else if (option == 1 && main->mnuNewLog->isEnabled()) {
-                if (sv.logFiles) {
-                    const QString path =
-                        QDir(sv.logFiles->unnamedLogFolder())
-                            .filePath(QStringLiteral("unnamed") +
-                                      QString::number(sv.logFiles->NextFreeUnnamedFile()) +
-                                      QStringLiteral(".txt"));
-                    sv.logFiles->setUnnamedLogFile(path);
-                    sv.logFiles->makeNewLOGFile(path);
-                }
+                if (sv.logFiles) makeUnnamedLogFile(*sv.logFiles);
             } else if (main->mnuNewLog->isEnabled()) {
                 main->setNoLogFileCommandsState();
             }
         }
         if (m_windows.ended()) return;
-        if (st.StartRecordFlag && sv.acquisition) sv.acquisition->Record_Click();
+        if (st.StartRecordFlag && sv.acquisition) sv.acquisition->recordAtStart();
         if (m_windows.ended()) return;
     }
     if (main) main->pbHW->setVisible(main->mnuShowHardware->isChecked());

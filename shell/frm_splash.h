@@ -9,6 +9,7 @@ namespace shell {
 
 class ShellWindows;
 class frmTerminal;
+class LogFileService;
 
 // The splash window: covers the start of the program and serves later as its
 // About box. Creating it runs its load; closing it unloads (deletes) it.
@@ -66,7 +67,12 @@ private:
     // The file a "/n" LOG file is made in: `path`, or the next free name beside
     // it when a file of that name exists (told on standard error and in the
     // main window's status bar).
-    static QString newLogFileName(const QString& path, frmTerminal* main);
+    QString newLogFileName(const QString& path, frmTerminal* main);
+    // A line in the main window's status bar, also on standard error and in
+    // the program log.
+    void tellStatus(frmTerminal* main, const QString& text);
+    // Makes the next unnamed LOG file in the data folder; its path.
+    static QString makeUnnamedLogFile(LogFileService& logFiles);
 
     ShellWindows& m_windows;
     bool m_goStarted = false;

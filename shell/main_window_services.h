@@ -76,6 +76,10 @@ class AcquisitionService {
 public:
     virtual ~AcquisitionService() = default;
     virtual void Record_Click() = 0;
+    // The start's "/s": Record as the menu does, except that no LOG file is
+    // asked for when none could be made (nobody may be there to answer); the
+    // rows are then acquired and charted but not written.
+    virtual void recordAtStart() { Record_Click(); }
     virtual void Play_Click() = 0;
     // Pause, or Resume when the "Pause" button's tooltip is "Resume".
     virtual void Pause_Click() = 0;

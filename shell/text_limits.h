@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace shell {
 
@@ -20,5 +21,22 @@ inline bool cutText(QString& text, int max = kMaxNameLength) {
     text.truncate(max);
     return true;
 }
+
+// A message quotes at most this much of a text read from a file or from the
+// network: enough to recognise it, while a damaged or hostile field of
+// megabytes never becomes a box's text or a line of the log.
+constexpr int kMaxQuotedLength = 80;
+
+// `text` as a message quotes it: whole up to `max` characters, else its first
+// `max` characters and "...".
+inline QString excerpt(QStringView text, int max = kMaxQuotedLength) {
+    if (text.size() <= max) return text.toString();
+    return text.left(max).toString() + QStringLiteral("...");
+}
+
+// A number written by any of the programs' writers takes a few dozen
+// characters at most; a longer text is no number, and is turned down before
+// anything converts it.
+constexpr int kMaxNumberTextLength = 64;
 
 }  // namespace shell

@@ -4,7 +4,9 @@
 // hostile file, and beside it in the same run the same file with normal names
 // as the baseline. The long names are cut to 255 characters while reading; the
 // time should stay within a few copies of the bytes, not grow with copies of
-// the long line.
+// the long line. A pen setting of 4 MB of digits is refused as no number with
+// a message that quotes 80 characters of it (the baseline is the same file
+// with normal names).
 //
 // The files are written into a temporary folder when the benchmark starts.
 #include <benchmark/benchmark.h>
@@ -19,11 +21,13 @@ namespace {
 
 constexpr int kCharts = 3;
 constexpr int kLongName = 20 * 1024 * 1024;
+constexpr int kLongSetting = 4 * 1024 * 1024;
 
 struct Files {
     QTemporaryDir dir;
     QString normal;
     QString longNames;
+    QString longSetting;
 
     static QByteArray layout(const QString& longName) {
         charts::ChartTables tables;
@@ -58,6 +62,12 @@ struct Files {
     Files() {
         normal = write(dir, "normal.ini", layout(QString()));
         longNames = write(dir, "long_names.ini", layout(QString(kLongName, QLatin1Char('n'))));
+        // The third item of the first pen record (line 3).
+        QList<QByteArray> lines = layout(QString()).split('\n');
+        QList<QByteArray> pen = lines[2].split(',');
+        pen[3] = QByteArray(kLongSetting, '7');
+        lines[2] = pen.join(',');
+        longSetting = write(dir, "long_setting.ini", lines.join('\n'));
     }
 };
 
@@ -95,5 +105,27 @@ BENCHMARK(BM_SettingsFile_NormalNames)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsFile_TwoNamesOf20MB(benchmark::State& state) { loadFile(state, files().longNames); }
 BENCHMARK(BM_SettingsFile_TwoNamesOf20MB)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsFile_PenSettingOf4MB(benchmark::State& state) {
+    const QString& path = files().longSetting;
+    if (path.isEmpty()) {
+        state.SkipWithError("the settings file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the settings file could not be read");
+            return;
+        }
+        const charts::SettingsReadResult read = charts::readSettingsFile(f.readAll());
+        if (read.file || read.error.size() > 200) {
+            state.SkipWithError("the pen setting was not refused with a short message");
+            return;
+        }
+        benchmark::DoNotOptimize(read.error.size());
+    }
+}
+BENCHMARK(BM_SettingsFile_PenSettingOf4MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "charts/engine/pen_sources.h"
 #include "charts/interaction/frm_values.h"
 #include "platform/dialogs.h"
+#include "platform/whole_file.h"
 #include "recording/log_files.h"
 #include "recording/row_step.h"
 #include "shell/app_context.h"
@@ -505,14 +505,12 @@ void SettingsFileCommands::SaveSettingsFile() {
     CaptureWindowLayout();
 
     // The old file stays whole until the new one is complete.
-    const QByteArray bytes = settingsFileBytes(currentLayout());
-    QSaveFile out(chosen);
-    const bool written =
-        out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-    if (written) {
+    QString reason;
+    if (platform::writeWholeFile(chosen, settingsFileBytes(currentLayout()), &reason)) {
         st.SettingsChanged = false;
     } else {
-        report(QStringLiteral("Error trying to write file ") + chosen);
+        report(QStringLiteral("Error trying to write file ") +
+               platform::fileFailureText(chosen, reason));
     }
     st.LoadingSettings = false;
 }

@@ -149,12 +149,17 @@ std::vector<Item> splitItems(Text line) {
 // reader cuts it and says so once).
 QString nameOf(Text text) { return text.left(shell::kMaxNameLength + 1).toString(); }
 
+// A field as a message quotes it: no more of it is converted than is shown.
+QString excerptOf(Text text) {
+    return shell::excerpt(text.left(shell::kMaxQuotedLength + 1).toString());
+}
+
 std::optional<double> numberOf(Text text) {
     // A text that does not start (after blanks) with a sign, a digit or a
     // decimal character is no number; it is turned down before it is copied,
     // as the first field of a chart record is its name.
     const Text t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
+    if (t.isEmpty() || t.size() > shell::kMaxNumberTextLength) return std::nullopt;
     const QChar c = t.front();
     const bool digit = c.unicode() < 128 && c.isDigit();
     if (!digit && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('.') &&
@@ -162,7 +167,7 @@ std::optional<double> numberOf(Text text) {
         return std::nullopt;
     }
     bool ok = false;
-    const double v = shell::readNumber(text.toString(), shell::DecimalChars::point(), &ok);
+    const double v = shell::readNumber(t.toString(), shell::DecimalChars::point(), &ok);
     if (!ok) return std::nullopt;
     return v;
 }
@@ -317,7 +322,7 @@ bool Reader::readPen(SettingsChart& chart, int pen, int version, QString& why) {
         if (!v) {
             why = QStringLiteral("pen setting %1 is no number: \"%2\"")
                       .arg(k)
-                      .arg(items[1 + k].text.toString());
+                      .arg(excerptOf(items[1 + k].text));
             return false;
         }
         s[k] = *v;
@@ -372,11 +377,11 @@ void Reader::readChartRecord(SettingsChart& chart, Text line) {
         if (!v || !std::isfinite(static_cast<float>(*v))) continue;
         const auto f = static_cast<float>(*v);
         if (slot == chart_slot::kWindowState && !wholeIn(f, 0, 2)) {
-            note(QStringLiteral("a window state of %1 is not taken").arg(fields[slot].toString()));
+            note(QStringLiteral("a window state of %1 is not taken").arg(excerptOf(fields[slot])));
             continue;
         }
         if (slot == chart_slot::kScaleColor && !wholeIn(f, 0, kPaletteLast)) {
-            note(QStringLiteral("an axis colour of %1 is not taken").arg(fields[slot].toString()));
+            note(QStringLiteral("an axis colour of %1 is not taken").arg(excerptOf(fields[slot])));
             continue;
         }
         chart.settings[slot] = f;
@@ -466,7 +471,7 @@ SettingsReadResult Reader::read() {
     const auto n = smallIntOf(mainItems[0]);
     if (!n || *n < 0) {
         return fail(QStringLiteral("the chart count \"%1\" is no chart count")
-                        .arg(mainItems[0].text.toString()));
+                        .arg(excerptOf(mainItems[0].text)));
     }
     file.declaredCharts = *n;
     for (int e = 0; e < 4; ++e) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scripts/runner/script_values.h"
+#include "shell/text_limits.h"
 
 namespace scripts {
 
@@ -56,7 +57,7 @@ void SystemFlowActions::jumpTo(int nrEvent) {
             m_runner.stopRun(QStringLiteral("Step %1 \"Jump to\": the number of jumps \"%2\" is "
                                             "no number; the script is stopped.")
                                  .arg(nrEvent)
-                                 .arg(count));
+                                 .arg(shell::excerpt(count)));
             return;
         }
         std::optional<double> counter = toDouble(t.field(nrEvent, kJumpCounterField), dc);
@@ -93,7 +94,7 @@ void SystemFlowActions::executeScript(int nrEvent) {
                 nrEvent,
                 QStringLiteral("\"Execute Script\": Value2 \"%1\" is neither 1 (hand over) "
                                "nor empty or 0 (call)")
-                    .arg(mode));
+                    .arg(shell::excerpt(mode)));
             return;
         }
         if (*n == 1.0) {

@@ -1,11 +1,11 @@
 #include "scripts/runner/script_model.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
+#include "platform/whole_file.h"
 #include "scripts/runner/script_file.h"
 #include "shell/program_state.h"
 
@@ -212,12 +212,10 @@ bool ScriptModel::WriteEventsToFile(const QString& path) {
     if (path.isEmpty()) return false;
     const QByteArray bytes = scriptFileBytes(m_table, m_table.eventListCount());
     // The old file stays as it is until the new one is complete.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = file.write(bytes) == bytes.size();
-    if (ok) ok = file.commit();
-    if (!ok) {
-        reportCritical(QStringLiteral("File error !\n") + file.errorString(), path);
+    QString reason;
+    if (!platform::writeWholeFile(path, bytes, &reason)) {
+        reportCritical(
+            QStringLiteral("File error !\n") + platform::fileFailureText(path, reason), path);
         return false;
     }
     setScriptFileName(path);

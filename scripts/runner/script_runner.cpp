@@ -6,6 +6,7 @@
 
 #include "scripts/runner/script_values.h"
 #include "shell/program_state.h"
+#include "shell/text_limits.h"
 #include "shell/time_span.h"
 
 namespace scripts {
@@ -370,11 +371,12 @@ void ScriptRunner::conditionOnVariable(int nrEvent) {
         QString why;
         if (op == QLatin1String("=")) {
             why = QStringLiteral("String comparison (%1 = \"%2\", value \"%3\")")
-                      .arg(name, variable, value);
+                      .arg(name, shell::excerpt(variable), shell::excerpt(value));
         } else if (!left) {
-            why = QStringLiteral("%1 holds no number (\"%2\")").arg(name, variable);
+            why = QStringLiteral("%1 holds no number (\"%2\")").arg(name, shell::excerpt(variable));
         } else {
-            why = QStringLiteral("the value compared with is no number (\"%1\")").arg(value);
+            why = QStringLiteral("the value compared with is no number (\"%1\")")
+                      .arg(shell::excerpt(value));
         }
         reportSkippedStep(nrEvent, cls + QLatin1Char(' ') + op + QStringLiteral(": ") + why);
         return;

@@ -11,6 +11,7 @@
 #include "comm/remote_interfaces.h"
 #include "scripts/runner/runner_services.h"
 #include "scripts/runner/script_model.h"
+#include "shell/text_limits.h"
 
 namespace shell {
 struct ServerSettings;
@@ -202,6 +203,8 @@ private:
 };
 
 // A name as the reports of skipped steps show it: in double quotes.
-inline QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+inline QString quoted(const QString& text) {
+    return QLatin1Char('"') + shell::excerpt(text) + QLatin1Char('"');
+}
 
 }  // namespace scripts

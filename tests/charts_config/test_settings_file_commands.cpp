@@ -373,8 +373,11 @@ TEST_F(SettingsCommands, AFailedSaveKeepsWhatWasThereAndTheChangedMark) {
     EXPECT_TRUE(app->state.SettingsChanged);
     EXPECT_EQ(contents("layout.ini/keep"), QByteArray("kept"));
     ASSERT_EQ(dialogs.messageTexts().size(), 2);
-    EXPECT_EQ(dialogs.messageTexts()[1],
-              QStringLiteral("Error trying to write file ") + path("layout.ini"));
+    // The file and the system's reason.
+    const QString named = QStringLiteral("Error trying to write file ") + path("layout.ini") +
+                          QStringLiteral(": ");
+    EXPECT_TRUE(dialogs.messageTexts()[1].startsWith(named));
+    EXPECT_GT(dialogs.messageTexts()[1].size(), named.size());
 }
 
 TEST_F(SettingsCommands, TheHistoryKeepsNineEntriesNewestFirst) {

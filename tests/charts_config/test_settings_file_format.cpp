@@ -169,6 +169,49 @@ TEST(SettingsFileRead, BytesReadAsTheirTextDoes) {
     }
 }
 
+// A field of 4 MB anywhere (a damaged or hostile file, or a LOG file's
+// settings section): digits, which look like the start of a number, or
+// letters. The file is read or refused as with a short field of its kind, and
+// whatever the reader says quotes no more than the first 80 characters of it.
+TEST(SettingsFileRead, AFieldOfMegabytesIsQuotedShort) {
+    struct Case {
+        const char* name;
+        int line;   // 0-based, in a file of one chart
+        int field;  // comma-separated
+        bool reads;
+    };
+    // Line 1 the main window, 2..5 the pens, 6 the chart window, 7 the chart
+    // record, 8 the fit window, 9 its state, 10 the view, 11 the main state.
+    const Case cases[] = {
+        {"chart count", 1, 0, false},      {"main window place", 1, 2, false},
+        {"pen setting", 2, 3, false},      {"chart window place", 6, 1, false},
+        {"pen tab", 6, 4, false},          {"chart record slot", 7, 1, true},
+        {"chart window state", 7, 12, true}, {"fit window", 8, 0, true},
+        {"view switch", 10, 1, true},      {"main window state", 11, 0, true},
+    };
+    const QList<QByteArray> lines = charts::settingsFileBytes(sampleFile(1)).split('\n');
+    for (const char fill : {'1', 'x'}) {
+        const QByteArray huge(4 * 1024 * 1024, fill);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " of '" << fill << "'");
+            QList<QByteArray> edited = lines;
+            QList<QByteArray> fields = edited[c.line].split(',');
+            ASSERT_LT(c.field, fields.size());
+            fields[c.field] = huge;
+            edited[c.line] = fields.join(',');
+            const charts::SettingsReadResult r = charts::readSettingsFile(edited.join('\n'));
+            EXPECT_EQ(r.file.has_value(), c.reads) << r.error.toStdString();
+            EXPECT_LE(r.error.size(), 200) << r.error.left(300).toStdString();
+            for (const QString& note : r.notes) EXPECT_LE(note.size(), 200);
+            if (r.error.contains(QString(20, QLatin1Char(fill)))) {
+                EXPECT_TRUE(r.error.contains(QString(80, QLatin1Char(fill)) +
+                                             QStringLiteral("...\"")))
+                    << r.error.toStdString();
+            }
+        }
+    }
+}
+
 TEST(SettingsFileFormat, TwentyFourChartsComeBackWithColoursNamesAndExtremePlaces) {
     const SettingsFile f = sampleFile(24);
     const QByteArray bytes = charts::settingsFileBytes(f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPair>
@@ -271,9 +272,11 @@ TEST_F(TcpControlTest, SilentConnectionsAreClosedWhenTheirOwnTimeIsUp) {
     EXPECT_EQ(server.ClientIDName(1), "A");
 }
 
-// At the limit an unregistered connection makes room for a new one; only
-// when every place is taken by a registered client is a connection refused.
-TEST_F(TcpControlTest, AtTheLimitAnUnregisteredConnectionMakesRoom) {
+// At the limit an unregistered connection makes room for a new one; when
+// every place is taken by a registered client, the client idle the longest
+// makes room (closed and logged): a client that was served a standing request
+// (its rows) or asked something since is not the one.
+TEST_F(TcpControlTest, AtTheLimitAnUnregisteredConnectionMakesRoomThenTheIdlest) {
     server.setRegistrationTimeoutMs(600000);
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < TCPControl::kMaxClients; ++i) silent.push_back(rawSocket());
@@ -296,15 +299,97 @@ TEST_F(TcpControlTest, AtTheLimitAnUnregisteredConnectionMakesRoom) {
         });
     }));
 
-    // Every place registered: a further connection is refused, nobody leaves.
-    QTcpSocket refused;
-    bool connected = false;
-    QObject::connect(&refused, &QTcpSocket::connected, [&] { connected = true; });
-    refused.connectToHost(kLoopback, server.listeningPort());
-    EXPECT_TRUE(
-        waitFor([&] { return connected && refused.state() == QAbstractSocket::UnconnectedState; }));
+    // Every place registered. "first" is served its rows and "c1" asks
+    // something: "c2" has been idle the longest and makes room.
+    server.noteClientServed("first");
+    named[1]->SendBytes(msg("Ping:", "0"));
+    ASSERT_TRUE(waitFor([&] { return !serverLog.messages.isEmpty(); }));
+    const testsupport::WarningLog warnings;
+    serverLog.states.clear();
+    std::unique_ptr<TCPControl> late = registeredClient("late");
+    EXPECT_EQ(late->ClientIDName(0), "Ryx_Server");
+    EXPECT_TRUE(waitFor([&] { return named[2]->ConnectState() == "Closed"; }));
     EXPECT_EQ(server.ConnectedClients(), TCPControl::kMaxClients);
-    for (const auto& c : named) EXPECT_EQ(c->ConnectState(), "Connected");
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i != 2) {
+            EXPECT_EQ(named[i]->ConnectState(), "Connected") << i;
+        }
+    }
+    ASSERT_FALSE(warnings.lines().isEmpty());
+    EXPECT_TRUE(warnings.lines().first().startsWith(
+        "Ryx_Server: client \"c2\" closed: all 256 places are taken and it has been idle the "
+        "longest"))
+        << warnings.lines().first().toStdString();
+    EXPECT_TRUE(waitFor([&] { return serverLog.states.contains("Listening"); }));
+}
+
+// A client that asks and never reads: once its replies fill its queue, its
+// further requests wait (in the system) and are handed on only when it has
+// read part of them; the other clients are served meanwhile, and nothing is
+// lost. What it is sent without asking closes it at the upper bound.
+TEST_F(TcpControlTest, WhatWaitsForAClientIsBounded) {
+    constexpr qint64 kPause = 1 << 20;
+    constexpr qint64 kClose = 4 << 20;
+    server.setQueueLimits(kPause, kClose);
+    const QByteArray reply = msg("Reply:", QString(256 * 1024, QLatin1Char('r')));
+    QObject::connect(&server, &TCPControl::MessageIN, &serverLog.context,
+                     [&](const QString& sender, const QByteArray&) {
+                         server.SendBytes(reply, sender);
+                     });
+
+    // The greedy client takes no more than 4 KB at a time, and only when the
+    // test reads it.
+    QTcpSocket greedy;
+    greedy.setReadBufferSize(4096);
+    greedy.connectToHost(kLoopback, server.listeningPort());
+    ASSERT_TRUE(waitFor([&] { return greedy.state() == QAbstractSocket::ConnectedState; }));
+    constexpr int kRequests = 200;
+    QByteArray requests = "SenderIDgreedy\xFF";
+    for (int i = 0; i < kRequests; ++i) requests += msg("ChnInfo:", QString());
+    greedy.write(requests);
+    ASSERT_TRUE(waitFor([&] { return server.queuedFor("greedy") >= kPause; }, 30000));
+    const int handedOn = serverLog.messages.size();
+    EXPECT_LT(handedOn, kRequests);
+
+    // Another client is served while the greedy one waits.
+    std::unique_ptr<TCPControl> other = registeredClient("other");
+    Recorder otherLog(*other);
+    other->SendBytes(msg("ChnInfo:", QString()));
+    ASSERT_TRUE(waitFor([&] { return !otherLog.messages.isEmpty(); }));
+    EXPECT_EQ(otherLog.messages[0].second, reply.chopped(1));
+    EXPECT_EQ(serverLog.messages.size(), handedOn + 1);
+    EXPECT_LE(server.queuedFor("greedy"), kPause + reply.size());
+
+    // It reads: every request is answered in the end (after the answer to
+    // its registration).
+    greedy.setReadBufferSize(0);
+    const qint64 all = comm::wire::serverIdMessage("Ryx_Server").size() + kRequests * reply.size();
+    qint64 read = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            read += greedy.readAll().size();
+            return read >= all;
+        },
+        60000))
+        << read;
+    EXPECT_EQ(read, all);
+    EXPECT_EQ(serverLog.messages.size(), kRequests + 1);
+
+    // Sent without asking to a client that reads nothing: closed at the bound.
+    // (The system takes tens of MB into its own buffers first.)
+    greedy.setReadBufferSize(4096);
+    const testsupport::WarningLog warnings;
+    const auto greedyThere = [&] { return server.ConnectedClients() == 2; };
+    for (int i = 0; i < 1000 && greedyThere(); ++i) {
+        server.SendBytes(reply, "greedy");
+        EXPECT_LE(server.queuedFor("greedy"), kClose);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(greedyThere());
+    ASSERT_FALSE(warnings.lines().isEmpty());
+    EXPECT_TRUE(warnings.lines().last().startsWith("Ryx_Server: client \"greedy\" closed: "))
+        << warnings.lines().last().toStdString();
+    EXPECT_EQ(other->ConnectState(), "Connected");
 }
 
 TEST_F(TcpControlTest, SecondListenerOnTheSamePort) {
@@ -360,6 +445,36 @@ TEST(TcpControlClient, HearsMessagesAroundTheServersAnswer) {
     EXPECT_EQ(log.states.last(), "Closed");
     EXPECT_EQ(client.ClientIDName(0), "Orvane");
     EXPECT_TRUE(log.errors.isEmpty());
+}
+
+// A server that closes the connection before it answers the registration,
+// or does not answer it in time: the client says that it could not register.
+TEST(TcpControlClient, ARegistrationTheServerDoesNotTakeIsReported) {
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(kLoopback, 0));
+    bool closeAtOnce = true;
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* conn = peer.nextPendingConnection();
+        if (closeAtOnce) conn->close();
+    });
+    TCPControl client;
+    client.setRegistrationTimeoutMs(300);
+    QStringList failures;
+    QObject::connect(&client, &TCPControl::registrationFailed,
+                     [&](const QString& why) { failures << why; });
+    client.setPort(peer.serverPort());
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures[0],
+              "the server closed the connection before it answered the registration");
+    EXPECT_FALSE(client.registered());
+
+    closeAtOnce = false;
+    failures.clear();
+    client.Connect();
+    ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures[0], "the server has not answered the registration");
+    EXPECT_EQ(client.ConnectState(), "Connected");
 }
 
 TEST(TcpControlClient, RefusedConnectionReportsErrorAndClosed) {

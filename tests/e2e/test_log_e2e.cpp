@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include <unistd.h>
+
 #include "charts/config/settings_file_format.h"
 #include "logfiles/log_data_reader.h"
 #include "logfiles/log_text.h"
@@ -288,4 +290,70 @@ TEST(OrvaneLogFile, ASettingsFileThatCannotBeLoadedHoldsNoUnattendedStartUp) {
         const QByteArray programLog = contentsOf(dir.filePath("data/Orvane/Orvane.log"));
         EXPECT_TRUE(QString::fromUtf8(programLog).contains(said)) << programLog.constData();
     }
+
+// "/n /s" naming a LOG file in a folder that cannot be written: the box
+// (which waits for nobody), standard error and the program log name the file
+// and the system's reason, and the start records at once, into an unnamed LOG
+// file of the data folder. Root writes into any folder its mode forbids, so
+// there the folder is a read-only mount in a private namespace (skipped where
+// the system allows none).
+TEST(OrvaneLogFile, AFolderThatCannotBeWrittenIsNamedWithTheReasonAndTheStartStillRecords) {
+    const QString program = QDir(testsupport::binDir()).filePath("Orvane");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir dir(home.path());
+    const QString runs = dir.filePath("runs");
+    ASSERT_TRUE(QDir().mkpath(runs));
+    const QString named = QDir(runs).filePath("run1.txt");
+
+    testsupport::ProcessMarker marker;
+    QProcess orvane;
+    testsupport::prepareOrvaneProcess(orvane, dir.filePath("config"), dir.filePath("data"), marker);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QStringList arguments = {named,
+                                   QStringLiteral("/tcpRemote.exe:127.0.0.1:%1").arg(probe.serverPort()),
+                                   "/tcpnone.exe", "/n", "/s"};
+    probe.close();
+
+    QString reason;
+    if (geteuid() == 0) {
+        const QString mountReadOnly =
+            QStringLiteral("mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\"");
+        QProcess probeMount;
+        probeMount.setProcessChannelMode(QProcess::MergedChannels);
+        probeMount.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", mountReadOnly, runs});
+        if (!probeMount.waitForFinished(10000) || probeMount.exitStatus() != QProcess::NormalExit ||
+            probeMount.exitCode() != 0) {
+            GTEST_SKIP() << "no read-only mount in a private namespace here: "
+                         << probeMount.readAll().toStdString();
+        }
+        orvane.start(QStringLiteral("unshare"),
+                     QStringList{"-rm", "sh", "-c", mountReadOnly + " && exec \"$@\"", runs,
+                                 program} +
+                         arguments);
+        reason = QStringLiteral("Read-only file system");
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(runs, QFile::ReadOwner | QFile::ExeOwner));
+        orvane.start(program, arguments);
+        reason = QStringLiteral("Permission denied");
+    }
+    ASSERT_TRUE(orvane.waitForStarted(10000));
+
+    const QString unnamed = dir.filePath("data/Orvane/unnamed1.txt");
+    const bool started =
+        testsupport::waitFor([&] { return contentsOf(unnamed).contains("\r\nStart: "); }, 60000);
+    const bool ended = testsupport::endWithSignal(orvane, SIGTERM);
+    const std::string output = orvane.readAll().toStdString();
+    QFile::setPermissions(runs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(started) << output;
+    EXPECT_TRUE(ended) << output;
+
+    const std::string told = ("File error ! " + named + ": " + reason).toStdString();
+    EXPECT_NE(output.find("Orvane: " + told), std::string::npos) << output;
+    EXPECT_NE(output.find("recording into " + unnamed.toStdString()), std::string::npos) << output;
+    const std::string programLog = contentsOf(dir.filePath("data/Orvane/Orvane.log")).toStdString();
+    EXPECT_NE(programLog.find(told), std::string::npos) << programLog;
+    EXPECT_FALSE(QFileInfo::exists(named));
 }

@@ -150,4 +150,88 @@ TEST_F(OrvaneRemotePort, ControlBytesOfACommentBecomeBlanksInTheLogFile) {
     }
 }
 
+// A client that asks and never reads its replies: Orvane stops reading its
+// requests once 4 MiB wait for it, says so, keeps its memory, and serves the
+// other clients meanwhile.
+TEST_F(OrvaneRemotePort, AClientThatNeverReadsCostsOrvaneABoundedMemory) {
+    std::string said;
+    const auto saidSo = [&](const std::string& text) {
+        said += output();
+        return said.find(text) != std::string::npos;
+    };
+    // Replies of about 4 KB: the four variables hold 1,000 characters each.
+    auto setter = client("setter");
+    QByteArrayList replies;
+    QObject::connect(setter.get(), &comm::TCPControl::MessageIN,
+                     [&](const QString&, const QByteArray& m) { replies << m; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return registered(*setter); })) << output();
+    for (const char* name : {"Set A", "Set B", "Set C", "Set D"}) {
+        setter->SendBytes(wire::keyedMessage(QLatin1String(wire::key::kCommand),
+                                             QLatin1String(name) + QStringLiteral("\t") +
+                                                 QString(1000, QLatin1Char('7'))));
+    }
+    const QByteArray readAll =
+        wire::keyedMessage(QLatin1String(wire::key::kCommand), QStringLiteral("Read All"));
+    const auto answered = [&](int size) {
+        for (const QByteArray& m : replies) {
+            if (m.startsWith(wire::key::kReadAll) && m.size() >= size) return true;
+        }
+        return false;
+    };
+    setter->SendBytes(readAll);
+    ASSERT_TRUE(testsupport::waitFor([&] { return answered(4000); })) << output();
+
+    const qint64 pid = orvane.processId();
+    const qint64 before = testsupport::residentKiB(pid);
+    ASSERT_GT(before, 0);
+    // 20,000 requests: 80 MB of replies if all were answered at once.
+    std::unique_ptr<QTcpSocket> greedy =
+        testsupport::askWithoutReading(port, QStringLiteral("greedy"), readAll, 20000);
+    ASSERT_TRUE(greedy);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return saidSo("client \"greedy\" reads its replies slower"); }, 60000))
+        << said;
+    ASSERT_TRUE(testsupport::waitFor([&] { return greedy->bytesToWrite() == 0; }, 60000));
+
+    replies.clear();
+    setter->SendBytes(readAll);
+    EXPECT_TRUE(testsupport::waitFor([&] { return answered(4000); })) << said;
+    const qint64 after = testsupport::residentKiB(pid);
+    if (testsupport::kResidentMemoryTellsWhatIsKept) {
+        EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    }
+}
+
+// 300 clients that register and then stay idle: a new client always finds
+// room, the client idle the longest is closed and the log says so.
+TEST_F(OrvaneRemotePort, RegisteredIdleClientsLeaveRoomForANewClient) {
+    std::string said;
+    std::vector<std::unique_ptr<testsupport::IdleClient>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(
+            std::make_unique<testsupport::IdleClient>(QStringLiteral("idle%1").arg(i), port));
+        ASSERT_TRUE(testsupport::waitFor([&] { return idle.back()->answered(); }, 20000))
+            << i << output();
+    }
+    auto late = client("late");
+    QByteArrayList replies;
+    QObject::connect(late.get(), &comm::TCPControl::MessageIN,
+                     [&](const QString&, const QByteArray& m) { replies << m; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return registered(*late); },
+                                     comm::TCPControl::kRegistrationMs))
+        << output();
+    late->SendBytes(
+        wire::keyedMessage(QLatin1String(wire::key::kCommand), QStringLiteral("Read All")));
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        for (const QByteArray& m : replies) {
+            if (m.startsWith(wire::key::kReadAll)) return true;
+        }
+        return false;
+    }));
+    said += output();
+    EXPECT_NE(said.find("Orvane Server: client \"idle0\" closed: all 256 places are taken"),
+              std::string::npos)
+        << said;
+}
+
 }  // namespace

@@ -244,7 +244,31 @@ TEST_F(LogCommandsTest, NewCancelledOrIntoAMissingFolder) {
     dialogs.answerFile(path("no/such/folder/run.txt"));
     commands.mnuNewLog_Click();
     EXPECT_FALSE(commands.logFileOpen());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"File error !"});
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"File error !\n" + path("no/such/folder/run.txt") +
+                          ": No such file or directory"});
+}
+
+// A LOG file that cannot be created names the file and the system's reason,
+// in a box that waits for nobody (a start or a script that records goes on)
+// and on standard error, where the program log hears of it as well.
+TEST_F(LogCommandsTest, ALogFileThatCannotBeCreatedIsNamedWithTheReasonWithoutWaiting) {
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString target = path("plain/run.txt");
+    testing::internal::CaptureStderr();
+    commands.makeNewLOGFile(target);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(commands.logFileOpen());
+    const QString text = "File error !\n" + target + ": Not a directory";
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].kind, ScriptedDialogs::Asked::Notice);
+    EXPECT_EQ(dialogs.asked()[0].message.text, text);
+    EXPECT_EQ(dialogs.unanswered, 0);
+    EXPECT_NE(errors.find("File error ! " + target.toStdString() + ": Not a directory"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(LogCommandsTest, FloppyQuestion) {

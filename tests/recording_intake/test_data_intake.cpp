@@ -12,6 +12,7 @@
 #include "recording/row_step.h"
 #include "shell/settings_store.h"
 #include "tests/recording/recording_fakes.h"
+#include "tests/support/test_support.h"
 
 using namespace recording;
 using namespace recordingtest;
@@ -28,7 +29,9 @@ public:
     void sendOnPrimary(const QByteArray& message) override { sent << message; }
     void setPotential(int unit, float millivolts) override { potentials[unit] = millivolts; }
     void showPayload(const QString& payload) override { shown << payload; }
+    void intakeNotice(const QString& text) override { notices << text; }
     int stops = 0;
+    QStringList notices;
     QList<QByteArray> sent;
     std::map<int, float> potentials;
     QStringList shown;
@@ -141,13 +144,13 @@ TEST_F(DataIntakeTest, PayloadsGiveTheirRowsAndLines) {
          row(60, numbers(16)) + crlf + row(60, zeros), 1, 2, {1.0f}, {{5, 1, kStale}}},
         {"first two rows are kept even when they repeat", 1, 0,
          row(60, zeros) + crlf + row(60, zeros) + crlf + row(60, zeros), 2, 3, {1.0f, 1.0f}, {}},
-        {"garbage value leaves no half row", 1, 3, row(60, {"1", "abc", "3", "4"}), 0, 1, {},
-         {{4, 1, kStale}}},
+        {"a value that is no number is 0, the other channels stay", 1, 3,
+         row(60, {"1", "abc", "3", "4"}), 1, 1, {1.0f}, {{4, 1, 1}, {4, 2, 0}, {4, 3, 3}, {4, 4, 4}}},
         {"garbage time", 1, 3, QStringLiteral("abc\t1\t2\t3\t4\t5\t6\t7\t"), 0, 1, {}, {}},
-        {"garbage second row ends the payload", 1, 3,
+        {"a row without a time is dropped, the rows after it are read", 1, 3,
          row(60, numbers(16)) + crlf + QStringLiteral("x\t1\t2\t3\t4\t5\t6\t") + crlf +
              row(90, numbers(16)),
-         1, 2, {1.0f}, {{5, 1, kStale}}},
+         2, 3, {1.0f, 1.5f}, {{5, 1, 1}, {6, 1, kStale}}},
         {"short tail after CR LF is ignored", 1, 3, row(60, numbers(16)) + crlf + "1\t2\t", 1, 1,
          {1.0f}, {}},
         {"short payload", 1, 3, QStringLiteral("834567950\t1\t2\t"), 0, 0, {}, {}},
@@ -179,6 +182,53 @@ TEST_F(DataIntakeTest, PayloadsGiveTheirRowsAndLines) {
             EXPECT_TRUE(lines[0].startsWith("1\t1\t"));
         }
     }
+}
+
+// A value in one channel that no single holds or that is no number: the row
+// is stored and written with that channel 0 (as a channel the row does not
+// carry), its other channels as sent. What was refused is told at once, then
+// at most once an interval with the counts since; a row without a time is
+// dropped and told, and the rows after it are read.
+TEST_F(DataIntakeTest, AHostileValueInOneChannelKeepsTheRowAndIsTold) {
+    intake.setRefusalNoticeIntervalMs(300);
+    openLog();
+    const QString huge(4 * 1024 * 1024, QLatin1Char('1'));
+    const QString hostile[] = {QStringLiteral("NaN"),    QStringLiteral("inf"),
+                               QStringLiteral("-inf"),   QStringLiteral("1e309"),
+                               QStringLiteral("3.5e38"), QString(),
+                               QStringLiteral("1e"),     huge};
+    double second = 60;
+    for (const QString& bad : hostile) {
+        SCOPED_TRACE(bad.left(10).toStdString());
+        std::vector<QString> values = numbers(16);
+        values[4] = bad;  // channel 5
+        const int rows = buffer->Rows();
+        intake.ProcessData(QStringLiteral("Ryx"), row(second += 60, values), comm::kPrimarySource);
+        ASSERT_EQ(buffer->Rows(), rows + 1);
+        const int r = buffer->Rows();
+        EXPECT_FLOAT_EQ(channel(r, 5), 0.0f);
+        for (int c : {1, 4, 6, 16}) EXPECT_FLOAT_EQ(channel(r, c), float(c)) << c;
+        EXPECT_TRUE(dataLines().last().startsWith(QByteArray::number(r) + "\t")) << r;
+        EXPECT_TRUE(dataLines().last().contains("\t4\t0\t6\t"));
+    }
+    // The first refusal is told at once, the others together one interval later.
+    ASSERT_EQ(host.notices.size(), 1);
+    EXPECT_EQ(host.notices[0], QStringLiteral("Data of the primary data server \"Ryx\": 1 value "
+                                              "that is no number or out of range was written as 0"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.notices.size() == 2; }, 10000));
+    EXPECT_EQ(host.notices[1], QStringLiteral("Data of the primary data server \"Ryx\": 7 values "
+                                              "that are no number or out of range were written as 0"));
+
+    // A row without a time is dropped and counted; the one after it is stored.
+    const int rows = buffer->Rows();
+    intake.ProcessData(QStringLiteral("Ryx"),
+                       QStringLiteral("NaN\t1\t2\t3\t4\t5\t6\t7\t8\t") + QStringLiteral("\r\n") +
+                           row(second += 60, numbers(16)),
+                       comm::kPrimarySource);
+    EXPECT_EQ(buffer->Rows(), rows + 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.notices.size() == 3; }, 10000));
+    EXPECT_EQ(host.notices[2], QStringLiteral("Data of the primary data server \"Ryx\": 1 row "
+                                              "without a readable time was dropped"));
 }
 
 TEST_F(DataIntakeTest, AServerRowIsWrittenByteForByte) {
@@ -285,7 +335,7 @@ TEST_F(AdditionalIntakeTest, IncompleteOrUnplaceableRowsAreNotStored) {
     } cases[] = {
         {"missing values are 0", row(60, {"1", "2"}, false), 1, 2, true, true, 0.0f},
         {"short payload", QStringLiteral("1\t2\t3\t"), 1, 2, true, false, 0},
-        {"garbage value", row(60, {"1", "x", "3", "4"}), 1, 2, true, false, 0},
+        {"a value that is no number is 0", row(60, {"1", "x", "3", "4"}), 1, 2, true, true, 4.0f},
         {"no row reserved", row(60, {"1", "2", "3", "4"}), 1, 0, true, false, 0},
         {"no additional server", row(60, {"1", "2", "3", "4"}), 1, 2, false, false, 0},
         {"column beyond the buffer", row(60, {"1", "2", "3", "4"}), 20, 1, true, false, 0},

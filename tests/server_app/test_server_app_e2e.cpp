@@ -620,3 +620,87 @@ TEST_F(ServerProgram, SilentConnectionsDoNotLockTheClientsOut) {
         EXPECT_EQ(c->exchange(keyed("InstalledUnits:", "-1")).size(), 1u);
     }
 }
+
+namespace {
+
+bool saidOnStandardError(Program& program, const QString& text) {
+    program.read();
+    for (const QString& line : program.out()) {
+        if (line.contains(text)) return true;
+    }
+    return program.errors().contains(text);
+}
+
+}  // namespace
+
+// A client that asks and never reads its replies: the server stops reading
+// its requests once 4 MiB wait for it, says so, keeps its memory, and serves
+// the other clients meanwhile.
+TEST_F(ServerProgram, AClientThatNeverReadsCostsTheServerABoundedMemory) {
+    writeDefFile(server::ChannelTables());
+    mergeServerOutput = true;
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0);
+    const qint64 pid = srv->process().processId();
+    Client other(QStringLiteral("other"), port);
+    ASSERT_TRUE(other.waitRegistered());
+    const qint64 before = testsupport::residentKiB(pid);
+    ASSERT_GT(before, 0);
+
+    // 100,000 requests of about 2 KB of replies each: 200 MB if all were
+    // answered at once.
+    std::unique_ptr<QTcpSocket> greedy =
+        testsupport::askWithoutReading(port, QStringLiteral("greedy"), keyed("ChnInfo:"), 100000);
+    ASSERT_TRUE(greedy);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return saidOnStandardError(*srv, QStringLiteral("\"greedy\" reads its replies slower")); },
+        60000))
+        << srv->errors().toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return greedy->bytesToWrite() == 0; }, 60000));
+
+    EXPECT_EQ(other.exchange(keyed("InstalledUnits:", "-1")).size(), 1u);
+    const qint64 after = testsupport::residentKiB(pid);
+    if (testsupport::kResidentMemoryTellsWhatIsKept) {
+        EXPECT_LT(after - before, 48 * 1024) << before << " KiB before, " << after << " KiB after";
+    }
+    EXPECT_EQ(greedy->state(), QAbstractSocket::ConnectedState);
+}
+
+// 300 connections that register and then stay idle: a new client always
+// finds room (the registered client idle the longest makes it, and the server
+// says so), and the client whose acquisition is served at every tick, though
+// it registered first and asks nothing more, keeps its place and its rows.
+TEST_F(ServerProgram, RegisteredIdleClientsLeaveRoomForANewClientAndARecording) {
+    writeDefFile(server::ChannelTables());
+    seedStore();
+    startSimulator();
+    mergeServerOutput = true;
+    const quint16 port = startServer({QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_NE(port, 0);
+
+    Client recorder(QStringLiteral("Orvane"), port);
+    ASSERT_TRUE(recorder.waitRegistered());
+    recorder.sendKeyed(wire::key::kAnalogIn, QStringLiteral("200\t1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return recorder.count("data:") >= 3; }, 20000));
+
+    std::vector<std::unique_ptr<testsupport::IdleClient>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(
+            std::make_unique<testsupport::IdleClient>(QStringLiteral("idle%1").arg(i), port));
+        ASSERT_TRUE(testsupport::waitFor([&] { return idle.back()->answered(); }, 20000))
+            << i << srv->errors().toStdString();
+    }
+    EXPECT_TRUE(saidOnStandardError(*srv, QStringLiteral("closed: all 256 places are taken")));
+
+    Client late(QStringLiteral("late"), port);
+    ASSERT_TRUE(late.waitRegistered(comm::TCPControl::kRegistrationMs));
+    // Served: its request is answered (the description that every change of
+    // the clients brings may come along).
+    const std::vector<QByteArray> got = late.exchange(keyed("InstalledUnits:", "-1"));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(keyOf(got.back()), QStringLiteral("InstalledUnits:"));
+
+    EXPECT_TRUE(recorder.connected());
+    const int rows = recorder.count("data:");
+    EXPECT_TRUE(testsupport::waitFor([&] { return recorder.count("data:") >= rows + 3; }, 20000));
+}

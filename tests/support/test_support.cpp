@@ -1,6 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUuid>
 
@@ -204,5 +209,68 @@ QString waitForLine(QProcess& process, const QString& prefix, int timeoutMs) {
         timeoutMs);
     return found;
 }
+
+qint64 residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("VmRSS:")) continue;
+        bool ok = false;
+        const qint64 kib = line.mid(6).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok ? kib : -1;
+    }
+    return -1;
+}
+
+std::unique_ptr<QTcpSocket> connectNotReading(quint16 port) {
+    // The receive buffer is set before the connection, so that the window
+    // the peer sees stays small.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return nullptr;
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(small);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return socket;
+}
+
+namespace {
+// The registration as the wire protocol has it: "SenderID", the name, byte 255.
+QByteArray registration(const QString& name) { return "SenderID" + name.toLatin1() + '\xFF'; }
+}  // namespace
+
+std::unique_ptr<QTcpSocket> askWithoutReading(quint16 port, const QString& name,
+                                              const QByteArray& request, int count) {
+    std::unique_ptr<QTcpSocket> socket = connectNotReading(port);
+    if (!socket) return nullptr;
+    socket->write(registration(name));
+    QByteArray burst;
+    for (int i = 0; i < 1000; ++i) burst += request;
+    for (int i = 0; i < count / 1000; ++i) socket->write(burst);
+    for (int i = 0; i < count % 1000; ++i) socket->write(request);
+    return socket;
+}
+
+IdleClient::IdleClient(const QString& name, quint16 port) : m_socket(new QTcpSocket) {
+    QObject::connect(m_socket.get(), &QTcpSocket::readyRead, [this] {
+        if (m_socket->readAll().contains("ServerID")) m_answered = true;
+    });
+    m_socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    m_socket->write(registration(name));
+}
+
+IdleClient::~IdleClient() = default;
 
 }  // namespace testsupport

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QTcpSocket;
+
 namespace testsupport {
 
 // Offscreen platform and a private config folder for the whole test program, so
@@ -118,5 +120,47 @@ private:
 // The first line of the process's standard output from now on that starts
 // with `prefix`; "" when none came within the time or the process ended.
 QString waitForLine(class QProcess& process, const QString& prefix, int timeoutMs = 20000);
+
+// The memory a process holds (its resident set), in KiB; -1 when unknown.
+qint64 residentKiB(qint64 pid);
+
+// Whether a program's resident memory says what it keeps: under
+// AddressSanitizer (whose build starts the programs the tests run as well)
+// freed blocks stay in quarantine, up to 256 MB, so there it grows with all
+// that was ever freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTellsWhatIsKept = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryTellsWhatIsKept = false;
+#else
+constexpr bool kResidentMemoryTellsWhatIsKept = true;
+#endif
+#else
+constexpr bool kResidentMemoryTellsWhatIsKept = true;
+#endif
+
+// A connection to 127.0.0.1:`port` of a client that reads nothing unless
+// the test reads it: the system keeps no more than a few KB for it, and the
+// socket takes no more than 4 KB at a time. Null when it cannot connect.
+std::unique_ptr<QTcpSocket> connectNotReading(quint16 port);
+// Such a client that registers under `name`, then sends `request` `count`
+// times; null when it cannot connect.
+std::unique_ptr<QTcpSocket> askWithoutReading(quint16 port, const QString& name,
+                                              const QByteArray& request, int count);
+
+// A connection to 127.0.0.1:`port` that registers under `name` and then only
+// drops what it is sent: a client that stays and asks nothing.
+class IdleClient {
+public:
+    IdleClient(const QString& name, quint16 port);
+    ~IdleClient();
+    // The server has answered the registration.
+    bool answered() const { return m_answered; }
+
+private:
+    std::unique_ptr<QTcpSocket> m_socket;
+    bool m_answered = false;
+};
 
 }  // namespace testsupport
