@@ -3,10 +3,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/whole_file.h"
 #include "recording/comments_table.h"
 #include "shell/codepage.h"
 
@@ -70,12 +70,11 @@ bool CommentsJournal::writeWhole() {
     for (int j = 1; j <= count; ++j) bytes += storedLine(m_table, j);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     // The old journal is replaced only by a complete new one.
-    QSaveFile out(m_path);
-    const bool written =
-        out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    QString why;
+    const bool written = platform::writeWholeFile(m_path, bytes, &why);
     m_file.setFileName(m_path);
     if (!written || !m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        const QString why = written ? m_file.errorString() : out.errorString();
+        if (written) why = m_file.errorString();
         m_file.close();
         writeFailed(why);
         return false;

@@ -147,8 +147,7 @@ void LogFileCommands::makeNewLOGFile(const QString& path) {
         // A start or a script that records goes on: the box waits for nobody,
         // and standard error and the program log have it too.
         m_dialogs.notice(mainWindow(),
-                         {QStringLiteral("File error !
-") + platform::fileFailureText(path, why),
+                         {QStringLiteral("File error !\n") + platform::fileFailureText(path, why),
                           QString(), platform::MessageButtons::Ok, platform::MessageIcon::None});
         return;
     }

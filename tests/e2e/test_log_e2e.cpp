@@ -290,6 +290,7 @@ TEST(OrvaneLogFile, ASettingsFileThatCannotBeLoadedHoldsNoUnattendedStartUp) {
         const QByteArray programLog = contentsOf(dir.filePath("data/Orvane/Orvane.log"));
         EXPECT_TRUE(QString::fromUtf8(programLog).contains(said)) << programLog.constData();
     }
+}
 
 // "/n /s" naming a LOG file in a folder that cannot be written: the box
 // (which waits for nobody), standard error and the program log name the file
