@@ -32,7 +32,8 @@ class CommentMarks {
 public:
     virtual ~CommentMarks() = default;
     // Every chart window redraws its marks (`ShowCommentMarks`), loading a
-    // mark for each comment that has none yet.
+    // mark for each comment that has none yet: at its next repaint, so that
+    // comments in a burst cost no placement each.
     virtual void ShowCommentMarks() = 0;
     // Every chart window unloads its highest-numbered mark, or hides its
     // first, built-in mark when that is the only one.
@@ -156,7 +157,7 @@ public:
     void sbrComments_PanelDblClick(const QString& key);
 
     // CommentSink: appends, shows the new comment as current and has the
-    // charts draw its mark; 0 when the table is full.
+    // charts draw its mark at their next repaint; 0 when the table is full.
     int addComment(const QString& timeText, const QString& text,
                    const QString& firstColour) override;
     // Empties the table and blanks "Time" and "Text" (LOG file closed or new).

@@ -1,7 +1,8 @@
 // A long recording through the whole program object, without a data server:
 // the rows that follow a halving of the data buffer, a LOG file read back and
 // a save under another name cost the chart what a row cost before (no
-// channel takes the summary of its points anew, no full redraw for each row).
+// channel takes the summary of its points anew, no full redraw for each row),
+// and a burst of comments leaves each chart's marks to its next repaint.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "charts/engine/chart_tables.h"
 #include "charts/engine/frm_chart.h"
 #include "charts/engine/rt_chart.h"
+#include "charts/interaction/chart_annotator.h"
 #include "comm/server_info.h"
 #include "platform/dialogs.h"
 #include "recording/recording_module.h"
@@ -179,6 +181,37 @@ TEST_F(LongRecording, RowsAfterAHalvingAReadBackOrASaveAsCostWhatTheyCostBefore)
     files.mnuSaveAs_Click();
     ASSERT_EQ(program->recording().logWriter().LogFileName(), folder.filePath("saved.txt"));
     expectAsBefore("Save as");
+}
+
+// Comments in a burst, as a remote client or a script sends them: none of
+// them places a mark; each chart places its marks once at its next repaint.
+TEST_F(LongRecording, ACommentBurstPlacesEachChartsMarksOnceAtItsNextRepaint) {
+    for (int n = 0; n < 3; ++n) ASSERT_NE(openChart(), nullptr);
+    rows(100);
+    auto* annotator =
+        dynamic_cast<const charts::ChartAnnotator*>(program->charts().context().annotations);
+    ASSERT_NE(annotator, nullptr);
+    charts::RepaintPacer& pacer = collection().repaintPacer();
+    ASSERT_TRUE(waitFor([&] { return !pacer.pending(); }));
+    const qint64 before = annotator->markPlacements();
+
+    recording::CommentsBar& bar = *program->recording().commentsBar();
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_EQ(bar.addComment(QStringLiteral("1"), QStringLiteral("burst %1").arg(i),
+                                 QStringLiteral("255")),
+                  i);
+    }
+    EXPECT_EQ(annotator->markPlacements(), before) << "no placement for a comment";
+    ASSERT_TRUE(waitFor([&] { return !pacer.pending(); }));
+    const qint64 placed = annotator->markPlacements() - before;
+    EXPECT_GE(placed, 3);
+    EXPECT_LE(placed, 6) << "once for each chart (and once more when its plot area moves)";
+    for (int n = 1; n <= 3; ++n) {
+        charts::frmChart* chart = collection().GRFchilds(n);
+        EXPECT_EQ(chart->commentMarkCount(), 301);
+        ASSERT_FALSE(chart->c(300)->isHidden());
+        EXPECT_EQ(chart->c(300)->toolTip(), QStringLiteral("Comment 300: burst 300"));
+    }
 }
 
 }  // namespace
