@@ -101,7 +101,7 @@ void RemoteControl::attachListener(TCPControl& TCPServer, QTimer& tmrReconnectSe
     m_link->setListenAddress(bindAddress());
     connect(m_link, &TCPControl::ConnectStateChanged, this,
             &RemoteControl::TCPServer_ConnectStateChanged);
-    connect(m_link, &TCPControl::MessageIN, this, &RemoteControl::TCPServer_DataIN);
+    connect(m_link, &TCPControl::MessageIN, this, &RemoteControl::messageArrived);
     connect(m_timer, &QTimer::timeout, this, &RemoteControl::tmrReconnectServer_Timer);
 }
 
@@ -175,6 +175,37 @@ void RemoteControl::forgetDepartedClients(const QStringList& present) {
 }
 
 // ---- What clients send -------------------------------------------------------------
+
+void RemoteControl::messageArrived(const QString& SenderIDName, const QByteArray& message) {
+    m_arrivals.push_back({SenderIDName, message});
+    takeArrivals();
+}
+
+void RemoteControl::takeArrivals() {
+    // A handler that lets events in meets the later messages here: they wait
+    // for it, so that they keep their order.
+    if (m_taking) return;
+    if (!m_sliceOpen) {
+        // The link hands on a whole arrival at once, a message at a time: the
+        // slice runs until the event loop has had its turn.
+        m_sliceOpen = true;
+        m_slice.start();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_sliceOpen = false;
+                takeArrivals();
+            },
+            Qt::QueuedConnection);
+    }
+    m_taking = true;
+    while (!m_arrivals.empty() && m_slice.elapsed() < kSliceMs) {
+        Arrival a = std::move(m_arrivals.front());
+        m_arrivals.pop_front();
+        TCPServer_DataIN(a.sender, a.message);
+    }
+    m_taking = false;
+}
 
 void RemoteControl::TCPServer_DataIN(const QString& SenderIDName, const QByteArray& message) {
     if (SenderIDName.isEmpty()) return;

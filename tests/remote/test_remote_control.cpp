@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -382,6 +383,52 @@ TEST_F(RemoteControlTest, AFullTableTakesNoClientCommentAndOverwritesNothing) {
     EXPECT_EQ(comments.Comments(1000, CommentsTable::kTextField), "last");
     EXPECT_EQ(comments.Comments(999, CommentsTable::kTextField), "old");
     EXPECT_EQ(c->count(kReadAllKey), 1) << "the client is told nothing";
+}
+
+// A burst of messages in one arrival, each slow to take: they are taken in
+// order, and the timers get their turn in between.
+TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
+    QStringList journal;
+    struct SlowSink : comm::CommentSink {
+        QStringList& journal;
+        explicit SlowSink(QStringList& j) : journal(j) {}
+        int addComment(const QString&, const QString& text, const QString&) override {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 2) {
+            }
+            journal << text;
+            return journal.size();
+        }
+    } sink(journal);
+    comm::RemoteControlServices s = services();
+    s.comments = &sink;
+    remote.setServices(s);
+    openPort();
+    auto c = connectClient("Notes");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&journal] { journal << QStringLiteral("tick"); });
+    tick.start(1);
+
+    constexpr int kComments = 60;  // 120 ms of work
+    QByteArray burst;
+    for (int i = 1; i <= kComments; ++i) burst += wire::commentMessage(QString::number(i));
+    c->send(burst);
+    sync(*c);
+    tick.stop();
+
+    QStringList taken;
+    int ticksBetween = 0;
+    for (const QString& entry : journal) {
+        if (entry == QStringLiteral("tick")) {
+            if (!taken.isEmpty() && taken.size() < kComments) ++ticksBetween;
+        } else {
+            taken << entry;
+        }
+    }
+    ASSERT_EQ(taken.size(), kComments);
+    for (int i = 1; i <= kComments; ++i) EXPECT_EQ(taken[i - 1], QString::number(i));
+    EXPECT_GE(ticksBetween, 2) << journal.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(RemoteControlTest, TwoClientsSendingPiecesAtOnceKeepTheirMessagesApart) {
