@@ -35,6 +35,7 @@ const QString kComment = QStringLiteral("COMMENT");
 }  // namespace
 
 const QString RemoteControl::kIDName = QStringLiteral("Orvane Server");
+const QString RemoteControl::kCommentsFull = QStringLiteral("The comments table is full");
 
 RemoteControl::RemoteControl(shell::AppContext& app, ServerInfo& info,
                              const RemoteControlServices& services, QObject* parent)
@@ -231,22 +232,32 @@ void RemoteControl::TCPServer_DataIN(const QString& SenderIDName, const QByteArr
         return;
     }
     if (line.startsWith(kComment)) {
-        addClientComment(line.mid(kComment.size()));
+        addClientComment(SenderIDName, line.mid(kComment.size()));
         return;
     }
     if (m_dispatcher) m_dispatcher->ProcessLine(SenderIDName, line, kRemoteControlSource);
 }
 
-void RemoteControl::addClientComment(QString text) {
+void RemoteControl::addClientComment(const QString& SenderIDName, QString text) {
     if (!m_services.comments) return;
     double minutes = 0;
     if (m_services.acquisition) {
         const QDateTime start = m_services.acquisition->startTime();
         if (start.isValid()) minutes = double(start.msecsTo(m_clock->now())) / 60000.0;
     }
-    // A full table takes nothing; the client is not told.
-    m_services.comments->addComment(shell::doubleText(minutes, m_app.state.decimalChars),
-                                    CommentSink::sanitized(std::move(text)), CommentSink::kRed);
+    text = CommentSink::sanitized(std::move(text));
+    if (m_services.comments->addComment(shell::doubleText(minutes, m_app.state.decimalChars), text,
+                                        CommentSink::kRed) != 0) {
+        return;
+    }
+    // A full table takes nothing: the client hears of it, so that it can keep
+    // the comment elsewhere.
+    if (m_link) {
+        m_link->SendBytes(
+            wire::keyedMessage(QLatin1String(wire::key::kComment),
+                               wire::joinFieldList({QStringLiteral("Refused"), kCommentsFull, text})),
+            SenderIDName);
+    }
 }
 
 // ---- Dictionary, icon and commands ---------------------------------------------------

@@ -53,6 +53,9 @@ public:
     // Longest stretch spent on the clients' messages before the other events
     // get their turn.
     static constexpr int kSliceMs = 20;
+    // The reason a "Comment:" answer gives for a comment the table had no
+    // room for.
+    static const QString kCommentsFull;
 
     // Section "Options": the address the port listens on.
     static constexpr shell::keys::Key kBindAddress{"RemoteBindAddress", "127.0.0.1"};
@@ -120,7 +123,7 @@ private:
     // Takes waiting messages until the slice since the event loop's last
     // turn is used up; the rest follow at its next turn.
     void takeArrivals();
-    void addClientComment(QString text);
+    void addClientComment(const QString& SenderIDName, QString text);
     bool setVariable(const QString& commandstring);
     void forgetDepartedClients(const QStringList& present);
     bool portWanted() const;

@@ -114,6 +114,11 @@ public:
         m_report = std::move(report);
     }
 
+    // Writes a line to the report (the program log; standard error unless
+    // set) without asking anything, whether or not somebody may answer: what
+    // the program could not keep, told where it stays.
+    void log(const QString& text) const { report(text); }
+
     // Message box shorthand: a box with one OK button.
     void inform(QWidget* parent, const QString& text, const QString& title = QString());
 

@@ -25,6 +25,7 @@
 #include "shell/frm_terminal.h"
 #include "shell/shell_windows.h"
 #include "shell/start_procedure.h"
+#include "shell/status_panel_bar.h"
 #include "tests/app/program_end.h"
 #include "tests/logfiles/log_fixtures.h"
 #include "tests/support/test_support.h"
@@ -52,6 +53,7 @@ protected:
         app::OrvaneProgram::Options options;
         options.programFolder = folder.path();
         options.autosaveFolder = folder.path();
+        dialogs.setUnattendedReport([this](const QString& text) { programLog << text; });
         program = std::make_unique<app::OrvaneProgram>(*app, dialogs, options);
         program->start();
         program->windows().splash().Timer1.setInterval(24 * 3600 * 1000);
@@ -127,6 +129,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<shell::AppContext> app;
     platform::ScriptedDialogs dialogs;
+    QStringList programLog;
     std::unique_ptr<app::OrvaneProgram> program;
     double m_minutes = 0.0;
 };
@@ -185,6 +188,8 @@ TEST_F(LongRecording, RowsAfterAHalvingAReadBackOrASaveAsCostWhatTheyCostBefore)
 
 // Comments in a burst, as a remote client or a script sends them: none of
 // them places a mark; each chart places its marks once at its next repaint.
+// A comment the full table refuses is told in the status bar and the
+// program log.
 TEST_F(LongRecording, ACommentBurstPlacesEachChartsMarksOnceAtItsNextRepaint) {
     for (int n = 0; n < 3; ++n) ASSERT_NE(openChart(), nullptr);
     rows(100);
@@ -212,6 +217,20 @@ TEST_F(LongRecording, ACommentBurstPlacesEachChartsMarksOnceAtItsNextRepaint) {
         ASSERT_FALSE(chart->c(300)->isHidden());
         EXPECT_EQ(chart->c(300)->toolTip(), QStringLiteral("Comment 300: burst 300"));
     }
+
+    while (program->recording().comments().CommentCount() < recording::CommentsTable::kMaxComments) {
+        bar.addComment(QStringLiteral("2"), QStringLiteral("more"), QStringLiteral("255"));
+    }
+    programLog.clear();
+    EXPECT_EQ(bar.addComment(QStringLiteral("3"), QStringLiteral("one too many"),
+                             QStringLiteral("255")),
+              0);
+    const QString status =
+        program->terminal().sbrStatus->panel(QStringLiteral("Status"))->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("comments table is full"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("one too many"))) << status.toStdString();
+    ASSERT_EQ(programLog.size(), 1);
+    EXPECT_EQ(programLog.front(), status);
 }
 
 }  // namespace

@@ -372,17 +372,22 @@ TEST_F(RemoteControlTest, ClientCommentsLandInTheLogTrailerOnOneLine) {
         << text.toStdString();
 }
 
-TEST_F(RemoteControlTest, AFullTableTakesNoClientCommentAndOverwritesNothing) {
+// The client whose comment did not fit is answered, the others hear nothing.
+TEST_F(RemoteControlTest, AFullTableTakesNoClientCommentOverwritesNothingAndTellsTheSender) {
     for (int i = 1; i < CommentsTable::kMaxComments; ++i) comments.addComment("0", "old", "0");
     openPort();
     auto c = connectClient("Notes");
+    auto other = connectClient("Other");
     c->send(wire::commentMessage("last"));
-    c->send(wire::commentMessage("too many"));
+    c->send(wire::commentMessage("too\tmany"));
     sync(*c);
+    sync(*other);
     EXPECT_EQ(comments.CommentCount(), CommentsTable::kMaxComments);
     EXPECT_EQ(comments.Comments(1000, CommentsTable::kTextField), "last");
     EXPECT_EQ(comments.Comments(999, CommentsTable::kTextField), "old");
-    EXPECT_EQ(c->count(kReadAllKey), 1) << "the client is told nothing";
+    EXPECT_EQ(c->withPrefix("Comment:"),
+              QList<QByteArray>{"Comment:        Refused\tThe comments table is full\ttoo many\t"});
+    EXPECT_EQ(other->count("Comment:"), 0);
 }
 
 // A burst of messages in one arrival, each slow to take: they are taken in
