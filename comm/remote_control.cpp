@@ -185,12 +185,13 @@ void RemoteControl::messageArrived(const QString& SenderIDName, const QByteArray
 void RemoteControl::takeArrivals() {
     // A handler that lets events in meets the later messages here: they wait
     // for it, so that they keep their order.
-    if (m_taking) return;
+    if (m_taking || m_arrivals.empty()) return;
     if (!m_sliceOpen) {
         // The link hands on a whole arrival at once, a message at a time: the
         // slice runs until the event loop has had its turn.
         m_sliceOpen = true;
         m_slice.start();
+        ++m_slices;
         QMetaObject::invokeMethod(
             this,
             [this] {

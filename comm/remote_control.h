@@ -112,6 +112,9 @@ public:
     void messageArrived(const QString& SenderIDName, const QByteArray& message);
     // Messages that arrived and wait for their turn.
     std::size_t messagesWaiting() const { return m_arrivals.size(); }
+    // Slices begun so far: one for each turn of the event loop that found
+    // messages to take.
+    qint64 slices() const { return m_slices; }
     void tmrReconnectServer_Timer();
 
 private:
@@ -145,6 +148,7 @@ private:
     QElapsedTimer m_slice;      // since the slice began
     bool m_sliceOpen = false;   // the event loop has had no turn since
     bool m_taking = false;      // a message is being handled
+    qint64 m_slices = 0;
 };
 
 }  // namespace comm

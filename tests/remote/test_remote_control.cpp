@@ -434,6 +434,11 @@ TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
     ASSERT_EQ(taken.size(), kComments);
     for (int i = 1; i <= kComments; ++i) EXPECT_EQ(taken[i - 1], QString::number(i));
     EXPECT_GE(ticksBetween, 2) << journal.join(QLatin1Char(' ')).toStdString();
+
+    // With nothing left to take the port leaves the event loop alone.
+    const qint64 slices = remote.slices();
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(remote.slices(), slices);
 }
 
 TEST_F(RemoteControlTest, TwoClientsSendingPiecesAtOnceKeepTheirMessagesApart) {
