@@ -35,6 +35,7 @@ const QString kComment = QStringLiteral("COMMENT");
 }  // namespace
 
 const QString RemoteControl::kIDName = QStringLiteral("Orvane Server");
+const QString RemoteControl::kCommentsFull = QStringLiteral("The comments table is full");
 
 RemoteControl::RemoteControl(shell::AppContext& app, ServerInfo& info,
                              const RemoteControlServices& services, QObject* parent)
@@ -101,7 +102,7 @@ void RemoteControl::attachListener(TCPControl& TCPServer, QTimer& tmrReconnectSe
     m_link->setListenAddress(bindAddress());
     connect(m_link, &TCPControl::ConnectStateChanged, this,
             &RemoteControl::TCPServer_ConnectStateChanged);
-    connect(m_link, &TCPControl::MessageIN, this, &RemoteControl::TCPServer_DataIN);
+    connect(m_link, &TCPControl::MessageIN, this, &RemoteControl::messageArrived);
     connect(m_timer, &QTimer::timeout, this, &RemoteControl::tmrReconnectServer_Timer);
 }
 
@@ -176,6 +177,38 @@ void RemoteControl::forgetDepartedClients(const QStringList& present) {
 
 // ---- What clients send -------------------------------------------------------------
 
+void RemoteControl::messageArrived(const QString& SenderIDName, const QByteArray& message) {
+    m_arrivals.push_back({SenderIDName, message});
+    takeArrivals();
+}
+
+void RemoteControl::takeArrivals() {
+    // A handler that lets events in meets the later messages here: they wait
+    // for it, so that they keep their order.
+    if (m_taking || m_arrivals.empty()) return;
+    if (!m_sliceOpen) {
+        // The link hands on a whole arrival at once, a message at a time: the
+        // slice runs until the event loop has had its turn.
+        m_sliceOpen = true;
+        m_slice.start();
+        ++m_slices;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_sliceOpen = false;
+                takeArrivals();
+            },
+            Qt::QueuedConnection);
+    }
+    m_taking = true;
+    while (!m_arrivals.empty() && m_slice.elapsed() < kSliceMs) {
+        Arrival a = std::move(m_arrivals.front());
+        m_arrivals.pop_front();
+        TCPServer_DataIN(a.sender, a.message);
+    }
+    m_taking = false;
+}
+
 void RemoteControl::TCPServer_DataIN(const QString& SenderIDName, const QByteArray& message) {
     if (SenderIDName.isEmpty()) return;
     const QString line = shell::fromCp1252(message);
@@ -203,22 +236,32 @@ void RemoteControl::TCPServer_DataIN(const QString& SenderIDName, const QByteArr
         return;
     }
     if (line.startsWith(kComment)) {
-        addClientComment(line.mid(kComment.size()));
+        addClientComment(SenderIDName, line.mid(kComment.size()));
         return;
     }
     if (m_dispatcher) m_dispatcher->ProcessLine(SenderIDName, line, kRemoteControlSource);
 }
 
-void RemoteControl::addClientComment(QString text) {
+void RemoteControl::addClientComment(const QString& SenderIDName, QString text) {
     if (!m_services.comments) return;
     double minutes = 0;
     if (m_services.acquisition) {
         const QDateTime start = m_services.acquisition->startTime();
         if (start.isValid()) minutes = double(start.msecsTo(m_clock->now())) / 60000.0;
     }
-    // A full table takes nothing; the client is not told.
-    m_services.comments->addComment(shell::doubleText(minutes, m_app.state.decimalChars),
-                                    CommentSink::sanitized(std::move(text)), CommentSink::kRed);
+    text = CommentSink::sanitized(std::move(text));
+    if (m_services.comments->addComment(shell::doubleText(minutes, m_app.state.decimalChars), text,
+                                        CommentSink::kRed) != 0) {
+        return;
+    }
+    // A full table takes nothing: the client hears of it, so that it can keep
+    // the comment elsewhere.
+    if (m_link) {
+        m_link->SendBytes(
+            wire::keyedMessage(QLatin1String(wire::key::kComment),
+                               wire::joinFieldList({QStringLiteral("Refused"), kCommentsFull, text})),
+            SenderIDName);
+    }
 }
 
 // ---- Dictionary, icon and commands ---------------------------------------------------

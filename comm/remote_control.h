@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <deque>
 #include <optional>
 
 #include "comm/data_client_host.h"
@@ -39,11 +41,22 @@ struct ServerInfo;
 // framed on their own (TCPControl keeps one framer per connection), so two
 // clients sending at once never mix their messages. Lines from a connection
 // that has not registered are ignored: a reply to it could not be addressed.
+//
+// What the clients send is taken in arrival order, but for no longer than a
+// slice at a time: a burst (a thousand comments in one arrival) is worked
+// through with the timers, the data links and the user in between.
 class RemoteControl : public QObject, public RemoteControlHandler, public RemoteCommandReceiver {
     Q_OBJECT
 
 public:
     static const QString kIDName;  // "Orvane Server"
+    // Longest stretch spent on the clients' messages before the other events
+    // get their turn.
+    static constexpr int kSliceMs = 20;
+    // The reason a "Comment:" answer gives for a comment the table had no
+    // room for.
+    static const QString kCommentsFull;
+
     // Section "Options": the address the port listens on.
     static constexpr shell::keys::Key kBindAddress{"RemoteBindAddress", "127.0.0.1"};
 
@@ -92,13 +105,28 @@ public:
     // The "Read All:" payload: drawn pens' triples, then the four variables.
     QString readAllPayload();
 
-    // Handlers of the link and the timer.
+    // Handlers of the link and the timer. TCPServer_DataIN takes one message
+    // now; the link's messages reach it through messageArrived.
     void TCPServer_ConnectStateChanged(const QString& State);
     void TCPServer_DataIN(const QString& SenderIDName, const QByteArray& message);
+    void messageArrived(const QString& SenderIDName, const QByteArray& message);
+    // Messages that arrived and wait for their turn.
+    std::size_t messagesWaiting() const { return m_arrivals.size(); }
+    // Slices begun so far: one for each turn of the event loop that found
+    // messages to take.
+    qint64 slices() const { return m_slices; }
     void tmrReconnectServer_Timer();
 
 private:
-    void addClientComment(QString text);
+    struct Arrival {
+        QString sender;
+        QByteArray message;
+    };
+
+    // Takes waiting messages until the slice since the event loop's last
+    // turn is used up; the rest follow at its next turn.
+    void takeArrivals();
+    void addClientComment(const QString& SenderIDName, QString text);
     bool setVariable(const QString& commandstring);
     void forgetDepartedClients(const QStringList& present);
     bool portWanted() const;
@@ -116,6 +144,11 @@ private:
     // plugin, which a program whose clients never ask would carry for days.
     mutable std::optional<QByteArray> m_iconFile;
     QStringList m_clients;  // registered names at the last listening report
+    std::deque<Arrival> m_arrivals;
+    QElapsedTimer m_slice;      // since the slice began
+    bool m_sliceOpen = false;   // the event loop has had no turn since
+    bool m_taking = false;      // a message is being handled
+    qint64 m_slices = 0;
 };
 
 }  // namespace comm

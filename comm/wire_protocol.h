@@ -65,6 +65,9 @@ constexpr char kLaunchEditor[] = "Launch Editor:";
 constexpr char kAnalogOut[] = "AnalogOut:";
 // Main program to remote-control clients.
 constexpr char kReadAll[] = "Read All:";
+// The answer to a "COMMENT" that was not taken: "Refused", the reason and
+// the comment's text, each followed by TAB.
+constexpr char kComment[] = "Comment:";
 }  // namespace key
 
 // ---- General form ----------------------------------------------------------

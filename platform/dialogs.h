@@ -128,6 +128,11 @@ public:
     // in a box.
     void tell(const QString& text) const { report(text); }
 
+    // Writes a line to the report (the program log; standard error unless
+    // set) without asking anything, whether or not somebody may answer: what
+    // the program could not keep, told where it stays.
+    void log(const QString& text) const { report(text); }
+
     // Message box shorthand: a box with one OK button.
     void inform(QWidget* parent, const QString& text, const QString& title = QString());
 

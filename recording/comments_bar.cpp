@@ -221,7 +221,11 @@ void CommentsBar::sbrComments_PanelDblClick(const QString& key) {
 int CommentsBar::addComment(const QString& timeText, const QString& text,
                             const QString& firstColour) {
     const int n = m_table.addComment(timeText, text, firstColour);
-    if (n == 0) return 0;
+    if (n == 0) {
+        // The comment would be lost without a word: its text goes where it stays.
+        if (m_refusalNotice) m_refusalNotice(refusalText(timeText, text));
+        return 0;
+    }
     showCurrentNumber();
     showTimeAndText();
     // An open editor writes to the current comment: it must show the new one,
@@ -240,6 +244,13 @@ void CommentsBar::clearComments() {
 
 QString CommentsBar::timeText(int j) const {
     return shell::formatMinutes(m_table.timeMinutes(j, m_dc), m_dc);
+}
+
+QString CommentsBar::refusalText(const QString& timeText, const QString& text) const {
+    const QString at = shell::formatMinutes(shell::readNumber(timeText, m_dc), m_dc);
+    return QStringLiteral("Comment not added, the comments table is full (%1 comments): %2 %3")
+        .arg(CommentsTable::kMaxComments)
+        .arg(at, text);
 }
 
 QString CommentsBar::editorCaption(int j) const {

@@ -32,7 +32,8 @@ class CommentMarks {
 public:
     virtual ~CommentMarks() = default;
     // Every chart window redraws its marks (`ShowCommentMarks`), loading a
-    // mark for each comment that has none yet.
+    // mark for each comment that has none yet: at its next repaint, so that
+    // comments in a burst cost no placement each.
     virtual void ShowCommentMarks() = 0;
     // Every chart window unloads its highest-numbered mark, or hides its
     // first, built-in mark when that is the only one.
@@ -130,6 +131,11 @@ public:
 
     // May be null (no chart windows yet).
     void setMarks(CommentMarks* marks) { m_marks = marks; }
+    // Where a comment that the full table refused is told (the status bar and
+    // the program log), with its time and text; unset: nowhere.
+    void setRefusalNotice(std::function<void(const QString&)> notice) {
+        m_refusalNotice = std::move(notice);
+    }
     // Replaces the bar's own editor window; null: no editor.
     void setEditor(CommentEditorView* editor) {
         m_editor = editor;
@@ -156,7 +162,8 @@ public:
     void sbrComments_PanelDblClick(const QString& key);
 
     // CommentSink: appends, shows the new comment as current and has the
-    // charts draw its mark; 0 when the table is full.
+    // charts draw its mark at their next repaint; 0 when the table is full,
+    // which the refusal notice tells.
     int addComment(const QString& timeText, const QString& text,
                    const QString& firstColour) override;
     // Empties the table and blanks "Time" and "Text" (LOG file closed or new).
@@ -164,6 +171,8 @@ public:
 
     // The time text of comment j: its minutes as hh:mm:ss.
     QString timeText(int j) const;
+    // What the refusal notice says of a comment the full table did not take.
+    QString refusalText(const QString& timeText, const QString& text) const;
     // "Comment " n " (" time text ")".
     QString editorCaption(int j) const;
 
@@ -195,6 +204,7 @@ private:
     platform::Dialogs& m_dialogs;
     shell::DecimalChars m_dc;
     CommentMarks* m_marks = nullptr;
+    std::function<void(const QString&)> m_refusalNotice;
     QPointer<CommentEditor> m_ownEditor;
     CommentEditorView* m_editor = nullptr;
     bool m_editorReplaced = false;

@@ -53,6 +53,12 @@ void CommentsTable::storeField(int j, int field, const QString& text) {
         e.numbers.colour = commentColourValue(e.texts[field], m_dc);
     }
     changed();
+    e.revision = m_revision;
+}
+
+std::optional<quint64> CommentsTable::commentRevision(int j) const {
+    if (j < 1 || j > kMaxComments) return std::nullopt;
+    return m_comments[j].revision;
 }
 
 std::optional<double> CommentsTable::commentMinutes(int j, const shell::DecimalChars& dc) const {
@@ -103,7 +109,12 @@ bool CommentsTable::deleteCurrent() {
         if (m_observer) m_observer->commentRemoved(removed);
         return true;
     }
-    for (int k = m_current; k < m_count; ++k) m_comments[k] = m_comments[k + 1];
+    // The comments behind it take the numbers before theirs: under its number
+    // each is a changed comment.
+    for (int k = m_current; k < m_count; ++k) {
+        m_comments[k] = m_comments[k + 1];
+        m_comments[k].revision = m_revision;
+    }
     m_comments[m_count] = {};
     --m_count;
     if (m_observer) m_observer->commentRemoved(m_current);

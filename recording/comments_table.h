@@ -43,6 +43,7 @@ public:
     std::optional<double> commentMinutes(int j, const shell::DecimalChars& dc) const override;
     quint32 commentColour(int j, const shell::DecimalChars& dc) const override;
     std::optional<quint64> commentsRevision() const override { return m_revision; }
+    std::optional<quint64> commentRevision(int j) const override;
 
     // "" outside comment 1..1000 and field 0..2.
     QString Comments(int j, int field) const;
@@ -103,6 +104,7 @@ private:
     struct Entry {
         std::array<QString, kFields> texts;
         Numbers numbers;
+        quint64 revision = 0;  // the table's revision at the entry's last change
     };
 
     bool sameDecimals(const shell::DecimalChars& dc) const {

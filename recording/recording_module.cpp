@@ -7,6 +7,7 @@
 #include "comm/data_links.h"
 #include "comm/device_info.h"
 #include "comm/server_info.h"
+#include "platform/dialogs.h"
 #include "shell/app_context.h"
 #include "shell/frm_terminal.h"
 #include "shell/status_panel_bar.h"
@@ -15,6 +16,7 @@ namespace recording {
 
 namespace {
 const QString kNone = QStringLiteral("none");
+constexpr int kCommentNoticeMs = 10000;
 }  // namespace
 
 RecordingModule::RecordingModule(shell::AppContext& app, platform::Dialogs& dialogs,
@@ -88,6 +90,17 @@ void RecordingModule::attachMainWindow(shell::frmTerminal& terminal) {
     m_logFiles.setMainWindow(&terminal);
     m_commentsBar = std::make_unique<CommentsBar>(m_comments, *terminal.sbrComments, m_buffer,
                                                   m_dialogs, m_app.state.decimalChars);
+    // A comment of a client or a script that the full table refused: a
+    // notice in the status bar, and the comment in the program log.
+    m_commentsBar->setRefusalNotice([this](const QString& text) {
+        if (m_terminal) {
+            if (shell::StatusPanel* status = m_terminal->sbrStatus->panel(QStringLiteral("Status"))) {
+                status->showNotice(text, kCommentNoticeMs);
+                status->setToolTip(text);
+            }
+        }
+        m_dialogs.log(text);
+    });
     m_control =
         std::make_unique<AcquisitionControl>(m_app, terminal, m_dialogs, m_buffer, m_state, m_log,
                                              m_step, m_clock, m_info, m_hardware, m_links);

@@ -85,6 +85,14 @@ public:
     // count, the current comment), so that a reader can tell that nothing
     // changed since it last looked; nothing from a source that does not count.
     virtual std::optional<quint64> commentsRevision() const { return std::nullopt; }
+    // The revision (as commentsRevision counts) at which comment j last
+    // changed, in a field or by taking another comment's number: a reader
+    // that looked at revision r has seen comment j as it is when this is at
+    // most r. Nothing from a source that does not count.
+    virtual std::optional<quint64> commentRevision(int j) const {
+        Q_UNUSED(j);
+        return std::nullopt;
+    }
 };
 
 // A Windows colour value text (red + 256·green + 65536·blue) as a value;

@@ -186,6 +186,66 @@ BENCHMARK(BM_RowStep4Units64AdvancedRowsLogOpen)
     ->Arg(27000)
     ->Unit(benchmark::kMicrosecond);
 
+// ---- the step across halvings -------------------------------------------------
+
+// The rows a halving leaves in the buffer: from a newest index of 27,361 the
+// buffer goes on at 13,681.
+constexpr int kHalvedFill = (kHalvingLimit + 1) / 2 + 1;
+
+// Rows stored one after another into a measurement, as the intake stores
+// them: each row's time follows the one before, also after a halving, which
+// leaves the buffer's newest time where it was.
+struct RowsInSequence {
+    std::unique_ptr<Measurement> m;
+    int taken = 0;  // rows of the whole recording so far
+
+    explicit RowsInSequence(int fill) : m(std::make_unique<Measurement>(fill)), taken(fill) {
+        // The new LOG file of the set-up counts from row 0: the rows stored are kept.
+        m->buffer->setRows(fill);
+    }
+    // The next row and its step; false when the step halved the buffer.
+    bool next() {
+        const int r = m->buffer->Rows() + 1;
+        m->storeRow(r);
+        m->buffer->setRowTime(r, rowMinutes(++taken));
+        m->buffer->setRows(r);
+        ++m->acquisition.Counts;
+        m->step.dotherest(r);
+        return m->buffer->Rows() >= r;
+    }
+};
+
+// Rows a run of the steady step takes: fewer than a halving leaves room for.
+constexpr int kSteadyRows = 3000;
+
+// The same measurement in its steady state at the fill a halving leaves:
+// never halved, or filled up to the limit and halved by `halvings` rows that
+// passed it (each fills the buffer again before the next). Every later row is
+// to cost what it cost before the first halving.
+void BM_RowStepSteadyAcrossHalvings(benchmark::State& state) {
+    const int halvings = static_cast<int>(state.range(0));
+    RowsInSequence rows(halvings == 0 ? kHalvedFill : kHalvingLimit);
+    for (int h = 1; h <= halvings; ++h) {
+        while (rows.next()) {
+        }
+    }
+    // The fit rows' windows (up to 160 points) fill first.
+    for (int i = 0; i < 200; ++i) rows.next();
+    const int fill = rows.m->buffer->Rows();
+    for (auto _ : state) rows.next();
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::to_string(fill) + " rows in the buffer, " + std::to_string(halvings) +
+                   (halvings == 1 ? " halving" : " halvings") + " before");
+}
+// 0: the baseline, the step before the first halving at the same fill.
+BENCHMARK(BM_RowStepSteadyAcrossHalvings)
+    ->ArgName("halvings")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(kSteadyRows)
+    ->Unit(benchmark::kMicrosecond);
+
 // ---- the plain loop -----------------------------------------------------------
 
 // The same rows, pens, fits and LOG line on plain arrays: each pen takes its

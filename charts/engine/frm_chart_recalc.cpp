@@ -51,6 +51,9 @@ void frmChart::drawFit(int FitNr, int i) {
 
 void frmChart::CutDownFit(int FNr) {
     const unsigned halved = halveAdvancedPens(m_pens, ChartNr, FNr, m_ctx.tables, m_ctx.buffer);
+    // Every fit row is halved at about the same row and asks every chart:
+    // one with no pen on the row has nothing that moved.
+    if (halved == 0) return;
     for (int p = 0; p < kPens; ++p) {
         if (halved & (1u << p)) m_extremes.pens[p].invalidate();
     }

@@ -304,6 +304,7 @@ int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpa
     if (y && !x && takeTimes(xData, xOffset, nPts)) {
         x = &m_timeAxis;
     }
+    const bool inPlace = c.buffer.readsInPlace();
     if (x && y) {
         dropped = c.buffer.appendInPlace(*x, xOffset, *y, yOffset, nPts);
     } else {
@@ -321,6 +322,10 @@ int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpa
         };
         dropped = c.buffer.append(values(xData, xOffset, nPts, xs),
                                   values(yData, yOffset, nPts, ys), nPts);
+    }
+    if (inPlace && !c.buffer.readsInPlace()) {
+        // The points held were copied out of the arrays they were read in.
+        ++m_stats.summaryRebuilds;
     }
     if (dropped > 0) {
         // The oldest points left the buffer but are still on the canvas.
@@ -356,18 +361,28 @@ bool RtChart::takeTimes(const FloatSpan& xData, int xOffset, int n) {
     if (xData.array() || !xData.data() || xOffset + n > m_timeAxis.size()) {
         return false;
     }
-    auto readsAxis = [this] {
-        for (int c = 1; c <= kChannels; ++c) {
-            if (m_channels[c].buffer.readsFrom(&m_timeAxis)) return true;
-        }
-        return false;
+    // The entries of the axis that channels read now. Only a change there is
+    // one that a channel would see; entries that no channel reads any more
+    // (all erased by a full redraw, or dropped) may take other times freely.
+    // So the rows written again after a halving, a LOG file read back or a
+    // new recording, each below the highest entry the axis ever held, cost
+    // what any row costs.
+    struct Run {
+        int from, to;  // entries from .. to - 1
     };
+    std::array<Run, kChannels> read{};
+    int readers = 0;
+    for (int c = 1; c <= kChannels; ++c) {
+        const RtChartBuffer& b = m_channels[c].buffer;
+        if (b.sharedX() == &m_timeAxis) {
+            read[static_cast<size_t>(readers++)] = {b.sharedXOffset(), b.sharedXOffset() + b.size()};
+        }
+    }
     if (xData.data() != m_timeSource) {
-        if (readsAxis()) {
+        if (readers > 0) {
             return false;
         }
         m_timeSource = xData.data();
-        m_timeHeld = 0;
     }
     float* axis = m_timeAxis.writable(xOffset + n - 1);
     const float* times = xData.data() + xOffset;
@@ -375,15 +390,20 @@ bool RtChart::takeTimes(const FloatSpan& xData, int xOffset, int n) {
     for (int k = 0; k < n; ++k) {
         const int e = xOffset + k;
         // Bit for bit: a NaN time that stays NaN is no change.
-        changed = changed || (e < m_timeHeld && std::memcmp(&axis[e], &times[k], sizeof(float)) != 0);
+        if (!changed && std::memcmp(&axis[e], &times[k], sizeof(float)) != 0) {
+            for (int r = 0; r < readers; ++r) {
+                changed = changed || (read[static_cast<size_t>(r)].from <= e &&
+                                      e < read[static_cast<size_t>(r)].to);
+            }
+        }
         axis[e] = times[k];
     }
-    m_timeHeld = std::max(m_timeHeld, xOffset + n);
     if (changed) {
         // Times that channels already read have changed: they take them anew.
         for (int c = 1; c <= kChannels; ++c) {
             if (m_channels[c].buffer.readsFrom(&m_timeAxis)) {
                 m_channels[c].buffer.refresh();
+                ++m_stats.summaryRebuilds;
             }
         }
         m_needFull = true;

@@ -76,6 +76,9 @@ struct RtWindowRange {
 struct RtChartStats {
     qint64 fullReplots = 0;
     qint64 directPaints = 0;
+    // Channels that took the summary of all their points anew because points
+    // they held changed (not the points appended after an erase).
+    qint64 summaryRebuilds = 0;
 };
 
 // The real-time chart control of the chart windows, over a QwtPlot.
@@ -373,7 +376,6 @@ private:
     std::vector<const PenArray*> m_shared;
     PenArray m_timeAxis{kMaxBufLen + 1};
     const float* m_timeSource = nullptr;  // the array whose times the axis holds
-    int m_timeHeld = 0;                   // entries of the axis written from it
     std::array<Window, kWindows + 1> m_windows;
     std::array<std::array<ScalePart, 2>, kScales + 1> m_scales;
     float m_xmin = 0.0f;

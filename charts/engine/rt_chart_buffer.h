@@ -88,6 +88,9 @@ public:
     }
     const PenArray* sharedX() const { return m_inX; }
     const PenArray* sharedY() const { return m_inY; }
+    // The entry of sharedX() that the oldest point held is read at; the
+    // points held are read up to sharedXOffset() + size() - 1.
+    int sharedXOffset() const { return m_inXOffset; }
     // Copies the points held into the own storage.
     void detach();
     // The values of the points held may have changed in place: the summary and

@@ -184,8 +184,15 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
     }
     ++m_markPlacements;
     // Tooltips and colours change only with the comments; a mark that comes
-    // into view gets them as it shows.
+    // into view gets them as it shows. Of the marks in view only those of
+    // the comments changed since the last placement take them anew, so a
+    // new comment costs one mark's texts, not those of every mark shown.
     const bool commentsChanged = !revision || placed.revision != revision;
+    auto textsChanged = [&](int k) {
+        if (!commentsChanged) return false;
+        const std::optional<quint64> changedAt = comments->commentRevision(k);
+        return !placed.revision || !changedAt || *changedAt > *placed.revision;
+    };
 
     const shell::DecimalChars& dc = m_ctx.state.decimalChars;
     std::vector<MarkBox> marks(static_cast<std::size_t>(last) + 1);
@@ -214,7 +221,7 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
             resized = resized || b->size() != geometry.size();
             b->setGeometry(geometry);
         }
-        if (commentsChanged || !wasShown) {
+        if (!wasShown || textsChanged(k)) {
             const QString tip = QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1));
             if (b->toolTip() != tip) b->setToolTip(tip);
             const QColor colour = colorFromWin(comments->commentColour(k, dc), chart.palette());

@@ -172,9 +172,12 @@ void ChartsModule::cycleMaximizedCharts() {
 // Comment marks
 
 void ChartsModule::ShowCommentMarks() {
+    // Placing walks every comment of a chart: done with each comment of a
+    // burst, it would make the burst's cost grow with the comments held. Each
+    // chart places its marks once at its next repaint instead, when it shows.
     const int count = m_charts.NrChilds();
     for (int n = 1; n <= count; ++n) {
-        if (frmChart* chart = m_charts.GRFchilds(n)) chart->ShowCommentMarks();
+        if (frmChart* chart = m_charts.GRFchilds(n)) chart->commentMarksDue();
     }
 }
 

@@ -365,7 +365,8 @@ TEST_F(ProgramWiring, ACommentDuringARecordingMarksTheChartsAndItsMarkSelectsIt)
     charts::frmChart* chart = recordIntoAGlcChart(start);
     ASSERT_NE(chart, nullptr);
 
-    // Comments from a remote client and from the comments bar, each marked at once.
+    // Comments from a remote client and from the comments bar, each marked at
+    // the chart's next repaint.
     comm::TCPControl client;
     client.setIDName(QStringLiteral("tester"));
     client.setPort(remotePort);
@@ -373,11 +374,13 @@ TEST_F(ProgramWiring, ACommentDuringARecordingMarksTheChartsAndItsMarkSelectsIt)
     ASSERT_TRUE(waitFor([&] { return client.ClientIDName(0) == QStringLiteral("Orvane Server"); }));
     client.SendBytes(comm::wire::commentMessage(QStringLiteral("calibrated")));
     ASSERT_TRUE(waitFor([&] { return program->recording().comments().CommentCount() == 1; }));
-    ASSERT_EQ(chart->commentMarkCount(), 2);
+    ASSERT_TRUE(waitFor([&] { return chart->commentMarkCount() == 2; }));
     row(start + 180.0);
     program->recording().commentsBar()->addComment(QStringLiteral("3"), QStringLiteral("sample"),
                                                    QStringLiteral("255"));
-    ASSERT_EQ(chart->commentMarkCount(), 3);
+    ASSERT_TRUE(waitFor([&] { return chart->commentMarkCount() == 3; }));
+    charts::RepaintPacer& pacer = program->charts().collection().repaintPacer();
+    ASSERT_TRUE(waitFor([&] { return !pacer.pending(); }));
     QPushButton* first = chart->c(1);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(chart->c(2)->isVisible());
@@ -392,7 +395,8 @@ TEST_F(ProgramWiring, ACommentDuringARecordingMarksTheChartsAndItsMarkSelectsIt)
     EXPECT_EQ(program->recording().comments().CurrentComment(), 1);
     EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Current"))->text(), QStringLiteral("1"));
     EXPECT_EQ(t.sbrComments->panel(QStringLiteral("Text"))->text(), QStringLiteral("calibrated"));
-    EXPECT_EQ(chart->c(1)->size(), QSize(14, 18)) << "the current mark is the big one";
+    EXPECT_TRUE(waitFor([&] { return chart->c(1)->size() == QSize(14, 18); }))
+        << "the current mark is the big one";
 
     // "Read All" answers with the chart's newest value.
     QByteArray reply;

@@ -111,13 +111,7 @@ protected:
         return chart;
     }
 
-    bool read(const QString& path) {
-        logfiles::LogReading& reading = program->logFiles().reading();
-        program->logFiles().OpenLog_open(path);
-        if (!reading.isReading()) return false;
-        program->logFiles().statusWindow().cmdOKMain->click();
-        return waitFor([&] { return !reading.isReading(); }, 20000);
-    }
+    bool read(const QString& path) { return apptest::readLogBack(*program, path); }
 
     testsupport::ScopedConfigHome home;
     QTemporaryDir folder;

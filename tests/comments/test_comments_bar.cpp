@@ -144,6 +144,21 @@ TEST_F(CommentsBarTest, AFullTableTakesNoMoreWhicheverIsCurrent) {
     }
 }
 
+// A comment from elsewhere that the full table refuses is told with its time
+// and text; the bar's own "Add" on a full table stays silent, as it loses no
+// text.
+TEST_F(CommentsBarTest, ARefusedCommentFromElsewhereIsToldWithItsTimeAndText) {
+    QStringList told;
+    comments.setRefusalNotice([&told](const QString& text) { told << text; });
+    for (int i = 1; i <= CommentsTable::kMaxComments; ++i) table.addComment("0", "x", "0");
+    click("Add");
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(comments.addComment("1.5", "too late", "255"), 0);
+    EXPECT_EQ(told, QStringList{"Comment not added, the comments table is full (1000 comments): "
+                                "00:01:30 too late"});
+    EXPECT_EQ(table.Comments(1000, CommentsTable::kTextField), "x");
+}
+
 TEST_F(CommentsBarTest, DeleteAsksAndKeepsTheNumberingOfTheRest) {
     struct Case {
         const char* name;

@@ -41,6 +41,32 @@ TEST(CommentsTable, AFullTableTakesNothingAndOverwritesNothing) {
     EXPECT_EQ(t.Comments(1001, CommentsTable::kTextField), "");
 }
 
+// A reader that looked at the table at revision r knows each comment whose
+// own revision is at most r as it stands: only a change of the comment
+// itself, or another comment taking its number, moves its revision on.
+TEST(CommentsTable, EachCommentsRevisionMovesOnlyWithItsOwnChanges) {
+    CommentsTable t;
+    for (int i = 1; i <= 4; ++i) t.addComment(QString::number(i), QString("c%1").arg(i), "0");
+    const quint64 seen = *t.commentsRevision();
+    auto changedSince = [&](int j) { return *t.commentRevision(j) > seen; };
+
+    t.addComment("5", "c5", "0");
+    t.setCurrentComment(2);
+    t.setComment(3, CommentsTable::kTextField, "three");
+    EXPECT_FALSE(changedSince(1));
+    EXPECT_FALSE(changedSince(2)) << "becoming current changes no field";
+    EXPECT_TRUE(changedSince(3));
+    EXPECT_FALSE(changedSince(4));
+    EXPECT_TRUE(changedSince(5));
+
+    const quint64 before = *t.commentsRevision();
+    t.deleteCurrent();  // comment 2: 3, 4 and 5 take the numbers 2, 3 and 4
+    EXPECT_FALSE(*t.commentRevision(1) > before);
+    for (int j = 2; j <= 4; ++j) EXPECT_TRUE(*t.commentRevision(j) > before) << j;
+    EXPECT_EQ(t.commentRevision(0), std::nullopt);
+    EXPECT_EQ(t.commentRevision(1001), std::nullopt);
+}
+
 TEST(CommentsTable, IndicesOutsideTheTableReadEmptyAndAreRefused) {
     CommentsTable t;
     const struct {

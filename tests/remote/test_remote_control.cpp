@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -409,17 +410,73 @@ TEST_F(RemoteControlTest, ClientCommentsLandInTheLogTrailerOnOneLine) {
         << text.toStdString();
 }
 
-TEST_F(RemoteControlTest, AFullTableTakesNoClientCommentAndOverwritesNothing) {
+// The client whose comment did not fit is answered, the others hear nothing.
+TEST_F(RemoteControlTest, AFullTableTakesNoClientCommentOverwritesNothingAndTellsTheSender) {
     for (int i = 1; i < CommentsTable::kMaxComments; ++i) comments.addComment("0", "old", "0");
     openPort();
     auto c = connectClient("Notes");
+    auto other = connectClient("Other");
     c->send(wire::commentMessage("last"));
-    c->send(wire::commentMessage("too many"));
+    c->send(wire::commentMessage("too\tmany"));
     sync(*c);
+    sync(*other);
     EXPECT_EQ(comments.CommentCount(), CommentsTable::kMaxComments);
     EXPECT_EQ(comments.Comments(1000, CommentsTable::kTextField), "last");
     EXPECT_EQ(comments.Comments(999, CommentsTable::kTextField), "old");
-    EXPECT_EQ(c->count(kReadAllKey), 1) << "the client is told nothing";
+    EXPECT_EQ(c->withPrefix("Comment:"),
+              QList<QByteArray>{"Comment:        Refused\tThe comments table is full\ttoo many\t"});
+    EXPECT_EQ(other->count("Comment:"), 0);
+}
+
+// A burst of messages in one arrival, each slow to take: they are taken in
+// order, and the timers get their turn in between.
+TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
+    QStringList journal;
+    struct SlowSink : comm::CommentSink {
+        QStringList& journal;
+        explicit SlowSink(QStringList& j) : journal(j) {}
+        int addComment(const QString&, const QString& text, const QString&) override {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 2) {
+            }
+            journal << text;
+            return journal.size();
+        }
+    } sink(journal);
+    comm::RemoteControlServices s = services();
+    s.comments = &sink;
+    remote.setServices(s);
+    openPort();
+    auto c = connectClient("Notes");
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&journal] { journal << QStringLiteral("tick"); });
+    tick.start(1);
+
+    constexpr int kComments = 60;  // 120 ms of work
+    QByteArray burst;
+    for (int i = 1; i <= kComments; ++i) burst += wire::commentMessage(QString::number(i));
+    c->send(burst);
+    sync(*c);
+    tick.stop();
+
+    QStringList taken;
+    int ticksBetween = 0;
+    for (const QString& entry : journal) {
+        if (entry == QStringLiteral("tick")) {
+            if (!taken.isEmpty() && taken.size() < kComments) ++ticksBetween;
+        } else {
+            taken << entry;
+        }
+    }
+    ASSERT_EQ(taken.size(), kComments);
+    for (int i = 1; i <= kComments; ++i) EXPECT_EQ(taken[i - 1], QString::number(i));
+    EXPECT_GE(ticksBetween, 2) << journal.join(QLatin1Char(' ')).toStdString();
+
+    // With nothing left to take the port leaves the event loop alone.
+    const qint64 slices = remote.slices();
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(remote.slices(), slices);
 }
 
 TEST_F(RemoteControlTest, TwoClientsSendingPiecesAtOnceKeepTheirMessagesApart) {

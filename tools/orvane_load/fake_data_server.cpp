@@ -1,6 +1,7 @@
 #include "tools/orvane_load/fake_data_server.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +43,9 @@ quint16 FakeDataServer::listen() {
 }
 
 void FakeDataServer::setStreaming(bool on) {
+    m_streamWanted = on;
+    // The fast rows go first: the stream waits for them.
+    if (on && sendingFast()) return;
     if (on == m_stream.isActive()) return;
     if (on) {
         m_streamStartMs = m_clock.elapsed();
@@ -66,6 +70,28 @@ void FakeDataServer::streamTick() {
 }
 
 void FakeDataServer::sendBurst(int rows) { sendRows(rows); }
+
+void FakeDataServer::sendAsFastAsTaken(qint64 rows, int chunk) {
+    if (rows <= 0) return;
+    const bool wanted = m_streamWanted;
+    setStreaming(false);
+    m_streamWanted = wanted;
+    m_fastLeft = rows;
+    m_fastChunk = std::max(1, chunk);
+    sendFastChunks();
+}
+
+void FakeDataServer::sendFastChunks() {
+    if (m_client.isEmpty()) return;
+    while (m_fastLeft > 0 && m_fastChunksOut < 2) {
+        const int rows = static_cast<int>(std::min<qint64>(m_fastLeft, m_fastChunk));
+        m_fastLeft -= rows;
+        sendRows(rows);
+        ++m_fastChunksOut;
+        sendPing();
+        m_pingEndsChunk.back() = true;
+    }
+}
 
 void FakeDataServer::sendRows(int rows) {
     if (m_client.isEmpty() || rows <= 0) return;
@@ -107,6 +133,7 @@ QByteArray FakeDataServer::makeRows(int rows) {
 void FakeDataServer::sendPing() {
     if (m_client.isEmpty()) return;
     m_pingsOut.push_back(m_clock.elapsed());
+    m_pingEndsChunk.push_back(false);
     m_tcp.SendBytes(wire::pingMessage(false), m_client);
 }
 
@@ -138,6 +165,17 @@ void FakeDataServer::onMessage(const QString& sender, const QByteArray& message)
         } else if (!m_pingsOut.empty()) {
             m_latencies.push_back(m_clock.elapsed() - m_pingsOut.front());
             m_pingsOut.pop_front();
+            const bool endsChunk = m_pingEndsChunk.front();
+            m_pingEndsChunk.pop_front();
+            // Pings come back in order: all rows before this one are taken.
+            if (endsChunk) {
+                --m_fastChunksOut;
+                sendFastChunks();
+                if (!sendingFast()) {
+                    if (m_streamWanted) setStreaming(true);
+                    emit fastRowsTaken();
+                }
+            }
         }
     } else if (is(wire::key::kAnalogIn)) {
         const auto request = wire::parseAnalogInPayload(line.payload);
@@ -147,6 +185,7 @@ void FakeDataServer::onMessage(const QString& sender, const QByteArray& message)
             emit readingsRequested();
         }
         setStreaming(!stop);
+        if (!stop) sendFastChunks();
     } else if (is(wire::key::kCommand)) {
         m_commands.push_back({line.payload, m_clock.elapsed()});
         emit commandReceived(line.payload);

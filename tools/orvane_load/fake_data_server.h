@@ -57,7 +57,16 @@ public:
     // Stops and restarts the steady stream (it starts when the receiver asks).
     void setStreaming(bool on);
     bool streaming() const { return m_stream.isActive(); }
+    // Sends `rows` rows as fast as the receiver takes them, instead of the
+    // steady stream: `chunk` rows at a time, each followed by a ping, with at
+    // most two chunks whose ping has not come back. Then the steady stream
+    // goes on (once the receiver has asked) and `fastRowsTaken` is emitted.
+    void sendAsFastAsTaken(qint64 rows, int chunk = 500);
+    bool sendingFast() const { return m_fastLeft > 0 || m_fastChunksOut > 0; }
 
+    // Sends a ping now; its answer comes once the receiver has taken every
+    // row sent before it.
+    void sendPing();
     // Rows sent so far.
     qint64 rowsSent() const { return m_rowsSent; }
     // Latencies (ms) of the answered pings, oldest first; pings still out are
@@ -65,6 +74,8 @@ public:
     const std::vector<qint64>& pingLatencies() const { return m_latencies; }
     // How long the oldest unanswered ping has been out (0 when none is).
     qint64 oldestPingAgeMs() const;
+    // Pings not answered yet.
+    std::size_t pingsOut() const { return m_pingsOut.size(); }
     const std::vector<Command>& commands() const { return m_commands; }
     qint64 nowMs() const { return m_clock.elapsed(); }
     // The receiver asked for readings at least once.
@@ -74,13 +85,16 @@ public:
 signals:
     void commandReceived(const QString& text);
     void readingsRequested();
+    // The rows of sendAsFastAsTaken have all been taken.
+    void fastRowsTaken();
 
 private:
     void onMessage(const QString& sender, const QByteArray& message);
     void streamTick();
     void sendRows(int rows);
     QByteArray makeRows(int rows);
-    void sendPing();
+    // Sends chunks of the fast rows while fewer than two are out.
+    void sendFastChunks();
     void describe(const QString& client);
     void sendChannelNames(const QString& client);
 
@@ -95,7 +109,12 @@ private:
     qint64 m_streamRows = 0;  // rows of the current steady stream
     qint64 m_rowsSent = 0;
     double m_nextStamp = 0.0;
+    qint64 m_fastLeft = 0;  // rows of sendAsFastAsTaken not sent yet
+    int m_fastChunk = 500;
+    int m_fastChunksOut = 0;  // chunks whose ping has not come back
+    bool m_streamWanted = false;  // the receiver asked for readings meanwhile
     std::deque<qint64> m_pingsOut;
+    std::deque<bool> m_pingEndsChunk;  // beside m_pingsOut: the ping behind a fast chunk
     std::vector<qint64> m_latencies;
     std::vector<Command> m_commands;
 };

@@ -1,5 +1,7 @@
 #include "tools/orvane_load/load_files.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -95,6 +97,48 @@ QByteArray advancedDataFile(const LoadSetup& setup) {
     return bytes;
 }
 
+LogScan scanLog(const QString& path) {
+    LogScan scan;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return scan;
+    double previousTime = -1e300;
+    bool inComments = false;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (line.startsWith('[')) {
+            inComments = line.startsWith("[Comments]");
+            scan.trailer = scan.trailer || inComments;
+            continue;
+        }
+        if (inComments) {
+            if (!line.trimmed().isEmpty()) ++scan.comments;
+            continue;
+        }
+        if (scan.trailer || line.isEmpty() || line[0] < '0' || line[0] > '9') continue;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 2) continue;
+        bool okCounter = false, okTime = false;
+        const qint64 counter = fields[0].toLongLong(&okCounter);
+        const double time = QString::fromLatin1(fields[1]).replace(',', '.').toDouble(&okTime);
+        if (!okCounter || !okTime) continue;
+        ++scan.dataLines;
+        if (scan.lastCounter >= 0 && counter != scan.lastCounter + 1) ++scan.counterGaps;
+        if (scan.firstCounter < 0) scan.firstCounter = counter;
+        if (time <= previousTime) ++scan.notLater;
+        scan.lastCounter = counter;
+        previousTime = time;
+    }
+    return scan;
+}
+
+int halvingsAfter(qint64 rows) {
+    // Seen from outside, as the LOG file counts rows: the buffer's newest row
+    // index passing 95 % of 28,800 halves it, and the halving leaves half.
+    constexpr qint64 first = 27361;
+    constexpr qint64 every = first - (first / 2 + 1);
+    return rows < first ? 0 : static_cast<int>(1 + (rows - first) / every);
+}
+
 QByteArray scriptFile(const LoadSetup& setup) {
     scripts::EventTable t;
     int row = 0;
@@ -121,7 +165,9 @@ QByteArray scriptFile(const LoadSetup& setup) {
         add(setup.serverClass, mark, QString::number(seconds * 1000));
         add(system, QStringLiteral("Wait"), QStringLiteral("0:00:00:%1").arg(seconds, 2, 10, QLatin1Char('0')));
         add(setup.serverClass, mark, QStringLiteral("end"));
-        add(system, QStringLiteral("Add Comment"), QStringLiteral("after %1 s").arg(seconds));
+        if (setup.commentAfterWaits) {
+            add(system, QStringLiteral("Add Comment"), QStringLiteral("after %1 s").arg(seconds));
+        }
     }
     add(system, QStringLiteral("Jump to"), QString::number(loop), QStringLiteral("30000"));
     return scripts::scriptFileBytes(t, row + 1);
