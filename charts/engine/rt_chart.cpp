@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -32,6 +33,7 @@
 #include "charts/engine/rt_chart_input.h"
 #include "charts/engine/rt_chart_layout.h"
 #include "charts/engine/rt_scale_draw.h"
+#include "charts/engine/rt_scale_text.h"
 
 namespace charts {
 
@@ -155,6 +157,9 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     m_plot->setCanvas(canvas);
     alignCanvasToScales(m_plot);
     m_plot->enableAxis(QwtPlot::xTop, false);
+    // The hidden top scale is measured with the others at every layout: it
+    // gets no ticks, and so no numbers to measure.
+    m_plot->setAxisScaleDiv(QwtPlot::xTop, QwtScaleDiv());
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
         m_plot->axisWidget(axis)->setColorMap(QwtInterval(), new NoColorBar());
     }
@@ -587,10 +592,8 @@ QMargins RtChart::plotMargins() const {
         // plot area; where no Y scale stands beside it, the margin holds them.
         const ScalePart& x = m_scales[1][RtChart_Horz];
         const RtScaleDraw numbers(x.factor, x.places);
-        const QFontMetricsF metrics(m_font);
         auto halfWidth = [&](double value) {
-            return static_cast<int>(std::ceil(metrics.horizontalAdvance(numbers.text(value)) / 2)) +
-                   1;
+            return static_cast<int>(std::ceil(textWidth(numbers.text(value)) / 2)) + 1;
         };
         if (!left) m.setLeft(std::max(m.left(), halfWidth(m_xmin)));
         if (!right) m.setRight(std::max(m.right(), halfWidth(m_xmin + saneSpan(m_xwidth))));
@@ -916,6 +919,7 @@ void RtChart::ensureLayout() const {
 void RtChart::applyConfig() {
     m_configPending = false;
     m_xPending = false;
+    m_textWidths.clear();  // the screen (and with it the font's metrics) may have changed
     const QPalette pal = palette();
     auto penColor = [&](int pen) { return colorFromWin(m_penColors[pen], pal); };
 
@@ -940,23 +944,14 @@ void RtChart::applyConfig() {
     const AxisPart axes[] = {{QwtPlot::xBottom, 1, RtChart_Horz, kMarginBottom},
                              {QwtPlot::yLeft, 1, RtChart_Vert, m_marginLeft},
                              {QwtPlot::yRight, 2, RtChart_Vert, m_marginRight}};
-    const QFontMetrics metrics(m_font);
     for (const AxisPart& a : axes) {
         const ScalePart& p = m_scales[a.scale][a.dim];
         const bool shown = partShown(a.scale, a.dim);
         m_plot->enableAxis(a.axis, shown);
-        const bool withScale = (p.visibility & RtChart_ScaleOnly) != 0;
         const bool withLabel = (p.visibility & RtChart_LabelOnly) != 0 && !p.caption.isEmpty();
 
         QwtScaleWidget* widget = m_plot->axisWidget(a.axis);
-        auto* draw = new RtScaleDraw(p.factor, p.places);
-        // No axis lines: the frame of the plot area is the line.
-        draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
-        draw->enableComponent(QwtAbstractScaleDraw::Ticks, withScale);
-        draw->enableComponent(QwtAbstractScaleDraw::Labels, withScale);
-        const int titleRoom = withLabel ? metrics.height() + widget->spacing() : 0;
-        draw->setMinimumExtent(std::max(0, a.margin - widget->margin() - titleRoom));
-        m_plot->setAxisScaleDraw(a.axis, draw);
+        installScaleDraw(a.axis, p, a.margin);
         m_plot->setAxisFont(a.axis, m_font);
 
         QPalette axisPalette = widget->palette();
@@ -964,7 +959,7 @@ void RtChart::applyConfig() {
         axisPalette.setColor(QPalette::WindowText, penColor(p.pen));
         widget->setPalette(axisPalette);
 
-        QwtText title(withLabel ? p.caption : QString());
+        QwtText title = scaleText(withLabel ? p.caption : QString());
         title.setFont(m_font);
         title.setColor(penColor(p.labelPen));
         m_plot->setAxisTitle(a.axis, title);
@@ -997,23 +992,41 @@ void RtChart::applyConfig() {
     fitAxes();
 }
 
+void RtChart::installScaleDraw(int axis, const ScalePart& p, int margin) {
+    const bool withScale = (p.visibility & RtChart_ScaleOnly) != 0;
+    const bool withLabel = (p.visibility & RtChart_LabelOnly) != 0 && !p.caption.isEmpty();
+    const QwtScaleWidget* widget = m_plot->axisWidget(axis);
+    auto* draw = new RtScaleDraw(p.factor, p.places);
+    // No axis lines: the frame of the plot area is the line.
+    draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+    draw->enableComponent(QwtAbstractScaleDraw::Ticks, withScale);
+    draw->enableComponent(QwtAbstractScaleDraw::Labels, withScale);
+    const int titleRoom = withLabel ? QFontMetrics(m_font).height() + widget->spacing() : 0;
+    draw->setMinimumExtent(std::max(0, margin - widget->margin() - titleRoom));
+    m_plot->setAxisScaleDraw(axis, draw);
+}
+
 void RtChart::applyXWindow() {
     m_xPending = false;
+    // Qwt lays a scale out from where its last layout left it, so a scale
+    // moved step by step can come to stand a pixel away from where a full
+    // set-up puts it: the X scale starts from a new draw, as in a set-up.
+    installScaleDraw(QwtPlot::xBottom, m_scales[1][RtChart_Horz], kMarginBottom);
     m_plot->setAxisScaleDiv(QwtPlot::xBottom,
                             roundDivision(m_xmin, saneSpan(m_xwidth), m_scales[1][RtChart_Horz].factor,
                                           m_scales[1][RtChart_Horz].places));
-    // The plot hands a new division to its scale draw only here (or when it
-    // replots): the numbers shown are fitted to the draw's ticks, which would
-    // otherwise still be the old window's.
+    // The steps of a full set-up that a moved window touches, in its order,
+    // so that the scale stands where a full set-up puts it: the division to
+    // the scale draw (the plot hands it over only here or when it replots),
+    // the margins for the numbers at the scale's ends, the layout for the
+    // new numbers, then the numbers and labels fitted to that layout. The
+    // texts measured are mostly the last window's (scaleText).
     m_plot->updateAxes();
-    // Other numbers at the ends of the X scale may need other margins, and
-    // wider ones fewer numbers.
-    const QMargins margins = plotMargins();
-    if (margins != m_plot->contentsMargins()) {
-        m_plot->setContentsMargins(margins);
-        m_plot->updateLayout();
-    }
+    m_plot->setContentsMargins(plotMargins());
+    m_plot->updateLayout();
     fitAxes();
+    // The scale asked for a layout when it took the division; it has had it.
+    QCoreApplication::removePostedEvents(m_plot, QEvent::LayoutRequest);
 }
 
 // ---- events ----------------------------------------------------------------------

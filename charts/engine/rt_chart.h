@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -337,11 +338,15 @@ private:
     void scheduleFlush();
     void applyConfig();
     void applyXWindow();
+    // A new scale draw on a Qwt axis for the scale part, as a set-up makes it.
+    void installScaleDraw(int axis, const ScalePart& part, int margin);
     void ensureLayout() const;
     // Fits the scales to the room they got: labels broken into lines, numbers
     // that would touch left out, the X label line high enough for the end
     // boxes; then reports a changed layout (rt_chart_axes.cpp).
     void fitAxes();
+    // Width of a text in the scale font, kept.
+    double textWidth(const QString& text) const;
     // Contents margins that keep the end numbers and the end boxes inside.
     QMargins plotMargins() const;
     // Sends layoutChanged when the plot area or a scale moved since it was last sent.
@@ -363,6 +368,7 @@ private:
     QwtPlotGrid* m_grid = nullptr;
     QwtPlotDirectPainter* m_painter = nullptr;
     QFont m_font;
+    mutable QHash<QString, double> m_textWidths;
     QTimer m_flushTimer;
     QElapsedTimer m_sinceFlush;
     std::function<void()> m_flushRequest;
