@@ -4,7 +4,6 @@
 #include <qwt_interval.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
-#include <qwt_plot_directpainter.h>
 #include <qwt_plot_grid.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
@@ -21,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolTip>
 #include <algorithm>
@@ -176,9 +176,6 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
         curve->attach(m_plot);
         m_channels[c].curve = curve;
     }
-
-    m_painter = new QwtPlotDirectPainter(this);
-    m_painter->setAttribute(QwtPlotDirectPainter::CopyBackingStore, true);
 
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &RtChart::flush);
@@ -846,17 +843,26 @@ void RtChart::paintNewPoints() {
     if (!canvas || !canvas->backingStore() || canvas->backingStore()->isNull()) {
         return;  // a paint from scratch is on its way and draws everything
     }
+    for (int c = 1; c <= kChannels; ++c) {
+        const Channel& ch = m_channels[c];
+        if (ch.buffer.endSerial() > ch.paintedSerial && ch.paintedSerial < ch.buffer.beginSerial()) {
+            fullReplot();  // points that were never drawn have left already
+            return;
+        }
+    }
+    // The new pieces of all channels go into the canvas's backing store with
+    // one painter, as Qwt's direct painter would draw them one by one; the
+    // window system then gets the changed area with the other charts' in one
+    // paint, instead of a paint of its own for every channel.
     const QwtScaleMap xm = m_plot->canvasMap(QwtPlot::xBottom);
     const QRect contents = canvas->contentsRect();
+    QPainter painter;
+    QRect painted;
     for (int c = 1; c <= kChannels; ++c) {
         Channel& ch = m_channels[c];
         const RtChartBuffer& buf = ch.buffer;
         if (buf.endSerial() <= ch.paintedSerial) {
             continue;
-        }
-        if (ch.paintedSerial < buf.beginSerial()) {
-            fullReplot();
-            return;
         }
         // Starting one point back joins the new piece to the line already drawn.
         const int from = std::max(0, static_cast<int>(ch.paintedSerial - buf.beginSerial()) - 1);
@@ -897,9 +903,17 @@ void RtChart::paintNewPoints() {
         if (clip.isEmpty()) {
             continue;
         }
-        m_painter->setClipRegion(clip);
-        m_painter->drawSeries(ch.curve, from, to);
+        if (!painter.isActive()) painter.begin(const_cast<QPixmap*>(canvas->backingStore()));
+        painter.setClipRegion(clip);
+        painter.setRenderHint(QPainter::Antialiasing,
+                              ch.curve->testRenderHint(QwtPlotItem::RenderAntialiased));
+        ch.curve->drawSeries(&painter, xm, ym, contents, from, to);
+        painted |= clip;
         ++m_stats.directPaints;
+    }
+    if (painter.isActive()) {
+        painter.end();
+        canvas->update(painted);
     }
 }
 
@@ -1164,7 +1178,6 @@ void RtChart::keyPressEvent(QKeyEvent* event) {
 }
 
 void RtChart::resizeEvent(QResizeEvent* event) {
-    m_painter->reset();
     m_plot->setGeometry(rect());
     // The scales fit themselves to the new room; a pending change of settings
     // does that when it is applied.

@@ -16,7 +16,6 @@
 #include "charts/engine/rt_chart_color.h"
 
 class QwtPlot;
-class QwtPlotDirectPainter;
 class QwtPlotGrid;
 
 namespace charts {
@@ -95,8 +94,10 @@ struct RtChartStats {
 //
 // Drawing is cheap for live data: appending only stores points and arms a
 // single-shot timer, so redraws merge (at most 25 a second). While windows and
-// scales stay, new points are drawn onto the canvas backing store alone
-// (QwtPlotDirectPainter); any other change redraws the chart, and PenCurve keeps that
+// scales stay, new points are drawn onto the canvas backing store alone (all
+// channels with one painter, as Qwt's direct painter draws them) and the
+// window system is asked to update the area they took; any other change
+// redraws the chart, and PenCurve keeps that
 // at O(pixels) per channel. A shift of the X window by less than one pixel (the
 // scroll mode moves it a little with every row) waits until it adds up to one.
 class RtChart : public QWidget {
@@ -366,7 +367,6 @@ private:
 
     RtChartPlot* m_plot = nullptr;
     QwtPlotGrid* m_grid = nullptr;
-    QwtPlotDirectPainter* m_painter = nullptr;
     QFont m_font;
     mutable QHash<QString, double> m_textWidths;
     QTimer m_flushTimer;
