@@ -101,15 +101,18 @@ bool RowStep::dotherest(qint32 datcount) {
 void RowStep::computeAdvancedRows() {
     AdvancedData* advanced = m_services.advanced;
     const int count = advCount();
+    // The table's texts are read as copies that share their characters with
+    // the table: unchanged, they compare by a pointer.
+    auto same = [](const QString& a, const QString& b) { return a.isSharedWith(b) || a == b; };
     for (int k = 1; k <= count; ++k) {
-        if (advanced->AdvData(k, 5) != kEnabled) continue;
+        if (!same(advanced->AdvData(k, 5), kEnabled)) continue;
         // A row's texts are read as numbers (and its source taken from its
         // Type) only when they change: this runs for 64 rows every data row.
         RowTexts& row = m_rowTexts[std::size_t(k)];
         // Field 3 or 4 as a number; a text that is none becomes `fallback`.
         auto number = [&](int field, QString& seen, double& value, const char* fallback) {
             const QString text = advanced->AdvData(k, field);
-            if (row.read && text == seen) return;
+            if (row.read && same(text, seen)) return;
             bool ok = false;
             value = shell::readNumber(text, m_dc, &ok);
             if (!ok) {
@@ -121,7 +124,7 @@ void RowStep::computeAdvancedRows() {
         number(3, row.points, row.nrPoints, "1");
         number(4, row.offset, row.xOffset, "0");
         const QString type = advanced->AdvData(k, 1);
-        if (!row.read || type != row.type) {
+        if (!row.read || !same(type, row.type)) {
             row.type = type;
             row.source = type.mid(4);
         }
