@@ -215,11 +215,20 @@ void ChartAnnotator::ShowCommentMarks(frmChart& chart) {
             b->setGeometry(geometry);
         }
         if (commentsChanged || !wasShown) {
-            const QString tip = QStringLiteral("Comment %1: %2").arg(k).arg(comments->Comment(k, 1));
-            if (b->toolTip() != tip) b->setToolTip(tip);
-            const QColor colour = colorFromWin(comments->commentColour(k, dc), chart.palette());
-            const QString style = QStringLiteral("background-color: %1;").arg(colour.name());
-            if (b->styleSheet() != style) b->setStyleSheet(style);
+            // A comment added or changed leaves the other marks' looks alone.
+            const QString text = comments->Comment(k, 1);
+            const quint32 value = comments->commentColour(k, dc);
+            if (placed.looks.size() <= std::size_t(k)) placed.looks.resize(std::size_t(k) + 1);
+            MarkLook& look = placed.looks[std::size_t(k)];
+            if (look.button != b || look.colour != value ||
+                !(look.text.isSharedWith(text) || look.text == text)) {
+                const QString tip = QStringLiteral("Comment %1: %2").arg(k).arg(text);
+                if (b->toolTip() != tip) b->setToolTip(tip);
+                const QColor colour = colorFromWin(value, chart.palette());
+                const QString style = QStringLiteral("background-color: %1;").arg(colour.name());
+                if (b->styleSheet() != style) b->setStyleSheet(style);
+                look = MarkLook{b, text, value};
+            }
         }
         if (!wasShown) {
             b->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPushButton>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
 
 private:
     // What a chart's marks were last placed for.
+    // What a mark's tooltip and colour were made from: a mark whose comment
+    // kept its text and colour is not made again.
+    struct MarkLook {
+        QPointer<QPushButton> button;
+        QString text;
+        quint32 colour = 0;
+    };
     struct MarkPlacement {
         QPointer<frmChart> chart;
         std::optional<quint64> revision;
@@ -53,6 +61,7 @@ private:
         int marks = -1;
         MarkFrame frame;
         bool stable = false;  // that placement resized no mark
+        std::vector<MarkLook> looks;  // by mark
     };
 
     ChartPenNames penNames(const frmChart& chart) const;
