@@ -151,6 +151,8 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     // before the next direct paint can touch the store.
     auto* canvas = new RtCanvas();
     canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, true);
+    // ... once the chart holds points (keepCanvasStore).
+    canvas->setKeepStore(false);
     canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
     canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
     canvas->setLineWidth(1);
@@ -280,8 +282,22 @@ void RtChart::setChnDspAction(int action) {
             }
             break;
         default:
-            break;
+            return;
     }
+    keepCanvasStore();
+}
+
+void RtChart::keepCanvasStore() {
+    auto* canvas = qobject_cast<RtCanvas*>(m_plot->canvas());
+    if (!canvas) return;
+    bool points = false;
+    for (int c = 1; c <= kChannels && !points; ++c) points = !m_channels[c].buffer.isEmpty();
+    if (points == canvas->keepsStore()) return;
+    // New points are drawn into the store alone: a store taken afresh is
+    // filled by a full redraw first.
+    canvas->setKeepStore(points);
+    m_needFull = true;
+    scheduleFlush();
 }
 
 int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpan xData,
@@ -330,6 +346,7 @@ int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpa
     }
     m_dataPending = true;
     scheduleFlush();
+    keepCanvasStore();
     return kChartDataOk;
 }
 

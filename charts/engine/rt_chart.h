@@ -358,6 +358,8 @@ private:
     void canvasDrawn();
     RtHit hitScale(const QPoint& pixel) const;
     bool isShared(const PenArray* array) const;
+    // The canvas keeps its store while a channel holds points.
+    void keepCanvasStore();
     // The x values of a channel whose y is read in place: copied into the time
     // axis at their own entries, which the channel then reads in place; false
     // when the axis holds the times of another array that a channel reads.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
@@ -626,6 +627,40 @@ TEST(RtChartRepaint, WhatChangedIsDrawnAsAWholeRedrawDrawsIt) {
         setX(time[rows - 1] - 160.0f * 0.99f, 160.0f);
         compare("scrolled after the halving");
     }
+}
+
+// A chart without points keeps no image of its plot area (24 open charts
+// would hold one each): it draws the same pixels as a chart whose points lie
+// outside its window and which keeps one; the image comes with the first
+// points and goes when the channels are emptied.
+TEST(RtChartCanvasStore, AChartWithoutPointsKeepsNoImageAndLooksTheSame) {
+    auto setUp = [](RtChart& chart) {
+        chart.resize(360, 260);
+        chart.setBackColor(0xFFFFFF);
+        chart.setWindowRange(1, 0.0, 10.0, 0.0, 1.0);
+        chart.setWindowRange(2, 0.0, 10.0, 0.0, 1.0);
+        chart.show();
+    };
+    auto storeHeld = [](RtChart& chart) {
+        const auto* canvas = qobject_cast<const QwtPlotCanvas*>(chart.plot()->canvas());
+        return canvas && canvas->backingStore() && !canvas->backingStore()->isNull();
+    };
+    RtChart empty, beyond;
+    setUp(empty);
+    setUp(beyond);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beyond));
+    sendLine(beyond, 1, 20, 20.0f, 0.2f, 30.0f, 0.8f);
+    for (RtChart* chart : {&empty, &beyond}) chart->replotNow();
+    EXPECT_FALSE(storeHeld(empty));
+    EXPECT_TRUE(storeHeld(beyond));
+    EXPECT_TRUE(empty.grab().toImage() == beyond.grab().toImage());
+
+    beyond.setChn_Select(1);
+    beyond.setChnDspAction(RtChart_ChnErase);
+    beyond.replotNow();
+    EXPECT_FALSE(storeHeld(beyond));
+    EXPECT_TRUE(empty.grab().toImage() == beyond.grab().toImage());
 }
 
 // The X scale's major ticks as drawn: each tick's value and the number it
