@@ -107,8 +107,9 @@ private:
     mutable Fonts m_fonts;
 };
 
-// Past the formats Qwt knows (and the MathML and TeX ones it reserves).
-constexpr int kScaleTextFormat = QwtText::OtherFormat + 53;
+// Past the formats Qwt knows (and the MathML and TeX ones it reserves), and
+// within the values its enumeration can hold (up to 127).
+constexpr int kScaleTextFormat = QwtText::OtherFormat + 1;
 
 }  // namespace
 
