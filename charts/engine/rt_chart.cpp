@@ -12,10 +12,10 @@
 #include <qwt_text.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -146,12 +146,12 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     // under the pointer, wherever in the chart it happened.
     m_plot->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // The backing store stays on: overlapping chart windows are exposed all the time,
-    // and with the store an expose is a copy. Immediate paint makes a replot draw
-    // before the next direct paint can touch the store.
+    // The backing store stays on once the chart holds points (keepCanvasStore):
+    // overlapping chart windows are exposed all the time, and with the store an
+    // expose is a copy. Immediate paint makes a replot draw before the next
+    // direct paint can touch the store.
     auto* canvas = new RtCanvas();
     canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, true);
-    // ... once the chart holds points (keepCanvasStore).
     canvas->setKeepStore(false);
     canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
     canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
