@@ -245,7 +245,10 @@ double AdvancedData::fitIt(int nrEvent, int nrFit, const QString& Method, float 
     }
 
     // A script's step is no part of the per-row step's pass over the rows.
-    if (nrEvent != 0) m_passRow = std::numeric_limits<int>::max();
+    if (nrEvent != 0) {
+        m_passRow = std::numeric_limits<int>::max();
+        m_timedRow = std::numeric_limits<int>::max();
+    }
     if (nrEvent != 0 && m_script) {
         const QString cls = m_script->eventClass(nrEvent);
         const QString act = m_script->eventAction(nrEvent);
@@ -288,8 +291,10 @@ const AdvancedData::ParsedSource& AdvancedData::parseSource(int nrFit, const QSt
     const QString& additional = m_app.servers.AdditionalServer;
     const bool hasAdditional = m_host.HasAdditional();
     SourceText& cached = m_sourceTexts[std::size_t(nrFit)];
-    if (cached.parsed && cached.penName == PenName && cached.primary == primary &&
-        cached.additional == additional && cached.hasAdditional == hasAdditional)
+    // Texts read again from where they are kept share their characters.
+    auto same = [](const QString& a, const QString& b) { return a.isSharedWith(b) || a == b; };
+    if (cached.parsed && same(cached.penName, PenName) && same(cached.primary, primary) &&
+        same(cached.additional, additional) && cached.hasAdditional == hasAdditional)
         return cached.source;
     cached.penName = PenName;
     cached.primary = primary;
@@ -394,10 +399,15 @@ void AdvancedData::addPoint(int nrFit, int column, const std::array<float, 5>& v
     const int p = m_buffer.AdvPoints(nrFit) + 1;
     for (int s = 1; s <= recording::kMaxSubIndex; ++s)
         m_buffer.setRawData(column, s, p, values[std::size_t(s)]);
-    // Timed by the moment of its computation, on the scale of the row times.
-    const qint64 now = recording::fixedCounterFromUtc(m_clock.nowUtc());
-    m_buffer.setAdvancedTime(nrFit, p,
-                             recording::rowTimeMinutes(now, m_acquisition.startTimeCounter));
+    // Timed by the moment of its computation, on the scale of the row times:
+    // the fits of one data row are computed at one moment, read once for
+    // them (the per-row step goes through the rows 1, 2, ... in turn).
+    if (nrFit <= m_timedRow) {
+        m_pointTime = recording::rowTimeMinutes(recording::fixedCounterFromUtc(m_clock.nowUtc()),
+                                                m_acquisition.startTimeCounter);
+    }
+    m_timedRow = nrFit;
+    m_buffer.setAdvancedTime(nrFit, p, m_pointTime);
     m_buffer.setAdvPoints(nrFit, p);
     m_buffer.setAdvPending(nrFit, true);
     if (m_charts) {

@@ -238,6 +238,10 @@ private:
     std::array<quint32, AdvancedTable::kRows + 1> m_chartsOfRow{};
     int m_passRow = std::numeric_limits<int>::max();
     int m_passCharts = -1;
+    // The time of the fit points of the per-row step's current pass, and the
+    // row that took the last point (a row at or before it starts a new pass).
+    float m_pointTime = 0.0f;
+    int m_timedRow = std::numeric_limits<int>::max();
 };
 
 }  // namespace advanced

@@ -140,10 +140,23 @@ void FitEngine::resetWindows() {
     for (auto& w : m_windows) w->reset();
 }
 
+const FitEngine::KnownMethod& FitEngine::methodOf(int row, const QString& text) {
+    KnownMethod& m = m_methods[std::size_t(std::clamp(row, 0, kWindows - 1))];
+    // A text read from the table again shares its characters with the one kept.
+    if (!m.known || !(m.text.isSharedWith(text) || m.text == text)) {
+        m.text = text;
+        m.method = findFitMethod(text);
+        m.maxSlope = m.method && m.method->name == kMaxSlope;
+        m.known = true;
+    }
+    return m;
+}
+
 FitOutcome FitEngine::computeFit(int row, const QString& Method, float NrPoints, int LastIndex,
                                  const FitSource& source, float XOffset) {
     FitOutcome out;
-    const FitMethod* method = findFitMethod(Method);
+    const KnownMethod& known = methodOf(row, Method);
+    const FitMethod* method = known.method;
     out.method = method;
     if (!method) {
         out.failure = QStringLiteral("unknown fit method \"%1\"").arg(shell::excerpt(Method));
@@ -171,7 +184,7 @@ FitOutcome FitEngine::computeFit(int row, const QString& Method, float NrPoints,
     }
     auto a = [&](int k) { return m_solver.a(k).value_or(0.0); };
 
-    if (Method == kMaxSlope) {
+    if (known.maxSlope) {
         // The inflection point of the cubic, where its slope is extreme,
         // taken in the centred form the fit was solved in.
         const lsq::CentredPoly& poly = fit.polynomial();

@@ -88,11 +88,22 @@ public:
 private:
     static constexpr int kWindows = 65;
 
+    // The catalogue's method of a row's Action text, looked up again only
+    // when the row's text changes (every row of the table fits every data row).
+    struct KnownMethod {
+        QString text;
+        const FitMethod* method = nullptr;
+        bool known = false;
+        bool maxSlope = false;  // its results are those of the cubic's inflection
+    };
+    const KnownMethod& methodOf(int row, const QString& text);
+
     FitSolver& m_solver;
     const recording::DataBuffer& m_buffer;
     const charts::ChartTables& m_tables;
     const FitCharts* m_charts = nullptr;
     std::vector<std::unique_ptr<SlidingFit>> m_windows;
+    std::array<KnownMethod, kWindows> m_methods;
     std::array<float, 5> m_lastFit{};
     float m_maxSlopeX = 0.0f;
 };

@@ -74,15 +74,26 @@ double inverseTransformY(const TermFunction& f, double v) {
     return 0.0;
 }
 
+namespace {
+
+// `to = from`, skipped when they are already alike: a fit row's set-up is
+// handed over with every data row, mostly unchanged.
+void keep(TermFunction& to, const TermFunction& from) {
+    if (to.kind != from.kind || to.power != from.power || !to.word.isSharedWith(from.word)) to = from;
+}
+
+const TermFunction kMissing = TermFunction::missing();
+
+}  // namespace
+
 void FitSolver::storeSetUp(const FitOrder& order, const TermFunction& functionY,
                            const std::vector<TermFunction>& fx) {
     // The set-up is kept before any check, as the fit window shows it.
     if (order.numeric) m_termCount = order.terms;
-    m_fitFunctionY = functionY;
+    keep(m_fitFunctionY, functionY);
     const int given = order.numeric ? std::min(order.terms, kTermSlots) : kTermSlots;
     for (int k = 1; k <= given; ++k) {
-        m_termFunctions[k] =
-            k <= static_cast<int>(fx.size()) ? fx[std::size_t(k - 1)] : TermFunction::missing();
+        keep(m_termFunctions[k], k <= static_cast<int>(fx.size()) ? fx[std::size_t(k - 1)] : kMissing);
     }
 }
 
@@ -326,24 +337,30 @@ void FitSolver::failNumeric(int m, const FitFailure& why) {
 }
 
 void FitSolver::finishSummary(const QString& word, const double* values) {
+    // The summaries' names as the fit window shows them in term slot 1.
+    struct Summary {
+        QLatin1String word;
+        TermFunction term;
+    };
+    static const Summary summaries[] = {
+        {QLatin1String("Abs"), TermFunction::named(QStringLiteral("abs"))},
+        {QLatin1String("Sum"), TermFunction::named(QStringLiteral("sum"))},
+        {QLatin1String("Min"), TermFunction::named(QStringLiteral("min"))},
+        {QLatin1String("Max"), TermFunction::named(QStringLiteral("max"))},
+        {QLatin1String("Mean50%"), TermFunction::named(QStringLiteral("mean50%"))},
+    };
     m_resultTerms = 1;
-    QString kind;
-    if (word == QLatin1String("Abs")) {
-        kind = QStringLiteral("abs");
-    } else if (word == QLatin1String("Sum")) {
-        kind = QStringLiteral("sum");
-    } else if (word == QLatin1String("Min")) {
-        kind = QStringLiteral("min");
-    } else if (word == QLatin1String("Max")) {
-        kind = QStringLiteral("max");
-    } else if (word == QLatin1String("Mean50%")) {
-        // Its standard deviation (divisor: the values kept) is the second result.
-        m_sigma = static_cast<float>(values[1]);
-        m_coefficients[2] = m_sigma;
-        m_resultTerms = 2;
-        kind = QStringLiteral("mean50%");
+    for (const Summary& s : summaries) {
+        if (word != s.word) continue;
+        if (s.word == QLatin1String("Mean50%")) {
+            // Its standard deviation (divisor: the values kept) is the second result.
+            m_sigma = static_cast<float>(values[1]);
+            m_coefficients[2] = m_sigma;
+            m_resultTerms = 2;
+        }
+        keep(m_termFunctions[1], s.term);
+        break;
     }
-    if (!kind.isEmpty()) m_termFunctions[1] = TermFunction::named(kind);
     m_coefficients[1] = static_cast<float>(values[0]);
     m_failure = FitFailure{};
     m_success = true;

@@ -59,8 +59,16 @@ void SlidingFit::configure(const FitMethod& method, int wanted, const FitSeries&
     for (std::size_t i = 0; i < m_fx.size() && i + 1 < m_terms.size(); ++i) m_terms[i + 1] = m_fx[i];
 
     m_degree = -1;
+    m_onePass = nullptr;
     if (!method.order.numeric) {
         m_mode = Mode::Summary;
+        const QString& word = method.order.word;
+        m_summary = word == QLatin1String("Abs")       ? Summary::Abs
+                    : word == QLatin1String("Sum")     ? Summary::Sum
+                    : word == QLatin1String("Min")     ? Summary::Min
+                    : word == QLatin1String("Max")     ? Summary::Max
+                    : word == QLatin1String("Mean50%") ? Summary::MiddleHalf
+                                                       : Summary::None;
     } else {
         int slotOfPower[FitSolver::kTermSlots];
         const bool plain = method.functionY.kind == TermFunction::Kind::Number &&
@@ -71,12 +79,18 @@ void SlidingFit::configure(const FitMethod& method, int wanted, const FitSeries&
             m_degree = method.order.terms - 1;
         } else {
             m_mode = Mode::General;
+            configureOnePass(method);
         }
     }
 
     const std::size_t capacity = std::size_t(std::max(wanted, 1) + slackFor(wanted));
     m_t.assign(capacity, 0.0);
     m_y.assign(capacity, 0.0);
+    if (m_onePass) {
+        m_basis.assign(capacity * std::size_t(method.order.terms), 0.0);
+        m_work.fitted.reserve(capacity);
+        m_work.qr.norms.reserve(std::size_t(method.order.terms));
+    }
     if (m_mode == Mode::Summary) {
         m_minQueue.assign(capacity, Candidate{0, 0.0f});
         m_maxQueue.assign(capacity, Candidate{0, 0.0f});
@@ -86,6 +100,36 @@ void SlidingFit::configure(const FitMethod& method, int wanted, const FitSeries&
     m_head = 0;
     m_count = 0;
     m_last = -1;
+}
+
+void SlidingFit::configureOnePass(const FitMethod& method) {
+    const int m = method.order.terms;
+    int slotOfPower[FitSolver::kTermSlots];
+    // A polynomial over a transformed Y is solved centred by the solver.
+    if (m < 1 || m > 3 || int(m_fx.size()) < m || polynomialTerms(m_terms.data(), m, slotOfPower))
+        return;
+    const TermFunction& fy = method.functionY;
+    if (fy.kind != TermFunction::Kind::Number || (fy.power != 1.0 && fy.power != -1.0)) return;
+    for (int j = 0; j < m; ++j) {
+        const TermFunction& f = m_fx[std::size_t(j)];
+        if (f.kind != TermFunction::Kind::Number) return;
+        const double p = f.power;
+        if (p == 0.0) {
+            m_powers[j] = Power::One;
+        } else if (p == 1.0) {
+            m_powers[j] = Power::X;
+        } else if (p == 0.5) {
+            m_powers[j] = Power::Root;
+        } else if (p == -1.0) {
+            m_powers[j] = Power::Inverse;
+        } else if (p == -0.5) {
+            m_powers[j] = Power::InverseRoot;
+        } else {
+            return;
+        }
+    }
+    m_inverseY = fy.power == -1.0;
+    m_onePass = onePassFor(m_powers, m);
 }
 
 // ---- the window ----------------------------------------------------------------
@@ -404,17 +448,24 @@ bool SlidingFit::fitPolynomial(double shift, FitFailure& why) {
 
 void SlidingFit::fitSummary() {
     double values[2] = {0.0, 0.0};
-    const QString& word = m_method->order.word;
-    if (word == QLatin1String("Abs")) {
-        values[0] = (m_sum[1] + m_sumCarry[1]) / m_count;
-    } else if (word == QLatin1String("Sum")) {
-        values[0] = m_sum[0] + m_sumCarry[0];
-    } else if (word == QLatin1String("Min")) {
-        values[0] = m_minQueue[std::size_t(m_minHead)].value;
-    } else if (word == QLatin1String("Max")) {
-        values[0] = m_maxQueue[std::size_t(m_maxHead)].value;
-    } else if (word == QLatin1String("Mean50%")) {
-        middleHalf(m_sorted.data(), int(m_sorted.size()), values);
+    switch (m_summary) {
+        case Summary::Abs:
+            values[0] = (m_sum[1] + m_sumCarry[1]) / m_count;
+            break;
+        case Summary::Sum:
+            values[0] = m_sum[0] + m_sumCarry[0];
+            break;
+        case Summary::Min:
+            values[0] = m_minQueue[std::size_t(m_minHead)].value;
+            break;
+        case Summary::Max:
+            values[0] = m_maxQueue[std::size_t(m_maxHead)].value;
+            break;
+        case Summary::MiddleHalf:
+            middleHalf(m_sorted.data(), int(m_sorted.size()), values);
+            break;
+        case Summary::None:
+            break;
     }
     m_shownSummary = true;
     m_shownValue = static_cast<float>(values[0]);
@@ -423,6 +474,8 @@ void SlidingFit::fitSummary() {
 }
 
 void SlidingFit::fitGeneral(double shift) {
+    if (m_onePass && (this->*m_onePass)(shift)) return;
+
     m_x.resize(std::size_t(m_count));
     m_yWork.resize(std::size_t(m_count));
     for (int i = 0; i < m_count; ++i) {
@@ -436,6 +489,155 @@ void SlidingFit::fitGeneral(double shift) {
     m_shownGeneral = fitTerms(m_terms.data(), m, m_method->functionY, m_x.data(), m_yWork.data(),
                               m_count, c, sigma, why, m_work);
     m_solver.takeFit(m_method->order, m_method->functionY, m_fx, why, c, sigma, this);
+}
+
+namespace {
+
+// A value as the solver's term functions give it: 0 where it has none.
+inline double finiteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
+
+}  // namespace
+
+// The terms of one point, for terms whose powers are known when compiled:
+// what the powers share (the root, the reciprocal) is taken once, and every
+// value is kept in registers for the sums.
+template <SlidingFit::Power... P>
+struct SlidingFit::Terms {
+    static constexpr int M = int(sizeof...(P));
+    static constexpr bool kRoot = ((P == Power::Root || P == Power::InverseRoot) || ...);
+    static constexpr bool kInverse = ((P == Power::Inverse) || ...);
+
+    static void of(double x, double* v) {
+        const double root = kRoot ? std::sqrt(x) : 0.0;
+        const double inverse = kInverse ? 1.0 / x : 0.0;
+        int j = 0;
+        ((v[j++] = finiteOr0(value<P>(x, root, inverse))), ...);
+    }
+
+    template <Power Q>
+    static double value(double x, double root, double inverse) {
+        switch (Q) {
+            case Power::One:
+                return 1.0;
+            case Power::X:
+                return x;
+            case Power::Root:
+                return root;
+            case Power::Inverse:
+                return inverse;
+            case Power::InverseRoot:
+                break;
+        }
+        return 1.0 / root;
+    }
+};
+
+template <class T>
+bool SlidingFit::fitTermsInOnePass(double shift) {
+    // The same numbers as the solver's own fit of these terms (fitTerms):
+    // each term as its basis function gives it, the products of the normal
+    // equations summed point by point in the same order, the same solution
+    // of them; only where that fit would go on differently (a failure, or
+    // reflections for equations that lose digits) does it take over.
+    constexpr int M = T::M;
+    const int n = m_count;
+    if (n < M) return false;
+    const double* t = m_t.data() + m_head;
+    const double* y = m_y.data() + m_head;
+    double* basis = m_basis.data();  // the terms of point i at M * i
+    const bool inverseY = m_inverseY;
+    double g[M * M] = {};
+    double p[M] = {};
+    double seen[M];
+    int distinct = 0;
+    for (int r = 0; r < n; ++r) {
+        const double x = t[r] - shift;
+        if (distinct < M) {
+            bool known = false;
+            for (int k = 0; k < distinct && !known; ++k) known = seen[k] == x;
+            if (!known) seen[distinct++] = x;
+        }
+        double* v = basis + std::size_t(M) * std::size_t(r);
+        T::of(x, v);
+        const double yr = finiteOr0(inverseY ? 1.0 / y[r] : y[r]);
+        // Unrolled whole, so that the sums stay in registers.
+#pragma GCC unroll 4
+        for (int i = 0; i < M; ++i) {
+            p[i] += v[i] * yr;
+#pragma GCC unroll 4
+            for (int j = 0; j <= i; ++j) g[i * M + j] += v[i] * v[j];
+        }
+    }
+    if (M >= 2 && distinct < M) return false;
+    double G[M * M];
+    double h[M];
+    for (int i = 0; i < M; ++i) {
+        if (g[i * M + i] == 0.0) return false;
+        h[i] = p[i];
+        for (int j = 0; j <= i; ++j) G[i * M + j] = G[j * M + i] = g[i * M + j];
+    }
+    double c[FitSolver::kSlots] = {};
+    if (!lsq::solveNormal(G, h, M, c, m_work.qr)) return false;
+
+    // The fitted values back through the Y transform, and the deviation of
+    // the Y values as given.
+    const TermFunction& fy = m_method->functionY;
+    m_work.fitted.resize(std::size_t(n));
+    double* fitted = m_work.fitted.data();
+    double sum = 0.0;
+    bool finite = true;
+    for (int k = 0; k < n; ++k) {
+        const double* v = basis + std::size_t(M) * std::size_t(k);
+        double f = 0.0;
+#pragma GCC unroll 4
+        for (int i = 0; i < M; ++i) f += v[i] * c[i];
+        finite = finite && std::isfinite(f);
+        if (inverseY) f = inverseTransformY(fy, f);
+        fitted[k] = f;
+        const double d = y[k] - f;
+        sum += d * d;
+    }
+    const double sigma = std::sqrt(std::fabs(sum) / n);
+    for (int i = 0; i < M; ++i) finite = finite && std::isfinite(c[i]);
+    FitFailure why;
+    if (!finite || !std::isfinite(sigma)) {
+        why.kind = FitFailure::Kind::NotFinite;
+        why.terms = M;
+        why.points = n;
+    }
+    m_shownGeneral = why.kind == FitFailure::Kind::None;
+    ++m_onePassFits;
+    m_solver.takeFit(m_method->order, fy, m_fx, why, c, sigma, this);
+    return true;
+}
+
+SlidingFit::OnePass SlidingFit::onePassFor(const Power* powers, int m) {
+    // The square-root and reciprocal fits of the catalogue; any other set of
+    // these powers goes to the solver.
+    using P = Power;
+    struct Shape {
+        int m;
+        P powers[3];
+        OnePass solve;
+    };
+    static const Shape shapes[] = {
+        {3, {P::One, P::X, P::Root}, &SlidingFit::fitTermsInOnePass<Terms<P::One, P::X, P::Root>>},
+        {2, {P::One, P::Root}, &SlidingFit::fitTermsInOnePass<Terms<P::One, P::Root>>},
+        {3, {P::One, P::X, P::Inverse}, &SlidingFit::fitTermsInOnePass<Terms<P::One, P::X, P::Inverse>>},
+        {3,
+         {P::One, P::X, P::InverseRoot},
+         &SlidingFit::fitTermsInOnePass<Terms<P::One, P::X, P::InverseRoot>>},
+        {2, {P::One, P::Inverse}, &SlidingFit::fitTermsInOnePass<Terms<P::One, P::Inverse>>},
+        {2, {P::One, P::InverseRoot}, &SlidingFit::fitTermsInOnePass<Terms<P::One, P::InverseRoot>>},
+        {3,
+         {P::One, P::Inverse, P::InverseRoot},
+         &SlidingFit::fitTermsInOnePass<Terms<P::One, P::Inverse, P::InverseRoot>>},
+        {2, {P::Inverse, P::InverseRoot}, &SlidingFit::fitTermsInOnePass<Terms<P::Inverse, P::InverseRoot>>},
+    };
+    for (const Shape& shape : shapes) {
+        if (shape.m == m && std::equal(powers, powers + m, shape.powers)) return shape.solve;
+    }
+    return nullptr;
 }
 
 // ---- the points of the fit the solver shows ----------------------------------------------

@@ -44,8 +44,13 @@ struct FitWindowSpan {
 //    largest value: queues of the candidates; "Mean50%": the window kept in
 //    order;
 //  - the other fits (square roots, reciprocals) take their X anew from the
-//    row before the window at every row, so they are solved afresh over the
-//    window this object keeps.
+//    row before the window at every row, so their sums cannot slide (a
+//    square root or reciprocal of a moved X is no sum of the old ones): they
+//    are solved afresh over the window this object keeps, in one pass over
+//    it that forms the terms and the sums of their normal equations together
+//    and one that sums the deviations, into buffers sized with the window
+//    (the same sums and solution as the solver's own fit of those terms,
+//    which takes over wherever that pass would not give its result).
 // Every `W` rows, when the index does not follow on, when the newest value
 // read no longer matches the source, or when the window has drifted far from
 // the centre of the sums, the window is read again and the sums rebuilt from
@@ -56,6 +61,9 @@ struct FitWindowSpan {
 // solver reads the points back from here only when the fit window draws them.
 class SlidingFit : public FitPoints {
 public:
+    // The powers of the terms that a fit solved in one pass takes.
+    enum class Power : unsigned char { One, X, Root, Inverse, InverseRoot };
+
     explicit SlidingFit(FitSolver& solver);
     ~SlidingFit() override;
     SlidingFit(const SlidingFit&) = delete;
@@ -78,6 +86,8 @@ public:
     // Rows whose fit was taken from the running sums, and window reads.
     int runningFits() const { return m_runningFits; }
     int rebuilds() const { return m_rebuilds; }
+    // Rows whose square-root or reciprocal fit was solved in one pass.
+    int onePassFits() const { return m_onePassFits; }
 
     // Forget the window: the next fit reads it again.
     void reset();
@@ -91,6 +101,8 @@ private:
     enum class Mode { Polynomial, Summary, General };
 
     void configure(const FitMethod& method, int wanted, const FitSeries& series, quint64 key);
+    // Whether the method's fit can be solved in one pass, and with what.
+    void configureOnePass(const FitMethod& method);
     void rebuild(int first, int last, const FitSeries& series);
     void push(double t, double y, int index);
     void popOldest();
@@ -102,12 +114,20 @@ private:
     bool solvePolynomialFromSums(double shift);
     void fitSummary();
     void fitGeneral(double shift);
+    // The one-pass solve of a fit whose terms T gives; false (nothing given
+    // to the solver) where the solver's own fit must decide: fewer points or
+    // different X than terms, a term 0 at every X, normal equations that lose
+    // too many digits.
+    template <class T>
+    bool fitTermsInOnePass(double shift);
     double windowT(int i) const { return m_t[std::size_t(m_head + i)]; }
     double windowY(int i) const { return m_y[std::size_t(m_head + i)]; }
 
     FitSolver& m_solver;
     const FitMethod* m_method = nullptr;
     Mode m_mode = Mode::General;
+    enum class Summary { None, Abs, Sum, Min, Max, MiddleHalf };
+    Summary m_summary = Summary::None;  // the statistic of a summary fit
     int m_degree = -1;
     quint64 m_key = 0;
     int m_wanted = -1;
@@ -165,8 +185,20 @@ private:
     std::vector<TermFunction> m_fx;
     std::vector<TermFunction> m_terms;  // slots 1..25 as the solver keeps them
 
+    // The one-pass solve: the power of each term, Y taken as 1/Y, and the
+    // terms of the window's points (term j of point i at j * stride + i).
+    template <Power... P>
+    struct Terms;
+    using OnePass = bool (SlidingFit::*)(double);
+    static OnePass onePassFor(const Power* powers, int m);
+    OnePass m_onePass = nullptr;  // none: the solver's own fit
+    Power m_powers[3] = {};
+    bool m_inverseY = false;
+    std::vector<double> m_basis;
+
     int m_runningFits = 0;
     int m_rebuilds = 0;
+    int m_onePassFits = 0;
 };
 
 }  // namespace advanced

@@ -80,7 +80,16 @@ float* DataBuffer::advancedTimes(int k) {
 
 void DataBuffer::zeroAdvancedTimes(int k) {
     if (!validAdvRow(k)) return;
-    if (float* times = m_advTime[static_cast<std::size_t>(k)].get()) zero(times);
+    const auto slot = static_cast<std::size_t>(k);
+    // A series nothing wrote to since the last clean is zero already (every
+    // chart window clears the times of the buffer it shares when it empties).
+    if (float* times = m_advTime[slot].get(); times && m_advWritten[slot]) zero(times);
+    m_advWritten[slot] = false;
+}
+
+void DataBuffer::zeroRowTimes() {
+    if (m_rowTimeWritten) zero(m_rowTime.get());
+    m_rowTimeWritten = false;
 }
 
 std::size_t DataBuffer::storageBytes() const {

@@ -97,6 +97,8 @@ public:
         return true;
     }
     const float* rowTimes() const { return m_rowTime.get(); }
+    // Every row time set to 0 (nothing to do when none was written since).
+    void zeroRowTimes();
 
     // Index of the newest row, kept within 0..28800.
     int Rows() const { return m_rows; }
@@ -115,7 +117,8 @@ public:
         return true;
     }
     float* advancedTimes(int k);
-    // Every point time of row k set to 0 (without taking storage for it).
+    // Every point time of row k set to 0 (without taking storage for it;
+    // nothing to do when none was written since).
     void zeroAdvancedTimes(int k);
     // Bytes the blocks taken so far hold.
     std::size_t storageBytes() const;

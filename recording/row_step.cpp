@@ -101,21 +101,29 @@ bool RowStep::dotherest(qint32 datcount) {
 void RowStep::computeAdvancedRows() {
     AdvancedData* advanced = m_services.advanced;
     const int count = advCount();
+    // The table's texts are read as copies that share their characters with
+    // the table: unchanged, they compare by a pointer.
+    auto same = [](const QString& a, const QString& b) { return a.isSharedWith(b) || a == b; };
     for (int k = 1; k <= count; ++k) {
-        if (advanced->AdvData(k, 5) != kEnabled) continue;
+        if (!same(advanced->AdvData(k, 5), kEnabled)) continue;
         // A row's texts are read as numbers (and its source taken from its
         // Type) only when they change: this runs for 64 rows every data row.
         RowTexts& row = m_rowTexts[std::size_t(k)];
         const QString type = advanced->AdvData(k, 1);
-        if (type != row.type) row.read = false;
-        // Only a fit row reads Value1 and Value2 as its point count and X
-        // offset, and mends a text that is no number there; a user data row's
-        // Value1 is the field's name, which scripts and the file keep.
-        const bool fitRow = type.left(3) == QLatin1String("Fit");
+        if (!row.read || !same(type, row.type)) {
+            row.read = false;
+            row.type = type;
+            row.source = type.mid(4);
+            // Only a fit row reads Value1 and Value2 as its point count and X
+            // offset, and mends a text that is no number there; a user data
+            // row's Value1 is the field's name, which scripts and the file keep.
+            row.fitRow = type.startsWith(QLatin1String("Fit"));
+        }
+        const bool fitRow = row.fitRow;
         // Field 3 or 4 as a number; a text that is none counts as `fallback`.
         auto number = [&](int field, QString& seen, double& value, const char* fallback) {
             const QString text = advanced->AdvData(k, field);
-            if (row.read && text == seen) return;
+            if (row.read && same(text, seen)) return;
             bool ok = false;
             value = shell::readNumber(text, m_dc, &ok);
             if (!ok) {
@@ -126,10 +134,6 @@ void RowStep::computeAdvancedRows() {
         };
         number(3, row.points, row.nrPoints, "1");
         number(4, row.offset, row.xOffset, "0");
-        if (!row.read) {
-            row.type = type;
-            row.source = type.mid(4);
-        }
         row.read = true;
         advanced->fitIt(0, k, advanced->AdvData(k, 2), static_cast<float>(row.nrPoints), 0, 0,
                         static_cast<float>(row.xOffset), row.source);

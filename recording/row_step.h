@@ -99,6 +99,7 @@ private:
     // Each advanced row's texts as last read, with what was taken from them.
     struct RowTexts {
         bool read = false;
+        bool fitRow = false;
         QString points, offset, type;
         double nrPoints = 0.0;
         double xOffset = 0.0;

@@ -5,13 +5,17 @@
 //    draw them) against the distinct numbers they hold: the pen values, the
 //    source series and the row times, each once. Goal: at most 1.5 times.
 // 2. The program started with 24 empty charts (a settings file that opens
-//    them) against a plain Qt window started alike: resident memory once
-//    each has settled. Goal: at most 1.2 times.
+//    them), and with the 24 charts of four pens of the load runs (the
+//    sample layout), each against a bare Qt window program of the same main
+//    window size started alike (bare_qt_window: a shown main window, none of
+//    Qwt or the program's code): resident memory once each has settled.
+//    Goals: at most 1.2 and 1.3 times.
 //
 //   chart_memory [--structures-only] [--rounds N]   (N starts of each, default 3)
 //
 // Runs on the offscreen platform unless another one is set. ORVANE_BIN_DIR:
-// where Orvane is (default: ../bin beside this program).
+// where Orvane is (default: ../bin beside this program); the bare window
+// program is beside this one.
 
 #include <malloc.h>
 
@@ -19,12 +23,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -32,6 +36,7 @@
 
 #include "bench/support/chart_world.h"
 #include "charts/config/settings_file_format.h"
+#include "tools/orvane_load/load_files.h"
 
 namespace {
 
@@ -146,31 +151,24 @@ void end(QProcess& process) {
     }
 }
 
-void start(int rounds) {
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    QDir().mkpath(config);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
-        !env.contains(QStringLiteral("DISPLAY"))) {
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    }
-
-    // A settings file that opens 24 new charts.
-    charts::ChartTables tables;
-    charts::SettingsFile layout;
-    layout.declaredCharts = ChartWorld::kCharts;
-    layout.mainWindow = {0, 0, kPlainHeight * 15.0, kPlainWidth * 15.0};
-    // The main window as it first comes: menu, environment pane, tool bar,
-    // status bar and comments bar shown. A file without them would hide them.
+// The main window as it first comes: menu, environment pane, tool bar,
+// status bar and comments bar shown. A file without them would hide them.
+void showBars(charts::SettingsFile& layout) {
     layout.view.menu = true;
     layout.view.environment = true;
     layout.view.toolBar = true;
     layout.view.statusBar = true;
     layout.view.commentsBar = true;
+}
+
+// A settings file that opens 24 new charts in a main window of the plain
+// window's size.
+charts::SettingsFile emptyCharts() {
+    charts::ChartTables tables;
+    charts::SettingsFile layout;
+    layout.declaredCharts = ChartWorld::kCharts;
+    layout.mainWindow = {0, 0, kPlainHeight * 15.0, kPlainWidth * 15.0};
+    showBars(layout);
     // The charts keep their default size and cascade inside the window, as a
     // user would keep them: left to the program's own cascade, 24 charts
     // reach past a 1024 x 768 window, which then grows to hold them and
@@ -184,40 +182,80 @@ void start(int rounds) {
         chart.geometry = {offset, offset, kChartTwips, kChartTwips};
         layout.charts.push_back(chart);
     }
-    const QString ini = home.filePath(QStringLiteral("charts24.ini"));
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly) || file.write(charts::settingsFileBytes(layout)) < 0) {
-        std::printf("start: cannot write %s\n", qPrintable(ini));
+    return layout;
+}
+
+// The load runs' layout (24 tiled charts of four pens in scroll mode) with
+// the main window's bars shown.
+std::optional<charts::SettingsFile> sampleLayout() {
+    const charts::SettingsReadResult read =
+        charts::readSettingsFile(loadtool::settingsFile(loadtool::LoadSetup{}));
+    if (!read.file) return std::nullopt;
+    charts::SettingsFile layout = *read.file;
+    showBars(layout);
+    return layout;
+}
+
+struct Run {
+    const char* name;
+    QString program;
+    QStringList arguments;
+    std::optional<double> resident;
+    std::optional<double> peak;
+};
+
+// Starts the runs in turn, `rounds` times (a single start varies by about a
+// megabyte); each figure is its pair's median round.
+void start(int rounds) {
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
+        !env.contains(QStringLiteral("DISPLAY"))) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    auto write = [&](const QString& name, const charts::SettingsFile& layout) {
+        const QString path = home.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(charts::settingsFileBytes(layout)) < 0) {
+            std::printf("start: cannot write %s\n", qPrintable(path));
+            return QString();
+        }
+        return path;
+    };
+    const std::optional<charts::SettingsFile> sample = sampleLayout();
+    if (!sample) {
+        std::printf("start: the load runs' layout cannot be read\n");
         return;
     }
-    file.close();
+    const QString empty = write(QStringLiteral("charts24.ini"), emptyCharts());
+    const QString loaded = write(QStringLiteral("sample24.ini"), *sample);
+    if (empty.isEmpty() || loaded.isEmpty()) return;
+    const int sampleWidth = qRound(sample->mainWindow[charts::kMainWidth] / 15.0);
+    const int sampleHeight = qRound(sample->mainWindow[charts::kMainHeight] / 15.0);
 
     QString bin = qEnvironmentVariable("ORVANE_BIN_DIR");
     if (bin.isEmpty()) bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
-    struct Run {
-        const char* name;
-        QString program;
-        QStringList arguments;
-        std::optional<double> resident;
-        std::optional<double> peak;
-    };
+    const QString orvane = QDir(bin).filePath(QStringLiteral("Orvane"));
+    const QString bare =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bare_qt_window"));
+    auto size = [](int w, int h) { return QStringList{QString::number(w), QString::number(h)}; };
+    // A data server on another computer is only connected to, never
+    // started; this one is on a loopback address where nothing listens.
+    const QString server = QStringLiteral("/tcpRemote.exe:127.0.0.9:6850");
     Run runs[] = {
-        // A data server on another computer is only connected to, never
-        // started; this one is on a loopback address where nothing listens.
-        {"Orvane, 24 empty charts",
-         QDir(bin).filePath(QStringLiteral("Orvane")),
-         {ini, QStringLiteral("/tcpRemote.exe:127.0.0.9:6850")},
-         std::nullopt,
-         std::nullopt},
-        {"a plain Qt window",
-         QCoreApplication::applicationFilePath(),
-         {QStringLiteral("--plain-window")},
-         std::nullopt,
+        {"Orvane, 24 empty charts", orvane, {empty, server}, std::nullopt, std::nullopt},
+        {"a bare Qt window", bare, size(kPlainWidth, kPlainHeight), std::nullopt, std::nullopt},
+        {"Orvane, sample layout", orvane, {loaded, server}, std::nullopt, std::nullopt},
+        {"a bare Qt window as large", bare, size(sampleWidth, sampleHeight), std::nullopt,
          std::nullopt},
     };
-    // A single start varies by about a megabyte: the two are started in turn,
-    // `rounds` times, and the figure is the median round's.
-    std::vector<std::pair<double, double>> results;  // resident of the program, of the window
+    std::vector<std::array<double, 4>> results;  // resident memory of each run, by round
     std::printf("Start on the %s platform, resident memory once settled:\n",
                 qPrintable(QGuiApplication::platformName()));
     for (int round = 0; round < rounds; ++round) {
@@ -243,26 +281,26 @@ void start(int rounds) {
         }
         std::printf("  round %d:\n", round + 1);
         for (const Run& run : runs) {
-            std::printf("    %-26s %7.1f MB (at most %.1f MB on the way)\n", run.name,
+            std::printf("    %-28s %7.1f MB (at most %.1f MB on the way)\n", run.name,
                         *run.resident / kMB, run.peak.value_or(0) / kMB);
         }
-        results.emplace_back(*runs[0].resident, *runs[1].resident);
+        results.push_back(
+            {*runs[0].resident, *runs[1].resident, *runs[2].resident, *runs[3].resident});
         std::fflush(stdout);
     }
-    std::sort(results.begin(), results.end(),
-              [](const auto& a, const auto& b) { return a.first / a.second < b.first / b.second; });
-    const auto& median = results[results.size() / 2];
-    std::printf(
-        "  median round: %.1f MB against %.1f MB = %.3f x the plain window (goal: at "
-        "most 1.2 x)\n",
-        median.first / kMB, median.second / kMB, median.first / median.second);
-}
-
-int plainWindow() {
-    QMainWindow window;
-    window.resize(kPlainWidth, kPlainHeight);
-    window.show();
-    return QApplication::exec();
+    auto median = [&](std::size_t program, std::size_t window, const char* what, double goal) {
+        std::vector<std::pair<double, double>> pairs;
+        for (const auto& r : results) pairs.emplace_back(r[program], r[window]);
+        std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+            return a.first / a.second < b.first / b.second;
+        });
+        const auto& m = pairs[pairs.size() / 2];
+        std::printf("  %s, median round: %.1f MB against %.1f MB for the bare Qt window = %.3f x "
+                    "(goal: at most %.1f x)\n",
+                    what, m.first / kMB, m.second / kMB, m.first / m.second, goal);
+    };
+    median(0, 1, "24 empty charts", 1.2);
+    median(2, 3, "sample layout", 1.3);
 }
 
 }  // namespace
@@ -273,7 +311,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QStringLiteral("--plain-window"))) return plainWindow();
     structures();
     std::fflush(stdout);
     const int at = args.indexOf(QStringLiteral("--rounds"));

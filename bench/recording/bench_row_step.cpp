@@ -10,9 +10,13 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,6 +25,7 @@
 #include "advanced/advanced_data.h"
 #include "advanced/advanced_links.h"
 #include "advanced/fit_catalogue.h"
+#include "advanced/least_squares.h"
 #include "charts/engine/chart_collection.h"
 #include "charts/engine/chart_context.h"
 #include "charts/engine/chart_tables.h"
@@ -449,6 +454,410 @@ void BM_RowStepPlainLoop(benchmark::State& state) {
     state.SetLabel(std::to_string(plain.fill) + " rows in the buffer");
 }
 BENCHMARK(BM_RowStepPlainLoop)->ArgName("rows")->Arg(100)->Arg(27000)->Unit(benchmark::kMicrosecond);
+
+// ---- the lean loop ------------------------------------------------------------
+
+// The same rows, pens, fits and LOG line as lean as they come: each pen
+// stores its newest value through its gain and keeps its extremes; the fits
+// that slide keep running sums (the polynomials their normal equations about
+// a fixed centre, read again once a window; the sums of values and of
+// magnitudes; queues of the smallest and largest value), the square-root and
+// reciprocal fits, whose X starts at the row before the window and so moves
+// with every row, are solved over the window in one pass for the sums and
+// one for the deviations; the line's numbers go through std::to_chars (the
+// shortest text that reads back as the same float), and the line is written
+// with one write() (what the program does: each row reaches the file by
+// itself).
+// The rows, pens and line buffer are the plain loop's; the fits its own.
+struct LeanLoop : PlainLoop {
+    enum class Kind { Polynomial, Sum, Abs, Min, Max, General };
+    struct LeanFit {
+        int channel = 0;
+        int window = 0;
+        Kind kind = Kind::General;
+        int degree = 0;   // polynomials
+        bool maxSlope = false;
+        int terms = 0;    // general: the powers of its terms
+        double powers[4] = {};
+        bool inverseY = false;
+        // Running sums: the window's first row, the centre and scale of u.
+        int first = 1;
+        int sinceAnchor = 0;
+        double centre = 0, scale = 1, yCentre = 0;
+        double su[7] = {}, suy[4] = {}, syy = 0;
+        double sum = 0, sumAbs = 0;
+        std::vector<int> minQ, maxQ;  // row numbers, values rising / falling
+        std::size_t minHead = 0, maxHead = 0;
+        std::array<float, 5> results{};
+        std::vector<float> times;
+        std::array<std::vector<float>, 4> points;
+        int count = 0;
+    };
+
+    std::vector<LeanFit> leanFits;
+    int fd = -1;
+
+    explicit LeanLoop(int rows) : PlainLoop(rows) {
+        for (int k = 1; k <= kAdvRows; ++k) {
+            LeanFit f;
+            f.channel = k - 1;
+            f.window = windowOf(k);
+            const advanced::FitMethod& m =
+                *advanced::findFitMethod(fitActions()[(k - 1) % fitActions().size()]);
+            if (!m.order.numeric) {
+                const QString& w = m.order.word;
+                f.kind = w == QLatin1String("Sum")   ? Kind::Sum
+                         : w == QLatin1String("Abs") ? Kind::Abs
+                         : w == QLatin1String("Min") ? Kind::Min
+                                                     : Kind::Max;
+            } else {
+                bool polynomial = m.functionY.power == 1.0;
+                for (int j = 0; j < m.order.terms; ++j) {
+                    f.powers[j] = m.fx[std::size_t(j)];
+                    polynomial = polynomial && f.powers[j] == j;
+                }
+                f.kind = polynomial ? Kind::Polynomial : Kind::General;
+                f.degree = m.order.terms - 1;
+                f.terms = m.order.terms;
+                f.inverseY = m.functionY.power == -1.0;
+                f.maxSlope = m.name == QLatin1String("Max slope");
+            }
+            f.minQ.reserve(kRowCapacity);
+            f.maxQ.reserve(kRowCapacity);
+            f.times.assign(kRowCapacity, 0.0f);
+            for (auto& p : f.points) p.assign(kRowCapacity, 0.0f);
+            leanFits.push_back(std::move(f));
+        }
+        fd = ::open(dir.filePath(QStringLiteral("lean.txt")).toLocal8Bit().constData(),
+                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        restart();
+    }
+    ~LeanLoop() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    double seconds(int r) const { return double(minutes[std::size_t(r)]) * 60.0; }
+    double value(const LeanFit& f, int r) const { return values[std::size_t(f.channel)][std::size_t(r)]; }
+
+    // ---- sliding sums -----------------------------------------------------------
+    void addToSums(LeanFit& f, int r, double sign) {
+        const double u = (seconds(r) - f.centre) / f.scale;
+        const double dy = value(f, r) - f.yCentre;
+        double p = sign;
+        for (int k = 0; k <= 2 * f.degree; ++k) {
+            f.su[k] += p;
+            if (k <= f.degree) f.suy[k] += p * dy;
+            p *= u;
+        }
+        f.syy += sign * dy * dy;
+    }
+    void anchor(LeanFit& f, int last) {
+        f.centre = (seconds(f.first) + seconds(last)) / 2;
+        f.scale = std::max(1e-9, (seconds(last) - seconds(f.first)) / 2);
+        f.yCentre = value(f, last);
+        std::fill(std::begin(f.su), std::end(f.su), 0.0);
+        std::fill(std::begin(f.suy), std::end(f.suy), 0.0);
+        f.syy = 0;
+        for (int r = f.first; r <= last; ++r) addToSums(f, r, 1.0);
+        f.sinceAnchor = 0;
+    }
+    void slide(LeanFit& f, int last) {
+        const int first = std::max(0, last - f.window) + 1;
+        switch (f.kind) {
+            case Kind::Polynomial:
+                if (f.count == 0 || f.sinceAnchor >= f.window) {
+                    f.first = first;
+                    anchor(f, last);
+                    return;
+                }
+                addToSums(f, last, 1.0);
+                while (f.first < first) addToSums(f, f.first++, -1.0);
+                ++f.sinceAnchor;
+                return;
+            case Kind::Sum:
+            case Kind::Abs:
+                f.sum += value(f, last);
+                f.sumAbs += std::fabs(value(f, last));
+                while (f.first < first) {
+                    f.sum -= value(f, f.first);
+                    f.sumAbs -= std::fabs(value(f, f.first));
+                    ++f.first;
+                }
+                return;
+            case Kind::Min:
+            case Kind::Max: {
+                const bool min = f.kind == Kind::Min;
+                std::vector<int>& q = min ? f.minQ : f.maxQ;
+                std::size_t& head = min ? f.minHead : f.maxHead;
+                const double v = value(f, last);
+                while (q.size() > head && (min ? value(f, q.back()) >= v : value(f, q.back()) <= v)) q.pop_back();
+                q.push_back(last);
+                while (q[head] < first) ++head;
+                f.first = first;
+                return;
+            }
+            case Kind::General:
+                f.first = first;
+                return;
+        }
+    }
+
+    // ---- the fits -----------------------------------------------------------------
+    void fitPolynomial(LeanFit& f, int last) {
+        const int k = f.degree + 1;
+        double G[16] = {};
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) G[i * k + j] = f.su[i + j];
+        advanced::lsq::CentredPoly poly;
+        poly.degree = f.degree;
+        advanced::lsq::solveSmall(G, f.suy, k, poly.b);
+        double bh = 0, bGb = 0;
+        for (int i = 0; i < k; ++i) {
+            bh += poly.b[i] * f.suy[i];
+            for (int j = 0; j < k; ++j) bGb += poly.b[i] * G[i * k + j] * poly.b[j];
+        }
+        const double n = f.su[0];
+        const double sigma = std::sqrt(std::max(0.0, f.syy - 2 * bh + bGb) / n);
+        poly.b[0] += f.yCentre;
+        // X counts seconds from the row before the window.
+        poly.centre = f.centre - seconds(f.first - 1);
+        poly.scale = f.scale;
+        f.results = {};
+        if (f.maxSlope) {
+            const double xm = poly.centre - poly.scale * poly.b[2] / (3.0 * poly.b[3]);
+            f.results = {0.0f, float(poly.slopeAt(xm)), float(xm), float(poly.at(xm)), float(sigma)};
+            return;
+        }
+        double raw[4];
+        poly.rawCoefficients(raw);
+        for (int j = 0; j < k; ++j) f.results[std::size_t(j + 1)] = float(raw[j]);
+        if (k < 4) f.results[std::size_t(k + 1)] = float(sigma);
+    }
+
+    // The terms of the window's points, column by column (term j of point i
+    // at j * kRowCapacity + i), then the normal equations in one pass over
+    // them and the deviations in another.
+    std::vector<double> columns = std::vector<double>(5 * std::size_t(kRowCapacity));
+
+    template <int M>
+    void solveGeneral(LeanFit& f, int n) {
+        const double* ty = columns.data() + kRowCapacity;
+        const double* b = ty + kRowCapacity;
+        double G[M * M] = {}, h[M] = {};
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < M; ++j) {
+                const double bj = b[std::size_t(j) * kRowCapacity + i];
+                h[j] += bj * ty[i];
+                for (int l = 0; l <= j; ++l) G[j * M + l] += bj * b[std::size_t(l) * kRowCapacity + i];
+            }
+        }
+        for (int j = 0; j < M; ++j)
+            for (int l = 0; l < j; ++l) G[l * M + j] = G[j * M + l];
+        double c[M] = {};
+        advanced::lsq::solveSmall(G, h, M, c);
+        double rss = 0;
+        for (int i = 0; i < n; ++i) {
+            double fitted = 0;
+            for (int j = 0; j < M; ++j) fitted += c[j] * b[std::size_t(j) * kRowCapacity + i];
+            if (f.inverseY) fitted = 1 / fitted;
+            const double d = value(f, f.first + i) - fitted;
+            rss += d * d;
+        }
+        f.results = {};
+        for (int j = 0; j < M; ++j) f.results[std::size_t(j + 1)] = float(c[j]);
+        if (M < 4) f.results[std::size_t(M + 1)] = float(std::sqrt(rss / n));
+    }
+
+    void fitGeneral(LeanFit& f, int last) {
+        const int m = f.terms;
+        const int n = last - f.first + 1;
+        const double t0 = seconds(f.first - 1);
+        double* x = columns.data();
+        double* ty = x + kRowCapacity;
+        for (int i = 0; i < n; ++i) {
+            x[i] = seconds(f.first + i) - t0;
+            ty[i] = f.inverseY ? 1 / value(f, f.first + i) : value(f, f.first + i);
+        }
+        for (int j = 0; j < m; ++j) {
+            double* b = ty + std::size_t(j + 1) * kRowCapacity;
+            const double p = f.powers[j];
+            if (p == 0) {
+                std::fill(b, b + n, 1.0);
+            } else if (p == 1) {
+                std::copy(x, x + n, b);
+            } else if (p == 0.5) {
+                for (int i = 0; i < n; ++i) b[i] = std::sqrt(x[i]);
+            } else if (p == -1) {
+                for (int i = 0; i < n; ++i) b[i] = 1 / x[i];
+            } else {
+                for (int i = 0; i < n; ++i) b[i] = 1 / std::sqrt(x[i]);
+            }
+        }
+        if (m == 2) {
+            solveGeneral<2>(f, n);
+        } else {
+            solveGeneral<3>(f, n);
+        }
+    }
+
+    void fit(LeanFit& f, int last) {
+        slide(f, last);
+        const int n = last - f.first + 1;
+        switch (f.kind) {
+            case Kind::Polynomial:
+                fitPolynomial(f, last);
+                break;
+            case Kind::General:
+                fitGeneral(f, last);
+                break;
+            case Kind::Sum:
+                f.results = {0.0f, float(f.sum)};
+                break;
+            case Kind::Abs:
+                f.results = {0.0f, float(f.sumAbs / n)};
+                break;
+            case Kind::Min:
+                f.results = {0.0f, float(value(f, f.minQ[f.minHead]))};
+                break;
+            case Kind::Max:
+                f.results = {0.0f, float(value(f, f.maxQ[f.maxHead]))};
+                break;
+        }
+    }
+
+    static char* number(char* out, float v) { return std::to_chars(out, out + 32, v).ptr; }
+
+    void step() {
+        ++row;
+        storeRow(row);
+        ++counts;
+        for (Pen& p : pens) {
+            const float y = values[std::size_t(p.channel)][std::size_t(row)] * 2.0f;
+            p.x[std::size_t(p.size)] = minutes[std::size_t(row)];
+            p.y[std::size_t(p.size)] = y;
+            ++p.size;
+            p.lo = std::min(p.lo, y);
+            p.hi = std::max(p.hi, y);
+        }
+        for (LeanFit& f : leanFits) {
+            fit(f, row);
+            ++f.count;
+            f.times[std::size_t(f.count)] = minutes[std::size_t(row)];
+            for (int s = 0; s < 4; ++s) f.points[std::size_t(s)][std::size_t(f.count)] = f.results[std::size_t(s + 1)];
+        }
+        char* out = line.data();
+        out = std::to_chars(out, out + 16, counts).ptr;
+        *out++ = '\t';
+        out = number(out, minutes[std::size_t(row)]);
+        for (int ch = 0; ch < kChannels; ++ch) {
+            *out++ = '\t';
+            out = number(out, values[std::size_t(ch)][std::size_t(row)]);
+        }
+        for (const LeanFit& f : leanFits) {
+            *out++ = '\t';
+            out = number(out, f.times[std::size_t(f.count)]);
+            for (int s = 0; s < 4; ++s) {
+                *out++ = '\t';
+                out = number(out, f.points[std::size_t(s)][std::size_t(f.count)]);
+            }
+        }
+        *out++ = '\t';
+        *out++ = '\r';
+        *out++ = '\n';
+        benchmark::DoNotOptimize(::write(fd, line.data(), std::size_t(out - line.data())));
+    }
+
+    // Back to the fill, the windows full as a recording's.
+    void restart() {
+        PlainLoop::restart();
+        for (LeanFit& f : leanFits) {
+            f.count = 0;
+            f.first = std::max(0, fill - f.window) + 1;
+            f.sum = f.sumAbs = 0;
+            f.minQ.clear();
+            f.maxQ.clear();
+            f.minHead = f.maxHead = 0;
+            for (int r = f.first; r <= fill; ++r) {
+                f.sum += value(f, r);
+                f.sumAbs += std::fabs(value(f, r));
+                for (bool min : {true, false}) {
+                    std::vector<int>& q = min ? f.minQ : f.maxQ;
+                    const double v = value(f, r);
+                    while (!q.empty() && (min ? value(f, q.back()) >= v : value(f, q.back()) <= v)) q.pop_back();
+                    q.push_back(r);
+                }
+            }
+            if (f.kind == Kind::Polynomial) {
+                anchor(f, fill);
+                f.count = 1;  // the sums stand
+            }
+        }
+    }
+};
+
+void BM_RowStepLeanLoop(benchmark::State& state) {
+    LeanLoop lean(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (lean.row == lean.fill + kSpan) lean.restart();
+        lean.step();
+    }
+    benchmark::DoNotOptimize(lean.leanFits.front().results);
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(std::to_string(lean.fill) + " rows in the buffer");
+}
+BENCHMARK(BM_RowStepLeanLoop)->ArgName("rows")->Arg(100)->Arg(27000)->Unit(benchmark::kMicrosecond);
+
+// The step beside both baselines in the same run, in turns: rounds of kSpan
+// rows each of the step, the plain loop and the lean loop, one after the
+// other; per row, the median round of each, and the step against each.
+void BM_RowStepBesideBaselines(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    Measurement m(rows);
+    PlainLoop plain(rows);
+    LeanLoop lean(rows);
+    using Clock = std::chrono::steady_clock;
+    auto perRow = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::micro>(b - a).count() / kSpan;
+    };
+    std::vector<double> stepUs, plainUs, leanUs;
+    for (auto _ : state) {
+        for (int round = 0; round < 9; ++round) {
+            m.restart();
+            auto t0 = Clock::now();
+            for (int k = 0; k < kSpan; ++k) {
+                ++m.row;
+                m.storeRow(m.row);
+                m.buffer->setRows(m.row);
+                ++m.acquisition.Counts;
+                m.step.dotherest(m.row);
+            }
+            stepUs.push_back(perRow(t0, Clock::now()));
+            plain.restart();
+            t0 = Clock::now();
+            for (int k = 0; k < kSpan; ++k) plain.step();
+            plainUs.push_back(perRow(t0, Clock::now()));
+            lean.restart();
+            t0 = Clock::now();
+            for (int k = 0; k < kSpan; ++k) lean.step();
+            leanUs.push_back(perRow(t0, Clock::now()));
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["step_us"] = median(stepUs);
+    state.counters["plain_us"] = median(plainUs);
+    state.counters["lean_us"] = median(leanUs);
+    state.counters["x_plain"] = median(stepUs) / median(plainUs);
+    state.counters["x_lean"] = median(stepUs) / median(leanUs);
+    state.SetLabel(std::to_string(rows) + " rows in the buffer");
+}
+BENCHMARK(BM_RowStepBesideBaselines)
+    ->ArgName("rows")
+    ->Arg(27000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole road of one server row: parse 64 values and a count, store, step.
 void BM_IntakeServerRow(benchmark::State& state) {

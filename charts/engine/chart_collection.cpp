@@ -25,6 +25,16 @@ ChartCollection::~ChartCollection() {
     }
 }
 
+const QList<QMdiSubWindow*>& ChartCollection::stackingOrder(const QMdiArea& area) const {
+    const bool kept = m_pacer.inSlice() && m_stackTick == m_pacer.ticks() && m_stackArea == &area;
+    if (!kept) {
+        m_stack = area.subWindowList(QMdiArea::StackingOrder);
+        m_stackArea = &area;
+        m_stackTick = m_pacer.inSlice() ? m_pacer.ticks() : -1;
+    }
+    return m_stack;
+}
+
 frmChart* ChartCollection::GRFchilds(int n) const {
     return n >= 1 && n <= NrChilds() ? m_charts[n - 1] : nullptr;
 }

@@ -41,6 +41,9 @@ public:
     // The one pace at which all the charts repaint.
     RepaintPacer& repaintPacer() { return m_pacer; }
     QMdiArea* mdiArea() const { return m_area; }
+    // The sub-windows of `area` from the bottom up. Every chart of a repaint
+    // round asks for them: within a slice of a round they are listed once.
+    const QList<QMdiSubWindow*>& stackingOrder(const QMdiArea& area) const;
     void setMdiArea(QMdiArea* area) { m_area = area; }
     // Toolbar picture `n` of the chart windows, made by `make` the first time:
     // every chart shows the same pictures, and each drawn copy kept its own
@@ -100,6 +103,9 @@ private:
     QList<frmChart*> m_charts;
     std::map<int, QIcon> m_toolbarPictures;
     RepaintPacer m_pacer;
+    mutable QList<QMdiSubWindow*> m_stack;
+    mutable const QMdiArea* m_stackArea = nullptr;
+    mutable qint64 m_stackTick = -1;  // the pacer's tick it was listed in
 };
 
 }  // namespace charts

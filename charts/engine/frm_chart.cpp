@@ -204,7 +204,8 @@ bool frmChart::repaintExposed() const {
     const QWidget* viewport = area->viewport();
     const QRect chart(m_rtChart->mapTo(viewport, QPoint(0, 0)), m_rtChart->size());
     std::vector<QRect> above;
-    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    const QList<QMdiSubWindow*> stack =
+        m_collection ? m_collection->stackingOrder(*area) : area->subWindowList(QMdiArea::StackingOrder);
     for (int i = stack.indexOf(const_cast<QMdiSubWindow*>(sub)) + 1; i < stack.size(); ++i) {
         if (stack[i]->isVisible()) above.push_back(stack[i]->geometry());
     }
@@ -257,6 +258,12 @@ void frmChart::Form_Load() {
     while (commentMarkCount() <= comments) loadCommentMark();
 
     init_GRAPH();
+    // In front of the sub-window's own filter (installed by its MDI area), so
+    // that the layout requests that reach this window go no further: every
+    // mark or box shown, hidden or restyled sends one, and the sub-window
+    // answers each by measuring its title bar and frame anew. This window
+    // has no layout; its children's sizes are no matter of the sub-window.
+    installEventFilter(this);
     m_ctx.state.LastActivityTime = QTime::currentTime();
     m_loaded = true;
     m_laidOut = false;

@@ -60,6 +60,8 @@ double frmChart::chartTopTwips() const {
 
 bool frmChart::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::LayoutRequest:
+            return watched == this;
         case QEvent::ChildPolished:
             if (watched == this) {
                 QObject* child = static_cast<QChildEvent*>(event)->child();

@@ -105,7 +105,7 @@ void frmChart::clean_up() {
         m_rtChart->setChnDspAction(RtChart_ChnErase);
     }
     m_extremes.invalidateAll();
-    for (int i = 0; i <= recording::kMaxRow; ++i) buffer.setRowTime(i, 0.0f);
+    buffer.zeroRowTimes();
     for (int j = 0; j <= recording::kMaxAdvRows; ++j) buffer.zeroAdvancedTimes(j);
     while (commentMarkCount() > 1) unloadCommentMark();
     m_commentMarks[0]->hide();

@@ -46,6 +46,7 @@ void RepaintPacer::tick() {
     std::vector<Entry> due;
     due.swap(m_due);
     std::vector<Entry> rest;
+    m_inSlice = true;
     for (const Entry& e : due) {
         if (!e.owner) continue;
         if (slice.elapsed() >= kSliceMs) {
@@ -58,6 +59,7 @@ void RepaintPacer::tick() {
             m_paintedInRound = true;
         }
     }
+    m_inSlice = false;
     m_roundMs += slice.elapsed();
     m_inRound = !rest.empty();
     if (m_inRound) {

@@ -59,6 +59,9 @@ public:
     bool pending() const { return !m_due.empty(); }
     // Ticks so far.
     qint64 ticks() const { return m_ticks; }
+    // A slice of a round is being painted (repaintExposed and repaintNow are
+    // called from it): what all its charts ask alike can be kept for it.
+    bool inSlice() const { return m_inSlice; }
 
 private:
     struct Entry {
@@ -74,6 +77,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_sinceRound;  // since the end of the last round
     bool m_inRound = false;      // a round was cut short and goes on
+    bool m_inSlice = false;
     qint64 m_roundMs = 0;        // painting time of the round so far
     bool m_paintedInRound = false;
     qint64 m_pauseMs = 0;        // from the end of the last round to the next

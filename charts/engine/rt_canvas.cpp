@@ -3,6 +3,7 @@
 #include <qwt_painter.h>
 #include <qwt_plot.h>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -19,25 +20,45 @@ void RtCanvas::replot() {
     }
 }
 
+void RtCanvas::setKeepStore(bool keep) {
+    if (keep == m_keepStore) return;
+    m_keepStore = keep;
+    m_stale = true;
+    if (!keep) invalidateBackingStore();  // its pixels go with the next paint
+}
+
+void RtCanvas::drawInto(QPixmap& store) {
+    QwtPainter::fillPixmap(this, store);
+    QPainter painter(&store);
+    painter.setClipRect(contentsRect(), Qt::IntersectClip);
+    if (QwtPlot* owner = plot()) {
+        owner->drawCanvas(&painter);
+    }
+    painter.setClipping(false);
+    if (frameWidth() > 0) {
+        drawBorder(&painter);
+    }
+}
+
 void RtCanvas::paintEvent(QPaintEvent* event) {
+    const bool plain = !testAttribute(Qt::WA_StyledBackground) && borderRadius() <= 0.0;
+    if (!m_keepStore && plain) {
+        invalidateBackingStore();
+        QPixmap passing = QwtPainter::backingStore(this, size());
+        drawInto(passing);
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.drawPixmap(0, 0, passing);
+        return;
+    }
     if (m_stale) {
         m_stale = false;
         // Only a plain store of the widget's size is redrawn here, the way Qwt
         // draws a new one; in any other case Qwt gets no store and makes one.
         auto* store = const_cast<QPixmap*>(backingStore());
-        const bool plain = !testAttribute(Qt::WA_StyledBackground) && borderRadius() <= 0.0;
         if (store && plain && !store->isNull() && store->devicePixelRatio() == 1.0 &&
             store->size() == size()) {
-            QwtPainter::fillPixmap(this, *store);
-            QPainter painter(store);
-            painter.setClipRect(contentsRect(), Qt::IntersectClip);
-            if (QwtPlot* owner = plot()) {
-                owner->drawCanvas(&painter);
-            }
-            painter.setClipping(false);
-            if (frameWidth() > 0) {
-                drawBorder(&painter);
-            }
+            drawInto(*store);
         } else {
             invalidateBackingStore();
         }

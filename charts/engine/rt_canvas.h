@@ -15,6 +15,13 @@ class RtCanvas : public QwtPlotCanvas {
 public:
     explicit RtCanvas(QwtPlot* plot = nullptr);
 
+    // Whether the store is kept between paints. A chart without points
+    // keeps none: its plot area (grid and frame) is drawn into a passing
+    // image at each paint, the same way, and the image of the canvas's size
+    // that every open chart would otherwise hold is not held.
+    void setKeepStore(bool keep);
+    bool keepsStore() const { return m_keepStore; }
+
 public slots:
     // QwtPlot::replot() calls the canvas's "replot" by name, so this one
     // takes the place of Qwt's.
@@ -28,7 +35,12 @@ protected:
     void drawBorder(QPainter* painter) override;
 
 private:
+    // Draws the plot area into `store` (of this widget's size), as a paint
+    // from scratch draws it.
+    void drawInto(QPixmap& store);
+
     bool m_stale = true;  // the store no longer shows the plot
+    bool m_keepStore = true;
 };
 
 }  // namespace charts

@@ -4,7 +4,6 @@
 #include <qwt_interval.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
-#include <qwt_plot_directpainter.h>
 #include <qwt_plot_grid.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
@@ -13,6 +12,7 @@
 #include <qwt_text.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolTip>
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "charts/engine/rt_chart_input.h"
 #include "charts/engine/rt_chart_layout.h"
 #include "charts/engine/rt_scale_draw.h"
+#include "charts/engine/rt_scale_text.h"
 
 namespace charts {
 
@@ -144,17 +146,22 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     // under the pointer, wherever in the chart it happened.
     m_plot->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // The backing store stays on: overlapping chart windows are exposed all the time,
-    // and with the store an expose is a copy. Immediate paint makes a replot draw
-    // before the next direct paint can touch the store.
+    // The backing store stays on once the chart holds points (keepCanvasStore):
+    // overlapping chart windows are exposed all the time, and with the store an
+    // expose is a copy. Immediate paint makes a replot draw before the next
+    // direct paint can touch the store.
     auto* canvas = new RtCanvas();
     canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, true);
+    canvas->setKeepStore(false);
     canvas->setPaintAttribute(QwtPlotCanvas::ImmediatePaint, true);
     canvas->setFrameStyle(QFrame::Box | QFrame::Plain);
     canvas->setLineWidth(1);
     m_plot->setCanvas(canvas);
     alignCanvasToScales(m_plot);
     m_plot->enableAxis(QwtPlot::xTop, false);
+    // The hidden top scale is measured with the others at every layout: it
+    // gets no ticks, and so no numbers to measure.
+    m_plot->setAxisScaleDiv(QwtPlot::xTop, QwtScaleDiv());
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
         m_plot->axisWidget(axis)->setColorMap(QwtInterval(), new NoColorBar());
     }
@@ -171,9 +178,6 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
         curve->attach(m_plot);
         m_channels[c].curve = curve;
     }
-
-    m_painter = new QwtPlotDirectPainter(this);
-    m_painter->setAttribute(QwtPlotDirectPainter::CopyBackingStore, true);
 
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &RtChart::flush);
@@ -278,8 +282,22 @@ void RtChart::setChnDspAction(int action) {
             }
             break;
         default:
-            break;
+            return;
     }
+    keepCanvasStore();
+}
+
+void RtChart::keepCanvasStore() {
+    auto* canvas = qobject_cast<RtCanvas*>(m_plot->canvas());
+    if (!canvas) return;
+    bool points = false;
+    for (int c = 1; c <= kChannels && !points; ++c) points = !m_channels[c].buffer.isEmpty();
+    if (points == canvas->keepsStore()) return;
+    // New points are drawn into the store alone: a store taken afresh is
+    // filled by a full redraw first.
+    canvas->setKeepStore(points);
+    m_needFull = true;
+    scheduleFlush();
 }
 
 int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpan xData,
@@ -333,6 +351,7 @@ int RtChart::ChartData(int Chn, int nPts, FloatSpan yData, int yOffset, FloatSpa
     }
     m_dataPending = true;
     scheduleFlush();
+    keepCanvasStore();
     return kChartDataOk;
 }
 
@@ -607,10 +626,8 @@ QMargins RtChart::plotMargins() const {
         // plot area; where no Y scale stands beside it, the margin holds them.
         const ScalePart& x = m_scales[1][RtChart_Horz];
         const RtScaleDraw numbers(x.factor, x.places);
-        const QFontMetricsF metrics(m_font);
         auto halfWidth = [&](double value) {
-            return static_cast<int>(std::ceil(metrics.horizontalAdvance(numbers.text(value)) / 2)) +
-                   1;
+            return static_cast<int>(std::ceil(textWidth(numbers.text(value)) / 2)) + 1;
         };
         if (!left) m.setLeft(std::max(m.left(), halfWidth(m_xmin)));
         if (!right) m.setRight(std::max(m.right(), halfWidth(m_xmin + saneSpan(m_xwidth))));
@@ -863,17 +880,26 @@ void RtChart::paintNewPoints() {
     if (!canvas || !canvas->backingStore() || canvas->backingStore()->isNull()) {
         return;  // a paint from scratch is on its way and draws everything
     }
+    for (int c = 1; c <= kChannels; ++c) {
+        const Channel& ch = m_channels[c];
+        if (ch.buffer.endSerial() > ch.paintedSerial && ch.paintedSerial < ch.buffer.beginSerial()) {
+            fullReplot();  // points that were never drawn have left already
+            return;
+        }
+    }
+    // The new pieces of all channels go into the canvas's backing store with
+    // one painter, as Qwt's direct painter would draw them one by one; the
+    // window system then gets the changed area with the other charts' in one
+    // paint, instead of a paint of its own for every channel.
     const QwtScaleMap xm = m_plot->canvasMap(QwtPlot::xBottom);
     const QRect contents = canvas->contentsRect();
+    QPainter painter;
+    QRect painted;
     for (int c = 1; c <= kChannels; ++c) {
         Channel& ch = m_channels[c];
         const RtChartBuffer& buf = ch.buffer;
         if (buf.endSerial() <= ch.paintedSerial) {
             continue;
-        }
-        if (ch.paintedSerial < buf.beginSerial()) {
-            fullReplot();
-            return;
         }
         // Starting one point back joins the new piece to the line already drawn.
         const int from = std::max(0, static_cast<int>(ch.paintedSerial - buf.beginSerial()) - 1);
@@ -914,9 +940,17 @@ void RtChart::paintNewPoints() {
         if (clip.isEmpty()) {
             continue;
         }
-        m_painter->setClipRegion(clip);
-        m_painter->drawSeries(ch.curve, from, to);
+        if (!painter.isActive()) painter.begin(const_cast<QPixmap*>(canvas->backingStore()));
+        painter.setClipRegion(clip);
+        painter.setRenderHint(QPainter::Antialiasing,
+                              ch.curve->testRenderHint(QwtPlotItem::RenderAntialiased));
+        ch.curve->drawSeries(&painter, xm, ym, contents, from, to);
+        painted |= clip;
         ++m_stats.directPaints;
+    }
+    if (painter.isActive()) {
+        painter.end();
+        canvas->update(painted);
     }
 }
 
@@ -936,6 +970,7 @@ void RtChart::ensureLayout() const {
 void RtChart::applyConfig() {
     m_configPending = false;
     m_xPending = false;
+    m_textWidths.clear();  // the screen (and with it the font's metrics) may have changed
     const QPalette pal = palette();
     auto penColor = [&](int pen) { return colorFromWin(m_penColors[pen], pal); };
 
@@ -960,23 +995,14 @@ void RtChart::applyConfig() {
     const AxisPart axes[] = {{QwtPlot::xBottom, 1, RtChart_Horz, kMarginBottom},
                              {QwtPlot::yLeft, 1, RtChart_Vert, m_marginLeft},
                              {QwtPlot::yRight, 2, RtChart_Vert, m_marginRight}};
-    const QFontMetrics metrics(m_font);
     for (const AxisPart& a : axes) {
         const ScalePart& p = m_scales[a.scale][a.dim];
         const bool shown = partShown(a.scale, a.dim);
         m_plot->enableAxis(a.axis, shown);
-        const bool withScale = (p.visibility & RtChart_ScaleOnly) != 0;
         const bool withLabel = (p.visibility & RtChart_LabelOnly) != 0 && !p.caption.isEmpty();
 
         QwtScaleWidget* widget = m_plot->axisWidget(a.axis);
-        auto* draw = new RtScaleDraw(p.factor, p.places);
-        // No axis lines: the frame of the plot area is the line.
-        draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
-        draw->enableComponent(QwtAbstractScaleDraw::Ticks, withScale);
-        draw->enableComponent(QwtAbstractScaleDraw::Labels, withScale);
-        const int titleRoom = withLabel ? metrics.height() + widget->spacing() : 0;
-        draw->setMinimumExtent(std::max(0, a.margin - widget->margin() - titleRoom));
-        m_plot->setAxisScaleDraw(a.axis, draw);
+        installScaleDraw(a.axis, p, a.margin);
         m_plot->setAxisFont(a.axis, m_font);
 
         QPalette axisPalette = widget->palette();
@@ -984,7 +1010,7 @@ void RtChart::applyConfig() {
         axisPalette.setColor(QPalette::WindowText, penColor(p.pen));
         widget->setPalette(axisPalette);
 
-        QwtText title(withLabel ? p.caption : QString());
+        QwtText title = scaleText(withLabel ? p.caption : QString());
         title.setFont(m_font);
         title.setColor(penColor(p.labelPen));
         m_plot->setAxisTitle(a.axis, title);
@@ -1017,23 +1043,41 @@ void RtChart::applyConfig() {
     fitAxes();
 }
 
+void RtChart::installScaleDraw(int axis, const ScalePart& p, int margin) {
+    const bool withScale = (p.visibility & RtChart_ScaleOnly) != 0;
+    const bool withLabel = (p.visibility & RtChart_LabelOnly) != 0 && !p.caption.isEmpty();
+    const QwtScaleWidget* widget = m_plot->axisWidget(axis);
+    auto* draw = new RtScaleDraw(p.factor, p.places);
+    // No axis lines: the frame of the plot area is the line.
+    draw->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+    draw->enableComponent(QwtAbstractScaleDraw::Ticks, withScale);
+    draw->enableComponent(QwtAbstractScaleDraw::Labels, withScale);
+    const int titleRoom = withLabel ? QFontMetrics(m_font).height() + widget->spacing() : 0;
+    draw->setMinimumExtent(std::max(0, margin - widget->margin() - titleRoom));
+    m_plot->setAxisScaleDraw(axis, draw);
+}
+
 void RtChart::applyXWindow() {
     m_xPending = false;
+    // Qwt lays a scale out from where its last layout left it, so a scale
+    // moved step by step can come to stand a pixel away from where a full
+    // set-up puts it: the X scale starts from a new draw, as in a set-up.
+    installScaleDraw(QwtPlot::xBottom, m_scales[1][RtChart_Horz], kMarginBottom);
     m_plot->setAxisScaleDiv(QwtPlot::xBottom,
                             roundDivision(m_xmin, saneSpan(m_xwidth), m_scales[1][RtChart_Horz].factor,
                                           m_scales[1][RtChart_Horz].places));
-    // The plot hands a new division to its scale draw only here (or when it
-    // replots): the numbers shown are fitted to the draw's ticks, which would
-    // otherwise still be the old window's.
+    // The steps of a full set-up that a moved window touches, in its order,
+    // so that the scale stands where a full set-up puts it: the division to
+    // the scale draw (the plot hands it over only here or when it replots),
+    // the margins for the numbers at the scale's ends, the layout for the
+    // new numbers, then the numbers and labels fitted to that layout. The
+    // texts measured are mostly the last window's (scaleText).
     m_plot->updateAxes();
-    // Other numbers at the ends of the X scale may need other margins, and
-    // wider ones fewer numbers.
-    const QMargins margins = plotMargins();
-    if (margins != m_plot->contentsMargins()) {
-        m_plot->setContentsMargins(margins);
-        m_plot->updateLayout();
-    }
+    m_plot->setContentsMargins(plotMargins());
+    m_plot->updateLayout();
     fitAxes();
+    // The scale asked for a layout when it took the division; it has had it.
+    QCoreApplication::removePostedEvents(m_plot, QEvent::LayoutRequest);
 }
 
 // ---- events ----------------------------------------------------------------------
@@ -1171,7 +1215,6 @@ void RtChart::keyPressEvent(QKeyEvent* event) {
 }
 
 void RtChart::resizeEvent(QResizeEvent* event) {
-    m_painter->reset();
     m_plot->setGeometry(rect());
     // The scales fit themselves to the new room; a pending change of settings
     // does that when it is applied.

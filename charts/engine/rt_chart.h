@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -15,7 +16,6 @@
 #include "charts/engine/rt_chart_color.h"
 
 class QwtPlot;
-class QwtPlotDirectPainter;
 class QwtPlotGrid;
 
 namespace charts {
@@ -97,8 +97,10 @@ struct RtChartStats {
 //
 // Drawing is cheap for live data: appending only stores points and arms a
 // single-shot timer, so redraws merge (at most 25 a second). While windows and
-// scales stay, new points are drawn onto the canvas backing store alone
-// (QwtPlotDirectPainter); any other change redraws the chart, and PenCurve keeps that
+// scales stay, new points are drawn onto the canvas backing store alone (all
+// channels with one painter, as Qwt's direct painter draws them) and the
+// window system is asked to update the area they took; any other change
+// redraws the chart, and PenCurve keeps that
 // at O(pixels) per channel. A shift of the X window by less than one pixel (the
 // scroll mode moves it a little with every row) waits until it adds up to one.
 class RtChart : public QWidget {
@@ -340,11 +342,15 @@ private:
     void scheduleFlush();
     void applyConfig();
     void applyXWindow();
+    // A new scale draw on a Qwt axis for the scale part, as a set-up makes it.
+    void installScaleDraw(int axis, const ScalePart& part, int margin);
     void ensureLayout() const;
     // Fits the scales to the room they got: labels broken into lines, numbers
     // that would touch left out, the X label line high enough for the end
     // boxes; then reports a changed layout (rt_chart_axes.cpp).
     void fitAxes();
+    // Width of a text in the scale font, kept.
+    double textWidth(const QString& text) const;
     // Contents margins that keep the end numbers and the end boxes inside.
     QMargins plotMargins() const;
     // Sends layoutChanged when the plot area or a scale moved since it was last sent.
@@ -355,6 +361,8 @@ private:
     void canvasDrawn();
     RtHit hitScale(const QPoint& pixel) const;
     bool isShared(const PenArray* array) const;
+    // The canvas keeps its store while a channel holds points.
+    void keepCanvasStore();
     // The x values of a channel whose y is read in place: copied into the time
     // axis at their own entries, which the channel then reads in place; false
     // when the axis holds the times of another array that a channel reads.
@@ -364,8 +372,8 @@ private:
 
     RtChartPlot* m_plot = nullptr;
     QwtPlotGrid* m_grid = nullptr;
-    QwtPlotDirectPainter* m_painter = nullptr;
     QFont m_font;
+    mutable QHash<QString, double> m_textWidths;
     QTimer m_flushTimer;
     QElapsedTimer m_sinceFlush;
     std::function<void()> m_flushRequest;

@@ -15,6 +15,7 @@
 #include "charts/engine/axis_fit.h"
 #include "charts/engine/rt_chart.h"
 #include "charts/engine/rt_scale_draw.h"
+#include "charts/engine/rt_scale_text.h"
 
 namespace charts {
 
@@ -76,9 +77,22 @@ QRect RtChart::axisEndRect(int axis, bool maxEnd) const {
     }
 }
 
+double RtChart::textWidth(const QString& text) const {
+    const auto kept = m_textWidths.constFind(text);
+    if (kept != m_textWidths.constEnd()) return *kept;
+    // Numbers of a day's scrolling would all be kept: beyond a few hundred
+    // the widths are measured afresh.
+    constexpr int kMaxKept = 512;
+    if (m_textWidths.size() >= kMaxKept) m_textWidths.clear();
+    const double w = QFontMetricsF(m_font).horizontalAdvance(text);
+    m_textWidths.insert(text, w);
+    return w;
+}
+
 void RtChart::fitAxes() {
     const QFontMetricsF metrics(m_font);
-    const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    // The numbers and labels are mostly the last layout's: their widths are kept.
+    const auto width = [this](const QString& text) { return textWidth(text); };
 
     m_fitting = true;
     for (int round = 0; round < kFitRounds; ++round) {
@@ -128,7 +142,7 @@ void RtChart::fitAxes() {
                                      .join(QLatin1Char('\n'));
             QwtText title = widget->title();
             if (title.text() != text) {
-                title.setText(text);
+                setScaleText(title, text);
                 plot()->setAxisTitle(a.qwtAxis, title);
                 changed = true;
             }

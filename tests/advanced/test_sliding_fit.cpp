@@ -86,6 +86,35 @@ void expectSameFit(const FitSolver& running, const FitSolver& fresh, const FitMe
     EXPECT_NEAR(running.a(m + 1).value(), sigma, 1e-9 * sigma + 1e-12 * yScale) << "sigma";
 }
 
+// The buffer halved: every second row kept, the newest index falls to half.
+void halve(Recording& rec, int& last) {
+    for (int i = 0; i <= last / 2; ++i) {
+        rec.values[std::size_t(i)] = rec.values[std::size_t(2 * i)];
+        rec.minutes[std::size_t(i)] = rec.minutes[std::size_t(2 * i)];
+    }
+    last /= 2;
+}
+
+// The solver run afresh over the window the running fit took (the `window`
+// newest values up to `last`, X from the row before them plus `xOffset`)
+// gives the same fit.
+void expectSameAsFreshFit(const FitSolver& running, FitSolver& fresh, const FitMethod& method,
+                          const std::vector<advanced::TermFunction>& fx, const Recording& rec,
+                          int window, int last, double xOffset) {
+    const int first = std::max(0, last - window) + 1;
+    std::vector<double> x, y;
+    double yScale = 0.0;
+    const double origin = rec.time(first - 1) - xOffset;
+    for (int i = first; i <= last; ++i) {
+        x.push_back(rec.time(i) - origin);
+        y.push_back(rec.values[std::size_t(i)]);
+        yScale = std::max(yScale, std::fabs(y.back()));
+    }
+    fresh.Solve(x, y, method.order, method.functionY, fx);
+    const double xMax = x.empty() ? 1.0 : std::max(std::fabs(x.front()), std::fabs(x.back()));
+    expectSameFit(running, fresh, method, xMax, yScale);
+}
+
 TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
     std::mt19937 random(3737);
     const int rows = 2400;
@@ -106,29 +135,10 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
                     // Every value recomputed under the window (a pen's new gain).
                     for (float& v : rec.values) v = 2.0f * v - 5.0f;
                 }
-                if (step == 3 * rows / 4) {
-                    // The buffer halved: the newest index falls to half.
-                    for (int i = 0; i <= last / 2; ++i) {
-                        rec.values[std::size_t(i)] = rec.values[std::size_t(2 * i)];
-                        rec.minutes[std::size_t(i)] = rec.minutes[std::size_t(2 * i)];
-                    }
-                    last /= 2;
-                }
+                if (step == 3 * rows / 4) halve(rec, last);
                 fit.fit(method, window, last, rec, 1, xOffset);
-
-                const int first = std::max(0, last - window) + 1;
-                std::vector<double> x, y;
-                double yScale = 0.0;
-                const double origin = rec.time(first - 1) - xOffset;
-                for (int i = first; i <= last; ++i) {
-                    x.push_back(rec.time(i) - origin);
-                    y.push_back(rec.values[std::size_t(i)]);
-                    yScale = std::max(yScale, std::fabs(y.back()));
-                }
-                freshSolver.Solve(x, y, method.order, method.functionY, fx);
-                const double xMax = x.empty() ? 1.0 : std::max(std::fabs(x.front()), std::fabs(x.back()));
-                ASSERT_NO_FATAL_FAILURE(
-                    expectSameFit(runningSolver, freshSolver, method, xMax, yScale))
+                ASSERT_NO_FATAL_FAILURE(expectSameAsFreshFit(runningSolver, freshSolver, method, fx,
+                                                             rec, window, last, xOffset))
                     << "step " << step;
                 if (HasFailure()) return;
             }
@@ -154,3 +164,52 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
 }
 
 }  // namespace
+
+// The square-root and reciprocal fits, solved in one pass over their window
+// at every row (their X moves with the window), against the solver's own fit
+// of the same window: the same success or reason, results within 1e-9. Over
+// random rows with a halving and changed values, X offsets that put the
+// window's start at 0 or before it (terms without a value there), and
+// windows of a few points and of many.
+TEST(SlidingFit, SquareRootAndReciprocalFitsInOnePassAgreeWithTheSolver) {
+    std::mt19937 random(5151);
+    const int rows = 900;
+    int methods = 0;
+    for (const FitMethod& method : advanced::fitMethods()) {
+        bool rootOrReciprocal = false;
+        for (double p : method.fx) rootOrReciprocal = rootOrReciprocal || p == 0.5 || p < 0.0;
+        if (!method.order.numeric || !rootOrReciprocal) continue;
+        ++methods;
+        for (int window : {3, 20, 150}) {
+            for (double xOffset : {0.0, 45.0, -2.0}) {
+                SCOPED_TRACE(testing::Message() << method.name.toStdString() << ", window " << window
+                                                << ", X offset " << xOffset);
+                Recording rec = randomRecording(random, rows, 50.0f);
+                FitSolver runningSolver;
+                SlidingFit fit(runningSolver);
+                FitSolver freshSolver;
+                std::vector<advanced::TermFunction> fx;
+                for (double p : method.fx) fx.push_back(advanced::TermFunction::number(p));
+                int last = 0;
+                for (int step = 0; step <= rows; ++step) {
+                    last = std::min(last + 1, int(rec.values.size()) - 1);
+                    if (step == rows / 2) {
+                        for (float& v : rec.values) v = 0.5f * v + 3.0f;
+                    }
+                    if (step == 2 * rows / 3) halve(rec, last);
+                    fit.fit(method, window, last, rec, 1, xOffset);
+                    ASSERT_NO_FATAL_FAILURE(expectSameAsFreshFit(runningSolver, freshSolver, method,
+                                                                 fx, rec, window, last, xOffset))
+                        << "step " << step;
+                    if (HasFailure()) return;
+                }
+                // Nearly every row took the one pass; the solver only where
+                // the window had fewer points or different X than terms.
+                if (window >= 20) {
+                    EXPECT_GT(fit.onePassFits(), rows * 9 / 10);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(methods, 9);
+}

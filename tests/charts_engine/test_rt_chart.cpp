@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
@@ -466,6 +467,200 @@ TEST(RtChartKeptColumns, RedrawsMatchAChartGivenAllPointsAtOnce) {
         ASSERT_EQ(area, fresh.viewportRect().toAlignedRect().adjusted(-1, -1, 1, 1));
         ASSERT_TRUE(kept.grab(area).toImage() == fresh.grab(area).toImage());
     }
+}
+
+// A chart that only ever draws what changed (new points onto the canvas, a
+// moved X window with its scale, a rescale) against a twin that is given the
+// same calls and then redrawn whole at every step: the whole control, scales,
+// labels and plot area, shows the same pixels after rows, scrolls of less and
+// of more than a pixel, numbers that grow a digit, rescales, zooms and a
+// halving of the points.
+TEST(RtChartRepaint, WhatChangedIsDrawnAsAWholeRedrawDrawsIt) {
+    constexpr int kRows = 6000;
+    std::vector<float> time(kRows);
+    std::vector<PenArray> pens(4, PenArray(kRows));
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    auto value = [&](int p, int i) {
+        return 2.0f * std::sin(i / (40.0f + 15.0f * p)) + noise(rng) + (i % (211 + p) == 0 ? 3.0f : 0.0f);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        time[i] = i * 0.05f;
+        for (int p = 0; p < 4; ++p) pens[p].set(i, value(p, i));
+    }
+    std::vector<const PenArray*> shared;
+    for (const PenArray& p : pens) shared.push_back(&p);
+
+    RtChart kept, whole;
+    for (RtChart* chart : {&kept, &whole}) {
+        chart->resize(330, 240);
+        chart->setBackColor(0xFFFFFF);
+        chart->setScaleEndBox(QSize(13, 13));
+        for (int c = 1; c <= 4; ++c) {
+            chart->setChn_Select(c);
+            chart->setChnDspPen(c + 9);
+            chart->setChnDspWindow(c <= 2 ? 1 : 2);
+        }
+        for (int s = 1; s <= 2; ++s) {
+            chart->setScale_Select(s);
+            chart->setScaleDimension(RtChart_Vert);
+            chart->setLabelCaption(s == 1 ? "Pen one, pen two [mV]" : "Pens three and four [nA]");
+            chart->setScalePlaces(1);
+            chart->setScaleDimension(RtChart_Horz);
+            chart->setLabelCaption("[s]");
+            chart->setScaleFactor(60.0f);
+        }
+        chart->shareArrays(shared);
+        chart->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    }
+
+    int sent = 0;
+    auto send = [&](int rows) {
+        for (RtChart* chart : {&kept, &whole}) {
+            for (int c = 1; c <= 4; ++c) {
+                ASSERT_EQ(chart->ChartData(c, rows - sent, pens[c - 1], sent, time, sent), kChartDataOk);
+            }
+        }
+        sent = rows;
+    };
+    // As a scrolling chart window moves it: the X window of both windows.
+    auto moveX = [](RtChart& chart, float xmin, float width) {
+        for (int w = 1; w <= 2; ++w) {
+            chart.setWnd_Select(w);
+            chart.setScale_Select(w);
+            chart.setScaleDimension(RtChart_Horz);
+            chart.setWndXmin(xmin);
+            chart.setWndWidth(width);
+            chart.setScaleAction(RtChart_ScaleChangeWindow);
+        }
+    };
+    // A move of less than a pixel waits until the moves add up to one: the
+    // twin is given the window that the chart shows.
+    auto setX = [&](float xmin, float width) { moveX(kept, xmin, width); };
+    auto setY = [&](int w, float ymin, float height) {
+        for (RtChart* chart : {&kept, &whole}) {
+            chart->setWnd_Select(w);
+            chart->setScale_Select(w);
+            chart->setScaleDimension(RtChart_Vert);
+            chart->setWndYmin(ymin);
+            chart->setWndHeight(height);
+            chart->setScaleAction(RtChart_ScaleInitialize);
+            chart->setAction(RtChart_Rescale);
+        }
+    };
+    auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        kept.flush();
+        const QwtScaleDiv& shown = kept.plot()->axisScaleDiv(QwtPlot::xBottom);
+        moveX(whole, static_cast<float>(shown.lowerBound()),
+              static_cast<float>(shown.upperBound() - shown.lowerBound()));
+        whole.setAction(RtChart_Rescale);
+        whole.flush();
+        const QImage a = kept.grab().toImage();
+        const QImage b = whole.grab().toImage();
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        QRect where;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y)) continue;
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "within x " << where.left() << ".." << where.right() << ", y "
+                                << where.top() << ".." << where.bottom();
+    };
+
+    setX(0.0f, 0.5f);
+    setY(1, -4.0f, 8.0f);
+    setY(2, -4.0f, 10.0f);
+    send(2);
+    compare("first rows");
+    for (int rows = 3; rows <= 12; ++rows) {
+        send(rows);
+        compare("a row at a time");
+    }
+    send(400);
+    setX(0.0f, 30.0f);
+    compare("widened");
+    // Scrolling by a row's time at a time: most moves stay below a pixel.
+    for (int rows = 401; rows <= 700; rows += 7) {
+        send(rows);
+        setX(time[rows - 1] - 30.0f * 0.99f, 30.0f);
+        compare("scrolled with the rows");
+    }
+    for (float xmin : {70.0f, 79.9f, 80.0f, 99.97f, 100.0f, 100.3f, 1000.0f, 999.0f}) {
+        setX(xmin, 30.0f);
+        compare("scrolled to numbers of another width");
+    }
+    send(3000);
+    setX(100.0f, 30.0f);
+    setY(1, -6.0f, 12.0f);
+    compare("rescaled");
+    setX(110.0f, 3.0f);
+    setY(2, -1.0f, 2.0f);
+    compare("zoomed in");
+    setX(0.0f, 160.0f);
+    setY(2, -4.0f, 10.0f);
+    compare("zoomed out");
+    // A halving: every second point kept, the channels sent again.
+    const int half = sent / 2;
+    for (int i = 0; i < half; ++i) {
+        time[i] = time[2 * i + 1];
+        for (PenArray& p : pens) p.set(i, p[2 * i + 1]);
+    }
+    for (RtChart* chart : {&kept, &whole}) {
+        for (int c = 1; c <= 4; ++c) {
+            chart->setChn_Select(c);
+            chart->setChnDspAction(RtChart_ChnErase);
+        }
+    }
+    sent = 0;
+    send(half);
+    compare("halved");
+    for (int rows = half + 1; rows <= half + 200; rows += 13) {
+        time[rows - 1] = time[rows - 2] + 0.1f;
+        for (int p = 0; p < 4; ++p) pens[p].set(rows - 1, value(p, rows));
+        send(rows);
+        setX(time[rows - 1] - 160.0f * 0.99f, 160.0f);
+        compare("scrolled after the halving");
+    }
+}
+
+// A chart without points keeps no image of its plot area (24 open charts
+// would hold one each): it draws the same pixels as a chart whose points lie
+// outside its window and which keeps one; the image comes with the first
+// points and goes when the channels are emptied.
+TEST(RtChartCanvasStore, AChartWithoutPointsKeepsNoImageAndLooksTheSame) {
+    auto setUp = [](RtChart& chart) {
+        chart.resize(360, 260);
+        chart.setBackColor(0xFFFFFF);
+        chart.setWindowRange(1, 0.0, 10.0, 0.0, 1.0);
+        chart.setWindowRange(2, 0.0, 10.0, 0.0, 1.0);
+        chart.show();
+    };
+    auto storeHeld = [](RtChart& chart) {
+        const auto* canvas = qobject_cast<const QwtPlotCanvas*>(chart.plot()->canvas());
+        return canvas && canvas->backingStore() && !canvas->backingStore()->isNull();
+    };
+    RtChart empty, beyond;
+    setUp(empty);
+    setUp(beyond);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beyond));
+    sendLine(beyond, 1, 20, 20.0f, 0.2f, 30.0f, 0.8f);
+    for (RtChart* chart : {&empty, &beyond}) chart->replotNow();
+    EXPECT_FALSE(storeHeld(empty));
+    EXPECT_TRUE(storeHeld(beyond));
+    EXPECT_TRUE(empty.grab().toImage() == beyond.grab().toImage());
+
+    beyond.setChn_Select(1);
+    beyond.setChnDspAction(RtChart_ChnErase);
+    beyond.replotNow();
+    EXPECT_FALSE(storeHeld(beyond));
+    EXPECT_TRUE(empty.grab().toImage() == beyond.grab().toImage());
 }
 
 // The X scale's major ticks as drawn: each tick's value and the number it

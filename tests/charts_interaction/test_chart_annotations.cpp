@@ -179,6 +179,41 @@ TEST_F(ChartAnnotations, OneMarkPerCommentUnderTheTimeAxis) {
     for (int k = 1; k <= 4; ++k) EXPECT_TRUE(chart->c(k)->isHidden()) << k;
 }
 
+// A mark's tooltip and colour follow its own comment: a comment added or
+// another changed leaves them as they were, a change of its text or colour
+// reaches it.
+TEST_F(ChartAnnotations, AMarksLookFollowsItsOwnComment) {
+    frmChart* chart = open();
+    chart->subWindow()->resize(600, 400);
+    rt(chart).setWindowRange(1, 0, 10, 0, 1);
+    rt(chart).setWindowRange(2, 0, 10, 0, 1);
+    // A new comment takes the colour of the one before it.
+    auto addColoured = [&](const char* minutes, const char* text, const char* colour) {
+        addComment(minutes, text);
+        table.setComment(table.CommentCount(), recording::CommentsTable::kColourField,
+                         QString::fromUtf8(colour));
+    };
+    addColoured("2", "first", "255");
+    addColoured("4", "second", "65280");
+    chart->ShowCommentMarks();
+    auto look = [chart](int k) { return chart->c(k)->toolTip() + chart->c(k)->styleSheet(); };
+    const QString first = look(1);
+    EXPECT_EQ(first, QStringLiteral("Comment 1: firstbackground-color: #ff0000;"));
+
+    addColoured("6", "third", "16711680");
+    chart->ShowCommentMarks();
+    EXPECT_EQ(look(1), first);
+    EXPECT_EQ(look(3), QStringLiteral("Comment 3: thirdbackground-color: #0000ff;"));
+
+    table.setComment(2, recording::CommentsTable::kTextField, QStringLiteral("second, edited"));
+    chart->ShowCommentMarks();
+    EXPECT_EQ(look(2), QStringLiteral("Comment 2: second, editedbackground-color: #00ff00;"));
+    table.setComment(2, recording::CommentsTable::kColourField, QStringLiteral("255"));
+    chart->ShowCommentMarks();
+    EXPECT_EQ(look(2), QStringLiteral("Comment 2: second, editedbackground-color: #ff0000;"));
+    EXPECT_EQ(look(1), first);
+}
+
 // Every mark of the table stands as the X window and the comments say: shown
 // with its number and text, centred on its time (by its width or, when it has
 // just grown or shrunk as the current mark, by the width it had), or hidden

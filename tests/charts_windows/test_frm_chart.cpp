@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolBar>
 #include <set>
 
@@ -197,6 +198,43 @@ TEST_F(ChartWindow, LayoutFollowsTheSizeAndTheToolbar) {
     expectFixBoxesAtScaleEnds(chart);
     EXPECT_EQ(chart->auto_XY(0)->y(), 22 + boxBelowChartTop);
     EXPECT_EQ(chart->legendFrame()->y(), 26);
+}
+
+// Marks and boxes shown, hidden, restyled or added send their window a layout
+// request each; the chart window has no layout, and its sub-window, which
+// answers every such request by measuring its title bar and frame anew, is
+// not asked. The sub-window keeps its size limits.
+TEST_F(ChartWindow, ChildrenShownHiddenOrRestyledAskTheSubWindowForNoLayout) {
+    struct Count : QObject {
+        bool eventFilter(QObject*, QEvent* e) override {
+            layoutRequests += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+        int layoutRequests = 0;
+    } behindChart;
+    // As the chart collection opens a chart, with a filter where the MDI
+    // sub-window's own stands: behind any the chart installs at its load.
+    auto* chart = new frmChart(ctx, charts);
+    QMdiSubWindow* sub = area.addSubWindow(chart);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    chart->installEventFilter(&behindChart);
+    chart->Form_Load();
+    QCoreApplication::sendPostedEvents();
+    const QSize minimum = sub->minimumSize();
+    behindChart.layoutRequests = 0;
+
+    QPushButton* mark = chart->loadCommentMark();
+    QCoreApplication::sendPostedEvents();
+    mark->show();
+    QCoreApplication::sendPostedEvents();
+    mark->setStyleSheet(QStringLiteral("background-color: #ff0000;"));
+    QCoreApplication::sendPostedEvents();
+    mark->hide();
+    chart->auto_XY(0)->setVisible(!chart->auto_XY(0)->isVisible());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(behindChart.layoutRequests, 0);
+    EXPECT_EQ(sub->minimumSize(), minimum);
+    chart->removeEventFilter(&behindChart);
 }
 
 TEST_F(ChartWindow, ANewChartHasTheResetDefaults) {

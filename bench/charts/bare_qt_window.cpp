@@ -1,0 +1,16 @@
+// The floor of the start-memory figures: a Qt program with one shown main
+// window and nothing else (no Qwt, none of the program's code), of the size
+// given (width, height; 1024 x 768 unless given).
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const int width = args.size() > 2 ? args[1].toInt() : 1024;
+    const int height = args.size() > 2 ? args[2].toInt() : 768;
+    QMainWindow window;
+    window.resize(width > 0 ? width : 1024, height > 0 ? height : 768);
+    window.show();
+    return QApplication::exec();
+}
