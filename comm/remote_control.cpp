@@ -179,6 +179,7 @@ void RemoteControl::forgetDepartedClients(const QStringList& present) {
 
 void RemoteControl::messageArrived(const QString& SenderIDName, const QByteArray& message) {
     m_arrivals.push_back({SenderIDName, message});
+    if (m_link && m_arrivals.size() >= kWaitingHeldAt) m_link->holdIncoming(true);
     takeArrivals();
 }
 
@@ -207,6 +208,9 @@ void RemoteControl::takeArrivals() {
         TCPServer_DataIN(a.sender, a.message);
     }
     m_taking = false;
+    if (m_link && m_link->incomingHeld() && m_arrivals.size() < kWaitingHeldAt / 2) {
+        m_link->holdIncoming(false);
+    }
 }
 
 void RemoteControl::TCPServer_DataIN(const QString& SenderIDName, const QByteArray& message) {

@@ -53,6 +53,10 @@ public:
     // Longest stretch spent on the clients' messages before the other events
     // get their turn.
     static constexpr int kSliceMs = 20;
+    // Messages that may wait for their turn before the link is held: the
+    // rest stay with the clients, so that one that asks faster than it is
+    // answered still meets the link's bounds on what waits for it.
+    static constexpr std::size_t kWaitingHeldAt = 64;
     // The reason a "Comment:" answer gives for a comment the table had no
     // room for.
     static const QString kCommentsFull;

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
@@ -600,6 +602,7 @@ void TCPControl::handOnPeerFrames(QTcpSocket* socket) {
         if (slot < 1) return;
         Client& c = *m_clients[slot];
         if (c.waiting.empty()) return;
+        if (m_incomingHeld && !m_departing) return;
         if (queueFull(c)) {
             // Said once for the connection, however often it catches up.
             if (!c.pauseLogged) {
@@ -636,9 +639,40 @@ void TCPControl::handOnPeerFrames(QTcpSocket* socket) {
     }
 }
 
+void TCPControl::holdIncoming(bool hold) {
+    m_incomingHeld = hold;
+    if (hold || m_resumePosted) return;
+    m_resumePosted = true;
+    // Not within the handler's own call: it may be in the middle of a message.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resumePosted = false;
+            std::vector<QPointer<QTcpSocket>> sockets;
+            for (const auto& c : m_clients) {
+                if (c) sockets.emplace_back(c->socket);
+            }
+            for (const QPointer<QTcpSocket>& socket : sockets) {
+                if (m_incomingHeld) return;
+                if (!socket) continue;
+                handOnPeerFrames(socket);
+                const int slot = slotOf(socket);
+                if (slot >= 1 && m_clients[slot]->waiting.empty() && socket->bytesAvailable() > 0) {
+                    onPeerData(socket);
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void TCPControl::onPeerClosed(QTcpSocket* socket) {
     if (slotOf(socket) < 1) return;
-    if (socket->bytesAvailable() > 0) onPeerData(socket);
+    // What a departing client sent is taken even while the link is held.
+    const bool departing = m_departing;
+    m_departing = true;
+    handOnPeerFrames(socket);
+    if (slotOf(socket) >= 1 && socket->bytesAvailable() > 0) onPeerData(socket);
+    m_departing = departing;
     const int slot = slotOf(socket);
     if (slot < 1) return;
     removeClient(slot);

@@ -133,6 +133,14 @@ public:
     // unfinished beside it (a bare word counts only as such a message).
     bool messageIsWholeArrival() const { return m_wholeArrival; }
 
+    // Server mode: a handler that takes the messages in later slices holds
+    // the link while its backlog is long. The clients' requests then stay
+    // with their connections (and in the system, whose buffers make the
+    // clients wait) instead of piling up before the handler; on release the
+    // link takes them up again in a later turn of the event loop.
+    void holdIncoming(bool hold);
+    bool incomingHeld() const { return m_incomingHeld; }
+
     // Text of a socket state number 0..9.
     static QString StateText(int state);
     // State number of the connection or listening socket.
@@ -195,6 +203,9 @@ private:
     QString m_tag0 = m_idName;  // own name, or the server's once it answered
     bool m_serverMode = false;
     bool m_wholeArrival = false;
+    bool m_incomingHeld = false;
+    bool m_departing = false;  // a closed client's last requests are handed on
+    bool m_resumePosted = false;
     StreamFramer::Options m_framerOptions;
 
     QTcpSocket* m_socket = nullptr;  // client mode

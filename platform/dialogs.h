@@ -141,8 +141,6 @@ public:
     // are not held up by it). Its text goes to the report (standard error
     // and the program log) as well, since nobody may be there to read it.
     void notice(QWidget* parent, const MessageRequest& request);
-    // Writes a line to the report only (standard error and the program log).
-    void log(const QString& text) const { report(text); }
 
     // The program's title, the caption of boxes that name none.
     static QString programTitle();

@@ -621,8 +621,12 @@ TEST(RtChartRepaint, WhatChangedIsDrawnAsAWholeRedrawDrawsIt) {
     send(half);
     compare("halved");
     for (int rows = half + 1; rows <= half + 200; rows += 13) {
-        time[rows - 1] = time[rows - 2] + 0.1f;
-        for (int p = 0; p < 4; ++p) pens[p].set(rows - 1, value(p, rows));
+        // Every row after the halving takes its own time and values, as the
+        // buffer's rows do.
+        for (int r = sent; r < rows; ++r) {
+            time[r] = time[r - 1] + 0.1f;
+            for (int p = 0; p < 4; ++p) pens[p].set(r, value(p, r + 1));
+        }
         send(rows);
         setX(time[rows - 1] - 160.0f * 0.99f, 160.0f);
         compare("scrolled after the halving");

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -429,13 +430,19 @@ TEST_F(RemoteControlTest, AFullTableTakesNoClientCommentOverwritesNothingAndTell
 }
 
 // A burst of messages in one arrival, each slow to take: they are taken in
-// order, and the timers get their turn in between.
+// order, and the timers get their turn in between. What waits before the
+// port stays bounded: the rest waits with the link.
 TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
     QStringList journal;
+    std::size_t mostWaiting = 0;
     struct SlowSink : comm::CommentSink {
         QStringList& journal;
-        explicit SlowSink(QStringList& j) : journal(j) {}
+        std::size_t& mostWaiting;
+        const comm::RemoteControl& remote;
+        SlowSink(QStringList& j, std::size_t& w, const comm::RemoteControl& r)
+            : journal(j), mostWaiting(w), remote(r) {}
         int addComment(const QString&, const QString& text, const QString&) override {
+            mostWaiting = std::max(mostWaiting, remote.messagesWaiting());
             QElapsedTimer t;
             t.start();
             while (t.elapsed() < 2) {
@@ -443,7 +450,7 @@ TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
             journal << text;
             return journal.size();
         }
-    } sink(journal);
+    } sink(journal, mostWaiting, remote);
     comm::RemoteControlServices s = services();
     s.comments = &sink;
     remote.setServices(s);
@@ -453,7 +460,7 @@ TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
     QObject::connect(&tick, &QTimer::timeout, [&journal] { journal << QStringLiteral("tick"); });
     tick.start(1);
 
-    constexpr int kComments = 60;  // 120 ms of work
+    constexpr int kComments = 150;  // 300 ms of work
     QByteArray burst;
     for (int i = 1; i <= kComments; ++i) burst += wire::commentMessage(QString::number(i));
     c->send(burst);
@@ -472,6 +479,7 @@ TEST_F(RemoteControlTest, ABurstIsTakenInOrderWithTheTimersInBetween) {
     ASSERT_EQ(taken.size(), kComments);
     for (int i = 1; i <= kComments; ++i) EXPECT_EQ(taken[i - 1], QString::number(i));
     EXPECT_GE(ticksBetween, 2) << journal.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LT(mostWaiting, comm::RemoteControl::kWaitingHeldAt);
 
     // With nothing left to take the port leaves the event loop alone.
     const qint64 slices = remote.slices();
