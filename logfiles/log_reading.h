@@ -123,7 +123,7 @@ private:
     void refuse(const QString& text);
     void refuse(const platform::MessageRequest& request);
     bool refuseWhileReading();
-    // Opens and checks the file (asking for a line count where the Part asks);
+    // Opens and checks the file (asking for a line count where the file needs one);
     // false, with the user told why, when it is not read.
     bool checkFile(const QString& path, FileSource& source, LogFileHead* head);
     void prepareWaiting();

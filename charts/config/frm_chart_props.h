@@ -73,7 +73,7 @@ public:
     frmChart* chart() const;
     bool ChartAssigned() const { return m_chartAssigned; }
 
-    // ---- handlers (public for the loading step and the other Parts) ----
+    // ---- handlers (public for the loading step and the other windows) ----
     void cmbDevice_Click(int p);
     void cmbDiffDevice_Click(int p);
     void cmbChannel_Click(int p);

@@ -287,7 +287,7 @@ TEST_F(TreeNodes, ClientPicturesStayWithinTheClientSlots) {
          {"", "", "C"},
          {16, 16, 15},
          {13, 14, 16, 17, 18, 19, 20}},
-        // The Part's "13 + clients" would name a channel picture past seven clients.
+        // Numbering by "13 + clients" would name a channel picture past seven clients.
         {"eight clients without slots",
          {"1", "2", "3", "4", "5", "6", "7", "8"},
          {},

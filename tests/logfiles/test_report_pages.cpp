@@ -57,7 +57,7 @@ const ReportLayout kLayout{10000, 15000, 200};
 
 }  // namespace
 
-// The Part's report rows with their places; the comment at 90 min of a
+// The report's rows with their places; the comment at 90 min of a
 // measurement whose newest row lies three hours in reads "1.5 [h]  <text>".
 TEST(ReportPages, RowsOfTheReport) {
     ReportData d = baseData();
