@@ -22,6 +22,8 @@ OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs)
 
 OrvaneProgram::OrvaneProgram(shell::AppContext& app, platform::Dialogs& dialogs, Options options)
     : m_app(app), m_dialogs(dialogs), m_options(std::move(options)) {
+    m_releaseFreedMemory.setInterval(kReleaseFreedMemoryMs);
+    connect(&m_releaseFreedMemory, &QTimer::timeout, this, [] { platform::releaseFreedMemory(); });
     // 1. The modules, lowest layer first; each takes what it needs of the
     //    modules below it.
     m_comm = std::make_unique<comm::CommModule>(app);
@@ -284,7 +286,10 @@ void OrvaneProgram::start() {
     // The start takes and frees a good deal on its way (windows, the settings
     // file, a properties dialog per chart); once it has settled (its second
     // stage runs 5 s in), what is free goes back to the system.
-    QTimer::singleShot(kStartSettledMs, this, [] { platform::releaseFreedMemory(); });
+    QTimer::singleShot(kStartSettledMs, this, [this] {
+        platform::releaseFreedMemory();
+        m_releaseFreedMemory.start();
+    });
 }
 
 void OrvaneProgram::requestTermination() { m_windows->requestTermination(); }

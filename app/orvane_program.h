@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <memory>
 
@@ -47,8 +48,13 @@ class OrvaneProgram : public QObject {
     Q_OBJECT
 
 public:
-    // When the start is over, freed memory is given back (see start()).
+    // When the start is over, freed memory is given back (see start()), and
+    // from then on once in this while: a recording of days frees what a
+    // halving, a full redraw of the charts or a burst of comments took on
+    // its way, and the C library would otherwise keep the highest of those
+    // peaks for the rest of the run.
     static constexpr int kStartSettledMs = 10000;
+    static constexpr int kReleaseFreedMemoryMs = 60000;
 
     struct Options {
         // Where the local data-server programs are and the program's own
@@ -124,6 +130,7 @@ private:
     std::unique_ptr<options::OptionsModule> m_optionsModule;
     std::unique_ptr<shell::ShellWindows> m_windows;
     std::unique_ptr<MainWindowHost> m_host;
+    QTimer m_releaseFreedMemory;
 
     // The chart windows as the options' temperature and the screen saver reach them.
     class ChartsForOptions : public options::ChartTemperature, public options::SaverValuesWindow {
