@@ -74,6 +74,8 @@ QString LogFileCommands::unnamedLogFolder() const {
 int LogFileCommands::NextFreeUnnamedFile() { return nextFreeUnnamedNumber(unnamedLogFolder()); }
 
 void LogFileCommands::deleteAutosaveFile() {
+    // A copy still being made would put the file back.
+    m_rows.stopAutosaveCopy();
     const QString path = m_rows.autosaveFilePath();
     if (QFileInfo::exists(path)) QFile::remove(path);
 }

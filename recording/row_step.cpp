@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/whole_file.h"
@@ -17,6 +19,37 @@ namespace recording {
 namespace {
 const QString kEnabled = QStringLiteral("1");
 constexpr int kMinutesPerDay = 1440;
+
+// Copies the first `bytes` of the LOG file `source` and then `tail` to
+// `target`, replacing the old copy only once the new one is complete. The
+// reason of a failure; "" when the copy was written. `stop` gives it up
+// between two chunks (the old copy stays).
+QString copyLogFile(const QString& source, qint64 bytes, const QByteArray& tail,
+                    const QString& target, const std::atomic<bool>& stop) {
+    platform::WholeFileWriter copy(target);
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        copy.cancel(QStringLiteral("the LOG file cannot be read: ") + file.errorString());
+    }
+    copy.open();
+    constexpr qint64 kChunk = 1 << 20;
+    qint64 left = bytes;
+    while (!copy.failed() && left > 0) {
+        if (stop.load()) {
+            copy.cancel(QStringLiteral("the copy was given up"));
+            break;
+        }
+        const QByteArray chunk = file.read(std::min(kChunk, left));
+        if (chunk.isEmpty()) {
+            copy.cancel(QStringLiteral("the LOG file cannot be read: ") + file.errorString());
+        } else {
+            copy.write(chunk);
+            left -= chunk.size();
+        }
+    }
+    const bool written = !copy.failed() && copy.write(tail) && copy.commit();
+    return written ? QString() : copy.failureText();
+}
 }  // namespace
 
 bool autosaveDue(qint16& autosaveMinute, const QTime& now, int intervalMinutes) {
@@ -56,6 +89,8 @@ RowStep::RowStep(DataBuffer& buffer, AcquisitionState& acquisition, LogWriter& l
       m_dc(dc),
       m_services(services),
       m_autosaveFolder(std::move(autosaveFolder)) {}
+
+RowStep::~RowStep() { stopAutosaveCopy(); }
 
 int RowStep::installedUnits() const {
     return m_services.hardware ? m_services.hardware->InstalledUnits() : 0;
@@ -199,43 +234,75 @@ void RowStep::autosaveIfDue() {
     if (!autosaveDue(m_acquisition.AutosaveMinute, m_clock.now().time(),
                      autosaveInterval(interval, m_dc)))
         return;
-    makeAutosaveCopy();
+    startAutosaveCopy();
+}
+
+bool RowStep::takeAutosaveSnapshot(AutosaveSnapshot& snapshot) {
+    if (!m_log.isOpen()) return false;
+    snapshot.target = autosaveFilePath();
+    QDir().mkpath(QFileInfo(snapshot.target).absolutePath());
+    snapshot.source = m_log.LogFileName();
+    // Every row the LOG file took went there with its own write: its size
+    // now holds each of them whole.
+    snapshot.bytes = QFileInfo(snapshot.source).size();
+    // Rows the LOG file could not take yet belong in the copy all the same.
+    snapshot.tail = m_log.backlogBytes();
+    snapshot.tail += QByteArrayLiteral(" \r\n");
+    snapshot.tail += trailerBytes(m_services.trailer, false);
+    return true;
+}
+
+void RowStep::startAutosaveCopy() {
+    if (autosaveCopyRunning()) return;
+    AutosaveSnapshot snapshot;
+    if (!takeAutosaveSnapshot(snapshot)) return;
+    m_copyStop = false;
+    m_copyTarget = snapshot.target;
+    const quint64 generation = ++m_copyGeneration;
+    m_copyThread = std::thread([this, snapshot, generation] {
+        m_copyFailure = copyLogFile(snapshot.source, snapshot.bytes, snapshot.tail, snapshot.target,
+                                    m_copyStop);
+        QMetaObject::invokeMethod(
+            &m_copyContext,
+            [this, generation] {
+                if (generation == m_copyGeneration) finishAutosaveCopy();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RowStep::finishAutosaveCopy() {
+    if (!m_copyThread.joinable()) return;
+    m_copyThread.join();
+    reportAutosaveCopy(m_copyFailure, m_copyTarget);
+}
+
+void RowStep::stopAutosaveCopy() {
+    if (!m_copyThread.joinable()) return;
+    m_copyStop = true;
+    m_copyThread.join();
+    ++m_copyGeneration;
 }
 
 bool RowStep::makeAutosaveCopy() {
-    if (!m_log.isOpen()) return false;
-    const QString target = autosaveFilePath();
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    // The old copy is replaced only once the new one is complete.
-    platform::WholeFileWriter copy(target);
-    QFile source(m_log.LogFileName());
-    if (!source.open(QIODevice::ReadOnly)) {
-        copy.cancel(QStringLiteral("the LOG file cannot be read: ") + source.errorString());
-    }
-    copy.open();
-    constexpr qint64 kChunk = 1 << 20;
-    while (!copy.failed() && !source.atEnd()) {
-        const QByteArray chunk = source.read(kChunk);
-        if (chunk.isEmpty()) {
-            copy.cancel(QStringLiteral("the LOG file cannot be read: ") + source.errorString());
-        } else {
-            copy.write(chunk);
-        }
-    }
-    // Rows the LOG file could not take yet belong in the copy all the same.
-    QByteArray tail = m_log.backlogBytes();
-    tail += QByteArrayLiteral(" \r\n");
-    tail += trailerBytes(m_services.trailer, false);
-    const bool written = copy.write(tail) && copy.commit();
+    stopAutosaveCopy();
+    AutosaveSnapshot snapshot;
+    if (!takeAutosaveSnapshot(snapshot)) return false;
+    const std::atomic<bool> never{false};
+    const QString failure =
+        copyLogFile(snapshot.source, snapshot.bytes, snapshot.tail, snapshot.target, never);
+    reportAutosaveCopy(failure, snapshot.target);
+    return failure.isEmpty();
+}
+
+void RowStep::reportAutosaveCopy(const QString& failure, const QString& target) {
     // Told once when it starts failing (or fails for another reason), and
     // once when it is written again.
-    const QString failure = written ? QString() : copy.failureText();
     if (failure != m_autosaveFailure) {
-        m_log.notify(written ? QStringLiteral("Autosave copy written again - ") + target
-                             : QStringLiteral("Autosave copy not written: ") + failure);
+        m_log.notify(failure.isEmpty() ? QStringLiteral("Autosave copy written again - ") + target
+                                       : QStringLiteral("Autosave copy not written: ") + failure);
         m_autosaveFailure = failure;
     }
-    return written;
 }
 
 }  // namespace recording

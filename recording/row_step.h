@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QTime>
 
 #include <array>
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "recording/acquisition_state.h"
 #include "recording/data_buffer.h"
@@ -72,6 +76,21 @@ public:
     // open or the copy failed (the old copy then stays; the LOG writer's
     // notices say so, with the file and the reason).
     bool makeAutosaveCopy();
+    // The copy that falls due while rows come is made beside them: copying a
+    // LOG file of hours would stop the rows, the charts and a script's waits
+    // for seconds. It copies the LOG file as it stands when the copy falls due
+    // (rows, then the trailer of that moment); its outcome is told once it is
+    // done, in a later turn of the event loop. One at a time: a copy that is
+    // due while the last one runs waits for the next interval.
+    bool autosaveCopyRunning() const { return m_copyThread.joinable(); }
+    // Waits until the copy being made is done, and tells its outcome.
+    void finishAutosaveCopy();
+    // Gives up the copy being made; the old copy stays. Before the autosave
+    // file is deleted, and when the program ends.
+    void stopAutosaveCopy();
+    ~RowStep();
+    RowStep(const RowStep&) = delete;
+    RowStep& operator=(const RowStep&) = delete;
 
     int installedUnits() const;
     int advCount() const;
@@ -87,6 +106,16 @@ public:
 private:
     void computeAdvancedRows();
     void autosaveIfDue();
+    // The LOG file's bytes as they stand, the trailer of this moment and the
+    // copy's place, for a copy made now or beside the rows.
+    struct AutosaveSnapshot {
+        QString source, target;
+        qint64 bytes = 0;
+        QByteArray tail;
+    };
+    bool takeAutosaveSnapshot(AutosaveSnapshot& snapshot);
+    void startAutosaveCopy();
+    void reportAutosaveCopy(const QString& failure, const QString& target);
 
     DataBuffer& m_buffer;
     AcquisitionState& m_acquisition;
@@ -109,6 +138,15 @@ private:
     qint64 m_autosaveCheckedSecond = std::numeric_limits<qint64>::min();
     // Why the last autosave copy failed; "" when it was written.
     QString m_autosaveFailure;
+    // The copy made beside the rows: its thread, the flag that gives it up,
+    // and what it found; its end is told through the context, which lives in
+    // the step's thread.
+    std::thread m_copyThread;
+    std::atomic<bool> m_copyStop{false};
+    QString m_copyFailure;
+    QString m_copyTarget;
+    quint64 m_copyGeneration = 0;  // a finish posted for a copy given up is stale
+    QObject m_copyContext;
 };
 
 }  // namespace recording

@@ -186,6 +186,15 @@ TEST_F(RowStepTest, AutosaveStartedAt2330ComesAt0030WithTheTrailerOfThatMoment) 
     storeRow(r, r * 1.0f);
     step.dotherest(r);
     const QByteArray logBytes = readAll(logPath());
+    // The copy is made beside the rows: it holds the LOG file as it stood
+    // when the copy fell due, not the rows that came while it was made.
+    for (int later = 0; later < 3; ++later) {
+        ++r;
+        storeRow(r, r * 1.0f);
+        step.dotherest(r);
+    }
+    ASSERT_GT(readAll(logPath()).size(), logBytes.size());
+    step.finishAutosaveCopy();
     const QByteArray expected =
         logBytes + " \r\n[Comments]\r\n1.5\tprobe in\t255\r\n[Comments End]\r\n[Advanced data]\r\n"
                    "[Advanced data End]\r\n[Settings]\r\n[Settings End]\r\n[Script]\r\n[Script End]\r\n";
@@ -221,6 +230,7 @@ TEST_F(RowStepTest, AutosaveRunsOnlyWhileAcquiringAndSwitchedOn) {
         clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 5, 0)));
         storeRow(1, 1.0f);
         step.dotherest(1);
+        step.finishAutosaveCopy();
         EXPECT_EQ(QFile::exists(step.autosaveFilePath()), c.copied);
     }
 }
