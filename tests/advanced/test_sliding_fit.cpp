@@ -86,6 +86,10 @@ void expectSameFit(const FitSolver& running, const FitSolver& fresh, const FitMe
     EXPECT_NEAR(running.a(m + 1).value(), sigma, 1e-9 * sigma + 1e-12 * yScale) << "sigma";
 }
 
+int termsOf(const FitMethod& method) {
+    return method.order.numeric ? method.order.terms : 1;
+}
+
 // The buffer halved: every second row kept, the newest index falls to half.
 void halve(Recording& rec, int& last) {
     for (int i = 0; i <= last / 2; ++i) {
@@ -129,6 +133,7 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
             for (double p : method.fx) fx.push_back(advanced::TermFunction::number(p));
             const double xOffset = window == 60 ? 30.0 : 0.0;
             int last = 0;
+            int real = 0;  // steps whose fit has a first result other than 0
             for (int step = 0; step <= rows; ++step) {
                 last = std::min(last + 1, int(rec.values.size()) - 1);
                 if (step == rows / 2) {
@@ -141,6 +146,11 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
                                                              rec, window, last, xOffset))
                     << "step " << step;
                 if (HasFailure()) return;
+                real += freshSolver.Success() && freshSolver.a(1).value() != 0.0;
+            }
+            // What was compared were real values, not two zeros.
+            if (window >= termsOf(method)) {
+                EXPECT_GT(real, rows * 9 / 10);
             }
             // The points go to the solver only when they are looked at, and
             // are then those of the window.
@@ -191,6 +201,7 @@ TEST(SlidingFit, SquareRootAndReciprocalFitsInOnePassAgreeWithTheSolver) {
                 std::vector<advanced::TermFunction> fx;
                 for (double p : method.fx) fx.push_back(advanced::TermFunction::number(p));
                 int last = 0;
+                int real = 0;
                 for (int step = 0; step <= rows; ++step) {
                     last = std::min(last + 1, int(rec.values.size()) - 1);
                     if (step == rows / 2) {
@@ -202,7 +213,9 @@ TEST(SlidingFit, SquareRootAndReciprocalFitsInOnePassAgreeWithTheSolver) {
                                                                  fx, rec, window, last, xOffset))
                         << "step " << step;
                     if (HasFailure()) return;
+                    real += freshSolver.Success() && freshSolver.a(1).value() != 0.0;
                 }
+                EXPECT_GT(real, rows * 9 / 10) << "compared real values";
                 // Nearly every row took the one pass; the solver only where
                 // the window had fewer points or different X than terms.
                 if (window >= 20) {
