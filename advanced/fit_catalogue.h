@@ -8,13 +8,20 @@
 
 namespace advanced {
 
-// One fit function of the catalogue: how the solver is set up for it, and
-// what its results mean.
+// What the result channels of a fit carry: the coefficients and the standard
+// deviation, or the slope, X and value where the fitted cubic is steepest.
+enum class FitResults { Coefficients, SteepestPoint };
+
+// One fit function: its name, terms, the value boxes of its row, how it is
+// computed and what its results mean, in one table (`fitMethods`) that the
+// Action list, the edit strip and the per-row fits read.
 struct FitMethod {
     QString name;             // the Action text, e.g. "Linear"
     FitOrder order;           // number of terms, or a summary word
     TermFunction functionY;   // how Y enters the fit
     std::vector<double> fx;   // the powers of the terms
+    FitResults results = FitResults::Coefficients;
+    QStringList prompts;      // its row's value boxes: "Nr. of points", "X-offset [s]"
     QString formula;          // "Y = a + b * X"
     QStringList resultLines;  // "  Fit Result1: a", ... one per result channel
     bool offered = true;      // in the Action list ("Mean50%" is only read)

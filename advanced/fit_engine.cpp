@@ -13,8 +13,6 @@ namespace advanced {
 
 namespace {
 
-const QString kMaxSlope = QStringLiteral("Max slope");
-
 // Minutes of a time table in seconds; 0 outside the buffer.
 double secondsOf(const recording::DataBuffer& buffer, int timeRow, int index) {
     if (!recording::DataBuffer::validRow(index)) return 0.0;
@@ -146,7 +144,7 @@ const FitEngine::KnownMethod& FitEngine::methodOf(int row, const QString& text) 
     if (!m.known || !(m.text.isSharedWith(text) || m.text == text)) {
         m.text = text;
         m.method = findFitMethod(text);
-        m.maxSlope = m.method && m.method->name == kMaxSlope;
+        m.maxSlope = m.method && m.method->results == FitResults::SteepestPoint;
         m.known = true;
     }
     return m;
