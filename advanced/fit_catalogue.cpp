@@ -1,5 +1,8 @@
 #include "advanced/fit_catalogue.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "recording/data_buffer.h"
 
 namespace advanced {
@@ -9,6 +12,59 @@ namespace {
 QString result(int k, const char* meaning) {
     return QStringLiteral("  Fit Result%1: %2").arg(k).arg(QLatin1String(meaning));
 }
+
+// ---- the summaries' statistics: over a whole window, and running ----------------
+
+void wholeAbs(const float* ys, int n, double* values, std::vector<float>&) {
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) s += std::fabs(double(ys[k]));
+    values[0] = s / double(n);
+}
+void runningAbs(const SummaryWindow& w, double* values) {
+    values[0] = (w.absSum + w.absCarry) / w.count;
+}
+
+void wholeSum(const float* ys, int n, double* values, std::vector<float>&) {
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) s += double(ys[k]);
+    values[0] = s;
+}
+void runningSum(const SummaryWindow& w, double* values) { values[0] = w.sum + w.sumCarry; }
+
+void wholeMin(const float* ys, int n, double* values, std::vector<float>&) {
+    values[0] = *std::min_element(ys, ys + n);
+}
+void runningMin(const SummaryWindow& w, double* values) { values[0] = w.min; }
+
+void wholeMax(const float* ys, int n, double* values, std::vector<float>&) {
+    values[0] = *std::max_element(ys, ys + n);
+}
+void runningMax(const SummaryWindow& w, double* values) { values[0] = w.max; }
+
+// The mean of the middle half of values in order, and its standard deviation
+// (divisor: the values kept): the lowest and the highest n div 4 values are
+// left out.
+void middleHalf(const float* sorted, int n, double* values) {
+    const int cut = n / 4;
+    const int kept = n - 2 * cut;
+    double s = 0.0;
+    for (int k = cut; k < n - cut; ++k) s += double(sorted[k]);
+    const double mean = s / double(kept);
+    double q = 0.0;
+    for (int k = cut; k < n - cut; ++k) q += (sorted[k] - mean) * (sorted[k] - mean);
+    values[0] = mean;
+    values[1] = std::sqrt(q / double(kept));
+}
+void wholeMiddleHalf(const float* ys, int n, double* values, std::vector<float>& scratch) {
+    scratch.assign(ys, ys + n);
+    std::sort(scratch.begin(), scratch.end());
+    middleHalf(scratch.data(), n, values);
+}
+void runningMiddleHalf(const SummaryWindow& w, double* values) {
+    middleHalf(w.sorted, w.sortedCount, values);
+}
+
+// ---- the table -------------------------------------------------------------------
 
 const QStringList kPointsAndOffset = {QStringLiteral("Nr. of points"),
                                       QStringLiteral("X-offset [s]")};
@@ -29,14 +85,16 @@ FitMethod leastSquares(const char* name, double fy, std::vector<double> fx, cons
     return m;
 }
 
-// A statistic of the window's values.
-FitMethod summary(const char* name, QStringList prompts, const char* formula, QStringList lines,
-                  bool offered = true) {
+// A statistic of the window's values: `term` names it in the fit window.
+FitMethod summary(const char* name, const char* term, SummaryComputation computation,
+                  QStringList prompts, const char* formula, QStringList lines, bool offered = true) {
     FitMethod m;
     m.name = QLatin1String(name);
     m.order = FitOrder::summary(m.name);
     m.functionY = TermFunction::number(1);
     m.fx = {0};
+    m.summary = computation;
+    m.summary.term = TermFunction::named(QLatin1String(term));
     m.prompts = std::move(prompts);
     m.formula = QLatin1String(formula);
     m.resultLines = std::move(lines);
@@ -54,10 +112,14 @@ std::vector<FitMethod> buildMethods() {
         leastSquares("Mean", 1, {0}, "Y = mean(Y)",
                      {result(1, "mean(Y)"), result(2, "Standard deviation")}),
         leastSquares("Linear", 1, {0, 1}, "Y = a + b * X", ab3),
-        summary("Min", kPoints, "Y = min(Y)", {result(1, "min(Y)")}),
-        summary("Max", kPoints, "Y = max(Y)", {result(1, "max(Y)")}),
-        summary("Sum", kPoints, "Y = sum(Y)", {result(1, "sum(Y)")}),
-        summary("Abs", {}, "Y = Mean(Abs(Y))", {result(1, "Abs(Y)")}),
+        summary("Min", "min", {{}, false, wholeMin, runningMin}, kPoints, "Y = min(Y)",
+                {result(1, "min(Y)")}),
+        summary("Max", "max", {{}, false, wholeMax, runningMax}, kPoints, "Y = max(Y)",
+                {result(1, "max(Y)")}),
+        summary("Sum", "sum", {{}, false, wholeSum, runningSum}, kPoints, "Y = sum(Y)",
+                {result(1, "sum(Y)")}),
+        summary("Abs", "abs", {{}, false, wholeAbs, runningAbs}, {}, "Y = Mean(Abs(Y))",
+                {result(1, "Abs(Y)")}),
         leastSquares("2nd order", 1, {0, 1, 2}, "Y = a+b*X+c*X^2", abc4),
         leastSquares("3rd order", 1, {0, 1, 2, 3}, "Y = a+bX+cX^2+dX^3", {a, b, c, result(4, "d")}),
         leastSquares("Max slope", 1, {0, 1, 2, 3}, "Y = a+bX+cX^2+dX^3",
@@ -73,7 +135,8 @@ std::vector<FitMethod> buildMethods() {
         leastSquares("Konst+1/x+1/Sqrt", 1, {0, -1, -0.5}, "Y = a + b / X + c * X^-0.5", abc4),
         leastSquares("1/x+1/Sqrt", 1, {-1, -0.5}, "Y = a / X + b * X^-0.5", ab3),
         leastSquares("1/(Konst+Sqrt)", -1, {0, 0.5}, "1/Y = a + b * X^0.5", ab3),
-        summary("Mean50%", kPointsAndOffset, "Y = mean(50%median(Y))",
+        summary("Mean50%", "mean50%", {{}, true, wholeMiddleHalf, runningMiddleHalf},
+                kPointsAndOffset, "Y = mean(50%median(Y))",
                 {result(1, "mean(50%median(Y))"), result(2, "Standard deviation")}, false),
     };
 }
@@ -93,6 +156,17 @@ const FitMethod* findFitMethod(const QString& name) {
         if (m.name == name) return &m;
     }
     return nullptr;
+}
+
+bool computable(const FitMethod& m) {
+    const SummaryComputation& s = m.summary;
+    if (!m.order.numeric) return s.whole && s.running;
+    return m.order.terms >= 1 && int(m.fx.size()) == m.order.terms && !s.whole && !s.running;
+}
+
+const FitMethod* findSummary(const QString& word) {
+    const FitMethod* m = findFitMethod(word);
+    return m && !m->order.numeric && computable(*m) ? m : nullptr;
 }
 
 QStringList fitActionNames() {

@@ -123,6 +123,10 @@ QString fitFailureText(const FitOutcome& out, const shell::DecimalChars& dc) {
         case FitFailure::Kind::TooManyTerms:
         case FitFailure::Kind::NoTerms:
             return QStringLiteral("%1 terms cannot be fitted").arg(f.terms);
+        case FitFailure::Kind::NoComputation:
+            return out.method ? QStringLiteral("the fit method \"%1\" has no computation")
+                                    .arg(shell::excerpt(out.method->name))
+                              : QStringLiteral("the fit method has no computation");
     }
     return QString();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "advanced/fit_catalogue.h"
+#include "advanced/fit_engine.h"
 #include "advanced/sliding_fit.h"
 
 using advanced::FitMethod;
@@ -171,6 +172,35 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
             }
         }
     }
+}
+
+// A method without its computation (here a summary short of its running
+// statistic) is refused with its reason, never computed as 0: the last fit
+// stays, and the row's failure names the method.
+TEST(SlidingFit, AMethodWithoutItsComputationIsRefused) {
+    std::mt19937 random(99);
+    const Recording rec = randomRecording(random, 20, 10.0f);
+    FitMethod median = *advanced::findFitMethod("Max");
+    median.name = QStringLiteral("Median");
+    median.order = advanced::FitOrder::summary(median.name);
+    median.summary.running = nullptr;
+    FitSolver solver;
+    SlidingFit fit(solver);
+    fit.fit(*advanced::findFitMethod("Max"), 5, 20, rec, 1, 0.0);
+    ASSERT_TRUE(solver.Success());
+    const double max = solver.a(1).value();
+    EXPECT_NE(max, 0.0);
+    for (int last : {20, 20, 19}) {
+        fit.fit(median, 5, last, rec, 1, 0.0);
+        EXPECT_FALSE(solver.Success());
+        ASSERT_EQ(solver.failure().kind, advanced::FitFailure::Kind::NoComputation);
+        EXPECT_EQ(solver.a(1).value(), max);
+    }
+    advanced::FitOutcome out;
+    out.method = &median;
+    out.why = solver.failure();
+    EXPECT_EQ(advanced::fitFailureText(out, shell::DecimalChars::point()),
+              "the fit method \"Median\" has no computation");
 }
 
 }  // namespace
