@@ -5,13 +5,9 @@
 namespace advanced {
 
 ValuePrompts valuePromptsForAction(const QString& action) {
-    const QString points = QStringLiteral("Nr. of points");
-    if (action == QLatin1String("Abs")) return {true, 0, QString(), QString()};
-    if (action == QLatin1String("Sum") || action == QLatin1String("Min") ||
-        action == QLatin1String("Max"))
-        return {true, 1, points, QString()};
-    if (findFitMethod(action)) return {true, 2, points, QStringLiteral("X-offset [s]")};
-    return {};
+    const FitMethod* m = findFitMethod(action);
+    if (!m) return {};
+    return {true, int(m->prompts.size()), m->prompts.value(0), m->prompts.value(1)};
 }
 
 ValuePrompts userDataPrompts() { return {true, 1, QStringLiteral("name of new datafield"), {}}; }

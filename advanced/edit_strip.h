@@ -19,9 +19,9 @@ struct ValuePrompts {
     QString label2;
 };
 
-// The boxes of the Action: none for "Abs"; "Nr. of points" for "Sum", "Min"
-// and "Max"; "Nr. of points" and "X-offset [s]" for the other fit functions
-// (the summary "Mean50%" among them); nothing known for any other text.
+// The boxes of the Action, as the fit methods' table has them (none for
+// "Abs"; "Nr. of points" for "Sum", "Min" and "Max"; "Nr. of points" and
+// "X-offset [s]" for the others); nothing known for any other text.
 ValuePrompts valuePromptsForAction(const QString& action);
 // A "User data" row: one box, "name of new datafield".
 ValuePrompts userDataPrompts();

@@ -8,13 +8,53 @@
 
 namespace advanced {
 
-// One fit function of the catalogue: how the solver is set up for it, and
-// what its results mean.
+// A summary fit's window as the per-row fit keeps it from one data row to
+// the next: compensated sums (sum + carry) of the values, taken in single
+// precision, and of their magnitudes, the smallest and the largest value, and
+// the values in ascending order.
+struct SummaryWindow {
+    int count = 0;
+    double sum = 0.0;
+    double sumCarry = 0.0;
+    double absSum = 0.0;
+    double absCarry = 0.0;
+    float min = 0.0f;
+    float max = 0.0f;
+    const float* sorted = nullptr;
+    int sortedCount = 0;
+};
+
+// How a summary fit is computed: `whole` over the n values of a window (the
+// solver; `scratch` is its to use), `running` from what the per-row fit keeps.
+// Both give the statistic in values[0] and, with `deviation`, its standard
+// deviation in values[1] as the second result. A least-squares fit has none of
+// these: it is computed from its terms.
+struct SummaryComputation {
+    TermFunction term;  // term 1 as the fit window names it
+    bool deviation = false;
+    void (*whole)(const float* ys, int n, double* values, std::vector<float>& scratch) = nullptr;
+    void (*running)(const SummaryWindow& window, double* values) = nullptr;
+};
+
+// What the result channels of a fit carry: the coefficients and the standard
+// deviation, or the slope, X and value where the fitted cubic is steepest.
+enum class FitResults { Coefficients, SteepestPoint };
+
+// One fit function: its name, terms, the value boxes of its row, how it is
+// computed and what its results mean. The table of them (`fitMethods`) is the
+// only place a method is described: the Action list, the edit strip, the
+// solver and the per-row fits all read it. A least-squares fit is computed
+// from its terms alone (the solver over a whole window; the per-row fits from
+// running sums for a polynomial, else in one pass over the window); a summary
+// brings its two computations.
 struct FitMethod {
     QString name;             // the Action text, e.g. "Linear"
     FitOrder order;           // number of terms, or a summary word
     TermFunction functionY;   // how Y enters the fit
     std::vector<double> fx;   // the powers of the terms
+    SummaryComputation summary;  // a summary's statistic; none for a least-squares fit
+    FitResults results = FitResults::Coefficients;
+    QStringList prompts;      // its row's value boxes: "Nr. of points", "X-offset [s]"
     QString formula;          // "Y = a + b * X"
     QStringList resultLines;  // "  Fit Result1: a", ... one per result channel
     bool offered = true;      // in the Action list ("Mean50%" is only read)
@@ -24,6 +64,12 @@ struct FitMethod {
 const std::vector<FitMethod>& fitMethods();
 // The method of that name (exact, case counts); nullptr for any other text.
 const FitMethod* findFitMethod(const QString& name);
+// Whether the fits can compute the method: a least-squares fit of one or more
+// terms, each with its power, or a summary with both its computations. Any
+// other method is refused with its reason, never computed as 0.
+bool computable(const FitMethod& method);
+// The computable summary of that word; nullptr for any other text.
+const FitMethod* findSummary(const QString& word);
 
 // The fit functions offered in the Action list, in their order.
 QStringList fitActionNames();

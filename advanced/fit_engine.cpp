@@ -13,8 +13,6 @@ namespace advanced {
 
 namespace {
 
-const QString kMaxSlope = QStringLiteral("Max slope");
-
 // Minutes of a time table in seconds; 0 outside the buffer.
 double secondsOf(const recording::DataBuffer& buffer, int timeRow, int index) {
     if (!recording::DataBuffer::validRow(index)) return 0.0;
@@ -125,6 +123,10 @@ QString fitFailureText(const FitOutcome& out, const shell::DecimalChars& dc) {
         case FitFailure::Kind::TooManyTerms:
         case FitFailure::Kind::NoTerms:
             return QStringLiteral("%1 terms cannot be fitted").arg(f.terms);
+        case FitFailure::Kind::NoComputation:
+            return out.method ? QStringLiteral("the fit method \"%1\" has no computation")
+                                    .arg(shell::excerpt(out.method->name))
+                              : QStringLiteral("the fit method has no computation");
     }
     return QString();
 }
@@ -146,7 +148,7 @@ const FitEngine::KnownMethod& FitEngine::methodOf(int row, const QString& text) 
     if (!m.known || !(m.text.isSharedWith(text) || m.text == text)) {
         m.text = text;
         m.method = findFitMethod(text);
-        m.maxSlope = m.method && m.method->name == kMaxSlope;
+        m.maxSlope = m.method && m.method->results == FitResults::SteepestPoint;
         m.known = true;
     }
     return m;

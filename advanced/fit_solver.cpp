@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "advanced/fit_catalogue.h"
+
 namespace advanced {
 
 namespace {
@@ -119,6 +121,11 @@ std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double
                                                         const std::vector<TermFunction>& fx) {
     storeSetUp(order, functionY, fx);
     const int terms = order.numeric ? order.terms : 1;
+    const FitMethod* summary = order.numeric ? nullptr : findSummary(order.word);
+    if (!order.numeric && !summary) {
+        refuse(FitFailure::Kind::NoComputation, terms, static_cast<int>(x.size()));
+        return std::nullopt;
+    }
     if (x.empty() || m_busy || x.size() != y.size()) {
         refuse(x.empty()   ? FitFailure::Kind::NoPoints
                : m_busy    ? FitFailure::Kind::Busy
@@ -138,10 +145,10 @@ std::optional<FitSolver::Coefficients> FitSolver::Solve(const std::vector<double
     m_yCalc.assign(n, 0.0f);
     accept(order);
 
-    if (!order.numeric) {
+    if (summary) {
         double values[2] = {0.0, 0.0};
-        summaryStatistic(order.word, m_yData.data(), int(n), values, m_yCalc);
-        finishSummary(order.word, values);
+        summary->summary.whole(m_yData.data(), int(n), values, m_yCalc);
+        finishSummary(*summary, values);
         m_yCalc.assign(n, float(m_coefficients[1]));
         return m_coefficients;
     }
@@ -336,50 +343,39 @@ void FitSolver::failNumeric(int m, const FitFailure& why) {
     m_busy = false;
 }
 
-void FitSolver::finishSummary(const QString& word, const double* values) {
-    // The summaries' names as the fit window shows them in term slot 1.
-    struct Summary {
-        QLatin1String word;
-        TermFunction term;
-    };
-    static const Summary summaries[] = {
-        {QLatin1String("Abs"), TermFunction::named(QStringLiteral("abs"))},
-        {QLatin1String("Sum"), TermFunction::named(QStringLiteral("sum"))},
-        {QLatin1String("Min"), TermFunction::named(QStringLiteral("min"))},
-        {QLatin1String("Max"), TermFunction::named(QStringLiteral("max"))},
-        {QLatin1String("Mean50%"), TermFunction::named(QStringLiteral("mean50%"))},
-    };
+void FitSolver::finishSummary(const FitMethod& summary, const double* values) {
+    const SummaryComputation& s = summary.summary;
     m_resultTerms = 1;
-    for (const Summary& s : summaries) {
-        if (word != s.word) continue;
-        if (s.word == QLatin1String("Mean50%")) {
-            // Its standard deviation (divisor: the values kept) is the second result.
-            m_sigma = static_cast<float>(values[1]);
-            m_coefficients[2] = m_sigma;
-            m_resultTerms = 2;
-        }
-        keep(m_termFunctions[1], s.term);
-        break;
+    if (s.deviation) {
+        // Its standard deviation (divisor: the values kept) is the second result.
+        m_sigma = static_cast<float>(values[1]);
+        m_coefficients[2] = m_sigma;
+        m_resultTerms = 2;
     }
+    // The summary's name, as the fit window shows it in term slot 1.
+    keep(m_termFunctions[1], s.term);
     m_coefficients[1] = static_cast<float>(values[0]);
     m_failure = FitFailure{};
     m_success = true;
     m_busy = false;
 }
 
-void FitSolver::takeFit(const FitOrder& order, const TermFunction& functionY,
-                        const std::vector<TermFunction>& fx, const FitFailure& failure,
-                        const double* values, double sigma, const FitPoints* points) {
-    storeSetUp(order, functionY, fx);
+void FitSolver::takeFit(const FitMethod& method, const std::vector<TermFunction>& fx,
+                        const FitFailure& failure, const double* values, double sigma,
+                        const FitPoints* points) {
+    const FitOrder& order = method.order;
+    storeSetUp(order, method.functionY, fx);
     const int terms = order.numeric ? order.terms : 1;
-    if (failure.kind == FitFailure::Kind::NoPoints || m_busy) {
+    const bool refused = failure.kind == FitFailure::Kind::NoPoints ||
+                         failure.kind == FitFailure::Kind::NoComputation;
+    if (refused || m_busy) {
         refuse(m_busy ? FitFailure::Kind::Busy : failure.kind, terms, failure.points);
         return;
     }
     m_points = points;
     accept(order);
     if (!order.numeric) {
-        finishSummary(order.word, values);
+        finishSummary(method, values);
     } else if (failure.kind != FitFailure::Kind::None) {
         failNumeric(order.terms, failure);
     } else {
@@ -410,47 +406,6 @@ const std::vector<float>& FitSolver::yData() const {
 const std::vector<float>& FitSolver::yCalc() const {
     releasePoints(m_points);
     return m_yCalc;
-}
-
-void middleHalf(const float* sorted, int n, double* values) {
-    // The mean of the middle half: the lowest and the highest n div 4 values
-    // are left out.
-    const int cut = n / 4;
-    const int kept = n - 2 * cut;
-    double s = 0.0;
-    for (int k = cut; k < n - cut; ++k) s += double(sorted[k]);
-    const double mean = s / double(kept);
-    double q = 0.0;
-    for (int k = cut; k < n - cut; ++k) q += (sorted[k] - mean) * (sorted[k] - mean);
-    values[0] = mean;
-    values[1] = std::sqrt(q / double(kept));
-}
-
-bool summaryStatistic(const QString& word, const float* ys, int n, double* values,
-                      std::vector<float>& scratch) {
-    values[0] = 0.0;
-    values[1] = 0.0;
-    if (n < 1) return false;
-    if (word == QLatin1String("Abs")) {
-        double s = 0.0;
-        for (int k = 0; k < n; ++k) s += std::fabs(double(ys[k]));
-        values[0] = s / double(n);
-    } else if (word == QLatin1String("Sum")) {
-        double s = 0.0;
-        for (int k = 0; k < n; ++k) s += double(ys[k]);
-        values[0] = s;
-    } else if (word == QLatin1String("Min")) {
-        values[0] = *std::min_element(ys, ys + n);
-    } else if (word == QLatin1String("Max")) {
-        values[0] = *std::max_element(ys, ys + n);
-    } else if (word == QLatin1String("Mean50%")) {
-        scratch.assign(ys, ys + n);
-        std::sort(scratch.begin(), scratch.end());
-        middleHalf(scratch.data(), n, values);
-    } else {
-        return false;
-    }
-    return true;
 }
 
 std::optional<double> FitSolver::a(int Index) const {

@@ -10,6 +10,8 @@
 
 namespace advanced {
 
+struct FitMethod;
+
 // How a term of a fit (or the Y values) enters the least-squares fit: a power
 // x^p, the word "log" (ln x), the word "exp" (e^x), any other word (no value),
 // missing (an argument the caller left out: no value), or unset (a slot never
@@ -36,8 +38,8 @@ double basisValue(const TermFunction& f, double x);
 double transformY(const TermFunction& f, double y);
 double inverseTransformY(const TermFunction& f, double v);
 
-// The number of terms of a numeric fit, or one of the summary words "Abs",
-// "Sum", "Min", "Max", "Mean50%".
+// The number of terms of a numeric fit, or the word of a summary fit (its
+// name in the fit methods' table: "Abs", "Sum", "Min", "Max", "Mean50%").
 struct FitOrder {
     bool numeric = true;
     int terms = 0;
@@ -62,6 +64,7 @@ struct FitFailure {
         ZeroTerm,         // a term is 0 at every X
         DependentTerms,   // the terms are not independent over these X
         NotFinite,        // a result overflows
+        NoComputation,    // a summary the fits cannot compute
     };
     Kind kind = Kind::None;
     int terms = 0;     // terms of the fit
@@ -118,8 +121,10 @@ void basisValues(const TermFunction& f, const double* x, int n, double* out);
 // X than terms, a term 0 throughout), with the reason in `failure`. Slots
 // 1..m of the coefficient table then hold c1..cm and slot m + 1 the standard
 // deviation of the points about the back-transformed fitted curve (divisor
-// n). A summary fit writes slot 1 (and "Mean50%" also slot 2); the other
-// slots keep what earlier fits left there.
+// n). A summary fit writes slot 1 (and one with a standard deviation, such as
+// "Mean50%", also slot 2); the other slots keep what earlier fits left there.
+// Summaries are computed as the fit methods' table says; a word it has no
+// computation for is refused.
 class FitSolver {
 public:
     static constexpr int kSlots = 25;      // coefficient slots 1..25
@@ -128,25 +133,27 @@ public:
     using Coefficients = std::array<double, kSlots + 1>;  // index 0 unused
 
     // `Solve`. x and y hold the n points (0-based). Refused (nothing returned,
-    // `Success` false, the last fit kept) when there is no point, the lengths
-    // differ, the solver is busy, or the order leaves no slot for the standard
-    // deviation (over 24 terms; its slots are cleared). Otherwise returns a copy
-    // of the coefficient table; `Success` tells whether the fit completed. A
-    // system without a unique solution fails the fit: slots 1..m + 1 become 0.
+    // `Success` false, the last fit kept) for a summary word without its
+    // computation, when there is no point, the lengths differ, the solver is
+    // busy, or the order leaves no slot for the standard deviation (over 24
+    // terms; its slots are cleared). Otherwise returns a copy of the
+    // coefficient table; `Success` tells whether the fit completed. A system
+    // without a unique solution fails the fit: slots 1..m + 1 become 0.
     std::optional<Coefficients> Solve(const std::vector<double>& x, const std::vector<double>& y,
                                       const FitOrder& order, const TermFunction& functionY,
                                       const std::vector<TermFunction>& fx);
 
-    // A fit that a fit row computed from its running sums becomes the last
-    // fit, exactly as `Solve` would have left it: `values` holds the
-    // coefficients c1..cm of a numeric fit (m = order.terms) or the statistic
-    // (and for "Mean50%" its standard deviation) of a summary; `sigma` the
-    // standard deviation of a numeric fit. A failed fit gives its reason. The
-    // points are read from `points` when first asked for; the row calls
-    // `releasePoints` before it changes them.
-    void takeFit(const FitOrder& order, const TermFunction& functionY,
-                 const std::vector<TermFunction>& fx, const FitFailure& failure,
-                 const double* values, double sigma, const FitPoints* points);
+    // A fit of `method` that a fit row computed from its running sums becomes
+    // the last fit, exactly as `Solve` would have left it: `fx` holds the
+    // method's terms, `values` the coefficients c1..cm of a numeric fit
+    // (m = its terms) or the statistic (and its standard deviation, where the
+    // summary has one) of a summary; `sigma` the standard deviation of a
+    // numeric fit. A failed fit gives its reason; no points and no
+    // computation are refused. The points are read from `points` when first
+    // asked for; the row calls `releasePoints` before it changes them.
+    void takeFit(const FitMethod& method, const std::vector<TermFunction>& fx,
+                 const FitFailure& failure, const double* values, double sigma,
+                 const FitPoints* points);
     // `points` is about to change: a last fit that reads them takes its copy now.
     void releasePoints(const FitPoints* points) const;
 
@@ -185,7 +192,7 @@ private:
     bool solveNumeric(const std::vector<double>& x, const std::vector<double>& y, int m);
     void finishNumeric(int m, const double* c, double sigma);
     void failNumeric(int m, const FitFailure& why);
-    void finishSummary(const QString& word, const double* values);
+    void finishSummary(const FitMethod& summary, const double* values);
     void refuse(FitFailure::Kind kind, int terms, int points);
 
     float m_sigma = 0.0f;
@@ -205,15 +212,6 @@ private:
     FitWorkspace m_work;  // kept from call to call
     std::function<void()> m_acceptedHook;
 };
-
-// The statistic of a summary fit over ys[0..n): "Abs", "Sum", "Min", "Max" in
-// values[0]; "Mean50%" the mean of the middle half in values[0] and its
-// standard deviation in values[1]. False for another word (values[0] = 0).
-// `scratch` holds the sorted values of "Mean50%".
-bool summaryStatistic(const QString& word, const float* ys, int n, double* values,
-                      std::vector<float>& scratch);
-// "Mean50%" over values already sorted.
-void middleHalf(const float* sorted, int n, double* values);
 
 // The powers of a polynomial fit, 0..m-1 each once: slot[p] is the term that
 // has power p. False for any other set of terms.

@@ -60,15 +60,9 @@ void SlidingFit::configure(const FitMethod& method, int wanted, const FitSeries&
 
     m_degree = -1;
     m_onePass = nullptr;
+    m_computable = computable(method);
     if (!method.order.numeric) {
         m_mode = Mode::Summary;
-        const QString& word = method.order.word;
-        m_summary = word == QLatin1String("Abs")       ? Summary::Abs
-                    : word == QLatin1String("Sum")     ? Summary::Sum
-                    : word == QLatin1String("Min")     ? Summary::Min
-                    : word == QLatin1String("Max")     ? Summary::Max
-                    : word == QLatin1String("Mean50%") ? Summary::MiddleHalf
-                                                       : Summary::None;
     } else {
         int slotOfPower[FitSolver::kTermSlots];
         const bool plain = method.functionY.kind == TermFunction::Kind::Number &&
@@ -284,6 +278,15 @@ void SlidingFit::fit(const FitMethod& method, int wanted, int lastIndex, const F
         series.xy() != m_xy) {
         configure(method, wanted, series, sourceKey);
     }
+    if (!m_computable) {
+        m_solver.releasePoints(this);
+        m_span = FitWindowSpan{};
+        FitFailure why;
+        why.kind = FitFailure::Kind::NoComputation;
+        why.terms = method.order.numeric ? method.order.terms : 1;
+        m_solver.takeFit(method, m_fx, why, nullptr, 0.0, this);
+        return;
+    }
     const int first = std::max(0, lastIndex - wanted) + 1;
 
     // The newest value still read as it was: otherwise the source changed
@@ -322,7 +325,7 @@ void SlidingFit::fit(const FitMethod& method, int wanted, int lastIndex, const F
         FitFailure none;
         none.kind = FitFailure::Kind::NoPoints;
         none.terms = method.order.numeric ? method.order.terms : 1;
-        m_solver.takeFit(method.order, method.functionY, m_fx, none, nullptr, 0.0, this);
+        m_solver.takeFit(method, m_fx, none, nullptr, 0.0, this);
         return;
     }
     switch (m_mode) {
@@ -442,35 +445,28 @@ bool SlidingFit::fitPolynomial(double shift, FitFailure& why) {
         }
     }
     if (!solved) m_shownPoly.degree = -1;
-    m_solver.takeFit(m_method->order, m_method->functionY, m_fx, why, values, m_shownSigma, this);
+    m_solver.takeFit(*m_method, m_fx, why, values, m_shownSigma, this);
     return solved;
 }
 
 void SlidingFit::fitSummary() {
+    // A window holds at least one value here: both queues have a candidate.
+    SummaryWindow w;
+    w.count = m_count;
+    w.sum = m_sum[0];
+    w.sumCarry = m_sumCarry[0];
+    w.absSum = m_sum[1];
+    w.absCarry = m_sumCarry[1];
+    w.min = m_minQueue[std::size_t(m_minHead)].value;
+    w.max = m_maxQueue[std::size_t(m_maxHead)].value;
+    w.sorted = m_sorted.data();
+    w.sortedCount = int(m_sorted.size());
     double values[2] = {0.0, 0.0};
-    switch (m_summary) {
-        case Summary::Abs:
-            values[0] = (m_sum[1] + m_sumCarry[1]) / m_count;
-            break;
-        case Summary::Sum:
-            values[0] = m_sum[0] + m_sumCarry[0];
-            break;
-        case Summary::Min:
-            values[0] = m_minQueue[std::size_t(m_minHead)].value;
-            break;
-        case Summary::Max:
-            values[0] = m_maxQueue[std::size_t(m_maxHead)].value;
-            break;
-        case Summary::MiddleHalf:
-            middleHalf(m_sorted.data(), int(m_sorted.size()), values);
-            break;
-        case Summary::None:
-            break;
-    }
+    m_method->summary.running(w, values);
     m_shownSummary = true;
     m_shownValue = static_cast<float>(values[0]);
     FitFailure none;
-    m_solver.takeFit(m_method->order, m_method->functionY, m_fx, none, values, 0.0, this);
+    m_solver.takeFit(*m_method, m_fx, none, values, 0.0, this);
 }
 
 void SlidingFit::fitGeneral(double shift) {
@@ -488,7 +484,7 @@ void SlidingFit::fitGeneral(double shift) {
     FitFailure why;
     m_shownGeneral = fitTerms(m_terms.data(), m, m_method->functionY, m_x.data(), m_yWork.data(),
                               m_count, c, sigma, why, m_work);
-    m_solver.takeFit(m_method->order, m_method->functionY, m_fx, why, c, sigma, this);
+    m_solver.takeFit(*m_method, m_fx, why, c, sigma, this);
 }
 
 namespace {
@@ -607,7 +603,7 @@ bool SlidingFit::fitTermsInOnePass(double shift) {
     }
     m_shownGeneral = why.kind == FitFailure::Kind::None;
     ++m_onePassFits;
-    m_solver.takeFit(m_method->order, fy, m_fx, why, c, sigma, this);
+    m_solver.takeFit(*m_method, m_fx, why, c, sigma, this);
     return true;
 }
 

@@ -40,9 +40,10 @@ struct FitWindowSpan {
 //    equations in the time taken about a fixed centre and scale, the newest
 //    point added and the one leaving the window subtracted, solved in that
 //    well-conditioned variable;
-//  - sums and means of magnitudes: compensated running sums; smallest and
-//    largest value: queues of the candidates; "Mean50%": the window kept in
-//    order;
+//  - summaries: compensated running sums of the values and of their
+//    magnitudes, queues of the candidates for the smallest and the largest
+//    value and the window kept in order, from which the method's own running
+//    computation takes its statistic;
 //  - the other fits (square roots, reciprocals) take their X anew from the
 //    row before the window at every row, so their sums cannot slide (a
 //    square root or reciprocal of a moved X is no sum of the old ones): they
@@ -73,7 +74,8 @@ public:
     // `lastIndex` (fewer at the start of the source), X taken from the row
     // before the window plus `xOffset`, or in an X-Y chart from pen 0.
     // `sourceKey` names the source: a change of it starts the window afresh.
-    // The solver then holds the fit (or why there is none).
+    // The solver then holds the fit (or why there is none: a method without
+    // its computation is refused).
     void fit(const FitMethod& method, int wanted, int lastIndex, const FitSeries& series,
              quint64 sourceKey, double xOffset);
 
@@ -126,8 +128,7 @@ private:
     FitSolver& m_solver;
     const FitMethod* m_method = nullptr;
     Mode m_mode = Mode::General;
-    enum class Summary { None, Abs, Sum, Min, Max, MiddleHalf };
-    Summary m_summary = Summary::None;  // the statistic of a summary fit
+    bool m_computable = false;  // the method has its computation
     int m_degree = -1;
     quint64 m_key = 0;
     int m_wanted = -1;

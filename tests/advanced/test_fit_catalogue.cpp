@@ -25,6 +25,47 @@ TEST(FitCatalogue, ActionListHoldsTheEighteenFitFunctionsInOrder) {
     }
 }
 
+// Every method of the table brings its computation: a least-squares fit its
+// terms, each with its power; a summary both its statistics, found by its
+// word. Its prompts are the value boxes' texts in their order.
+TEST(FitCatalogue, EveryMethodHasItsComputation) {
+    using advanced::FitMethod;
+    const QStringList boxes = {"Nr. of points", "X-offset [s]"};
+    for (const FitMethod& m : advanced::fitMethods()) {
+        SCOPED_TRACE(m.name.toStdString());
+        EXPECT_TRUE(advanced::computable(m));
+        EXPECT_EQ(advanced::findFitMethod(m.name), &m) << "names once each";
+        if (m.order.numeric) {
+            EXPECT_EQ(int(m.fx.size()), m.order.terms);
+            EXPECT_EQ(advanced::findSummary(m.name), nullptr);
+        } else {
+            EXPECT_EQ(m.order.word, m.name);
+            EXPECT_EQ(advanced::findSummary(m.name), &m);
+            EXPECT_EQ(m.summary.term.kind, advanced::TermFunction::Kind::Word);
+        }
+        EXPECT_EQ(m.prompts, boxes.mid(0, m.prompts.size()));
+        if (m.results == advanced::FitResults::SteepestPoint) {
+            EXPECT_EQ(m.fx, (std::vector<double>{0, 1, 2, 3})) << "its results need a cubic";
+        }
+    }
+
+    // A method short of its computation is none the fits compute.
+    FitMethod noRunning = *advanced::findFitMethod("Min");
+    noRunning.summary.running = nullptr;
+    FitMethod noWhole = *advanced::findFitMethod("Mean50%");
+    noWhole.summary.whole = nullptr;
+    FitMethod fewerPowers = *advanced::findFitMethod("Linear");
+    fewerPowers.fx.pop_back();
+    FitMethod lineWithStatistic = *advanced::findFitMethod("Linear");
+    lineWithStatistic.summary = advanced::findFitMethod("Max")->summary;
+    for (const FitMethod* m : {&noRunning, &noWhole, &fewerPowers, &lineWithStatistic}) {
+        SCOPED_TRACE(m->name.toStdString());
+        EXPECT_FALSE(advanced::computable(*m));
+    }
+    EXPECT_EQ(advanced::findSummary("Median"), nullptr);
+    EXPECT_EQ(advanced::findSummary("Linear"), nullptr);
+}
+
 using FitInfo = ModuleTest;
 
 TEST_F(FitInfo, TextAndChannelsOfARowsAction) {

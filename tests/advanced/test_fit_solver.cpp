@@ -162,7 +162,6 @@ TEST(FitSolver, SummaryStatistics) {
         // Fewer than four values: none is left out.
         {"Mean50%", {2, 9, 4}, 5, std::sqrt(26.0 / 3)},
         {"Mean50%", {3}, 3, 0},
-        {"Median", {2, 9, 4}, 0, NAN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.word) + " over " + std::to_string(c.y.size()));
@@ -176,6 +175,26 @@ TEST(FitSolver, SummaryStatistics) {
         EXPECT_NEAR(s.a(2).value(), std::isnan(c.second) ? 0.0 : c.second, 1e-6);
         for (float v : s.yCalc()) EXPECT_NEAR(v, c.value, 1e-6);
     }
+}
+
+// A summary word the fit methods have no computation for is refused with its
+// reason, never computed as 0: the last fit stays.
+TEST(FitSolver, SummaryWithoutAComputationIsRefused) {
+    FitSolver s;
+    s.Solve({1, 2, 3}, {2, 9, 4}, FitOrder::summary(QStringLiteral("Max")), num(1), {num(0)});
+    ASSERT_TRUE(s.Success());
+    int accepted = 0;
+    s.setAcceptedHook([&] { ++accepted; });
+    for (const char* word : {"Median", "Linear", "max", ""}) {
+        SCOPED_TRACE(word);
+        EXPECT_FALSE(s.Solve({1, 2, 3}, {2, 9, 4}, FitOrder::summary(QLatin1String(word)), num(1),
+                             {num(0)}));
+        EXPECT_FALSE(s.Success());
+        EXPECT_EQ(s.failure().kind, advanced::FitFailure::Kind::NoComputation);
+        EXPECT_EQ(s.a(1).value(), 9.0);
+        EXPECT_EQ(s.pointCount(), 3);
+    }
+    EXPECT_EQ(accepted, 0);
 }
 
 TEST(FitSolver, CoefficientReaderAndFunctionValue) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "advanced/fit_catalogue.h"
+#include "advanced/fit_engine.h"
 #include "advanced/sliding_fit.h"
 
 using advanced::FitMethod;
@@ -86,6 +87,10 @@ void expectSameFit(const FitSolver& running, const FitSolver& fresh, const FitMe
     EXPECT_NEAR(running.a(m + 1).value(), sigma, 1e-9 * sigma + 1e-12 * yScale) << "sigma";
 }
 
+int termsOf(const FitMethod& method) {
+    return method.order.numeric ? method.order.terms : 1;
+}
+
 // The buffer halved: every second row kept, the newest index falls to half.
 void halve(Recording& rec, int& last) {
     for (int i = 0; i <= last / 2; ++i) {
@@ -129,6 +134,7 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
             for (double p : method.fx) fx.push_back(advanced::TermFunction::number(p));
             const double xOffset = window == 60 ? 30.0 : 0.0;
             int last = 0;
+            int real = 0;  // steps whose fit has a first result other than 0
             for (int step = 0; step <= rows; ++step) {
                 last = std::min(last + 1, int(rec.values.size()) - 1);
                 if (step == rows / 2) {
@@ -141,6 +147,11 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
                                                              rec, window, last, xOffset))
                     << "step " << step;
                 if (HasFailure()) return;
+                real += freshSolver.Success() && freshSolver.a(1).value() != 0.0;
+            }
+            // What was compared were real values, not two zeros.
+            if (window >= termsOf(method)) {
+                EXPECT_GT(real, rows * 9 / 10);
             }
             // The points go to the solver only when they are looked at, and
             // are then those of the window.
@@ -161,6 +172,35 @@ TEST(SlidingFit, RunningFitsAgreeWithFreshFitsOverLongRecordings) {
             }
         }
     }
+}
+
+// A method without its computation (here a summary short of its running
+// statistic) is refused with its reason, never computed as 0: the last fit
+// stays, and the row's failure names the method.
+TEST(SlidingFit, AMethodWithoutItsComputationIsRefused) {
+    std::mt19937 random(99);
+    const Recording rec = randomRecording(random, 20, 10.0f);
+    FitMethod median = *advanced::findFitMethod("Max");
+    median.name = QStringLiteral("Median");
+    median.order = advanced::FitOrder::summary(median.name);
+    median.summary.running = nullptr;
+    FitSolver solver;
+    SlidingFit fit(solver);
+    fit.fit(*advanced::findFitMethod("Max"), 5, 20, rec, 1, 0.0);
+    ASSERT_TRUE(solver.Success());
+    const double max = solver.a(1).value();
+    EXPECT_NE(max, 0.0);
+    for (int last : {20, 20, 19}) {
+        fit.fit(median, 5, last, rec, 1, 0.0);
+        EXPECT_FALSE(solver.Success());
+        ASSERT_EQ(solver.failure().kind, advanced::FitFailure::Kind::NoComputation);
+        EXPECT_EQ(solver.a(1).value(), max);
+    }
+    advanced::FitOutcome out;
+    out.method = &median;
+    out.why = solver.failure();
+    EXPECT_EQ(advanced::fitFailureText(out, shell::DecimalChars::point()),
+              "the fit method \"Median\" has no computation");
 }
 
 }  // namespace
@@ -191,6 +231,7 @@ TEST(SlidingFit, SquareRootAndReciprocalFitsInOnePassAgreeWithTheSolver) {
                 std::vector<advanced::TermFunction> fx;
                 for (double p : method.fx) fx.push_back(advanced::TermFunction::number(p));
                 int last = 0;
+                int real = 0;
                 for (int step = 0; step <= rows; ++step) {
                     last = std::min(last + 1, int(rec.values.size()) - 1);
                     if (step == rows / 2) {
@@ -202,7 +243,9 @@ TEST(SlidingFit, SquareRootAndReciprocalFitsInOnePassAgreeWithTheSolver) {
                                                                  fx, rec, window, last, xOffset))
                         << "step " << step;
                     if (HasFailure()) return;
+                    real += freshSolver.Success() && freshSolver.a(1).value() != 0.0;
                 }
+                EXPECT_GT(real, rows * 9 / 10) << "compared real values";
                 // Nearly every row took the one pass; the solver only where
                 // the window had fewer points or different X than terms.
                 if (window >= 20) {
