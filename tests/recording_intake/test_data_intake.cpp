@@ -190,7 +190,9 @@ TEST_F(DataIntakeTest, PayloadsGiveTheirRowsAndLines) {
 // at most once an interval with the counts since; a row without a time is
 // dropped and told, and the rows after it are read.
 TEST_F(DataIntakeTest, AHostileValueInOneChannelKeepsTheRowAndIsTold) {
-    intake.setRefusalNoticeIntervalMs(300);
+    // Longer than the rows below take on a busy machine (one value of them
+    // is 4 MB long): the notices they give must fall in one interval.
+    intake.setRefusalNoticeIntervalMs(1500);
     openLog();
     const QString huge(4 * 1024 * 1024, QLatin1Char('1'));
     const QString hostile[] = {QStringLiteral("NaN"),    QStringLiteral("inf"),
