@@ -15,6 +15,11 @@
 int main(int argc, char** argv) {
     // Without a display the platform plugin would abort the program.
     const bool offscreen = platform::takeOffscreenWithoutDisplay();
+    // Every window is drawn in memory and none with OpenGL: left to offer
+    // OpenGL to its windows, the X platform loads the system's OpenGL
+    // driver with the first window, and a software driver alone keeps more
+    // than 50 MB resident for the whole run.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     if (offscreen) std::fputs("Orvane: no display, running on the offscreen platform\n", stderr);
     QApplication::setApplicationName(QStringLiteral("Orvane"));

@@ -9,7 +9,10 @@
 //    sample layout), each against a bare Qt window program of the same main
 //    window size started alike (bare_qt_window: a shown main window, none of
 //    Qwt or the program's code): resident memory once each has settled.
-//    Goals: at most 1.2 and 1.3 times.
+//    Goals: at most 1.2 and 1.3 times. The program draws without OpenGL,
+//    which a bare Qt window loads with its first window: each figure is
+//    printed also against a bare window that draws without it, for
+//    reference.
 //
 //   chart_memory [--structures-only] [--rounds N]   (N starts of each, default 3)
 //
@@ -31,6 +34,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -248,14 +252,20 @@ void start(int rounds) {
     // A data server on another computer is only connected to, never
     // started; this one is on a loopback address where nothing listens.
     const QString server = QStringLiteral("/tcpRemote.exe:127.0.0.9:6850");
+    const QString raster = QStringLiteral("--raster");
     Run runs[] = {
         {"Orvane, 24 empty charts", orvane, {empty, server}, std::nullopt, std::nullopt},
         {"a bare Qt window", bare, size(kPlainWidth, kPlainHeight), std::nullopt, std::nullopt},
         {"Orvane, sample layout", orvane, {loaded, server}, std::nullopt, std::nullopt},
         {"a bare Qt window as large", bare, size(sampleWidth, sampleHeight), std::nullopt,
          std::nullopt},
+        {"  the same without OpenGL", bare, size(kPlainWidth, kPlainHeight) << raster,
+         std::nullopt, std::nullopt},
+        {"  as large without OpenGL", bare, size(sampleWidth, sampleHeight) << raster,
+         std::nullopt, std::nullopt},
     };
-    std::vector<std::array<double, 4>> results;  // resident memory of each run, by round
+    constexpr std::size_t kRuns = std::size(runs);
+    std::vector<std::array<double, kRuns>> results;  // resident memory of each run, by round
     std::printf("Start on the %s platform, resident memory once settled:\n",
                 qPrintable(QGuiApplication::platformName()));
     for (int round = 0; round < rounds; ++round) {
@@ -284,23 +294,32 @@ void start(int rounds) {
             std::printf("    %-28s %7.1f MB (at most %.1f MB on the way)\n", run.name,
                         *run.resident / kMB, run.peak.value_or(0) / kMB);
         }
-        results.push_back(
-            {*runs[0].resident, *runs[1].resident, *runs[2].resident, *runs[3].resident});
+        std::array<double, kRuns> resident{};
+        for (std::size_t r = 0; r < kRuns; ++r) resident[r] = *runs[r].resident;
+        results.push_back(resident);
         std::fflush(stdout);
     }
-    auto median = [&](std::size_t program, std::size_t window, const char* what, double goal) {
+    auto median = [&](std::size_t program, std::size_t window) {
         std::vector<std::pair<double, double>> pairs;
         for (const auto& r : results) pairs.emplace_back(r[program], r[window]);
         std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
             return a.first / a.second < b.first / b.second;
         });
-        const auto& m = pairs[pairs.size() / 2];
+        return pairs[pairs.size() / 2];
+    };
+    auto print = [&](std::size_t program, std::size_t window, std::size_t rasterWindow,
+                     const char* what, double goal) {
+        const auto m = median(program, window);
         std::printf("  %s, median round: %.1f MB against %.1f MB for the bare Qt window = %.3f x "
                     "(goal: at most %.1f x)\n",
                     what, m.first / kMB, m.second / kMB, m.first / m.second, goal);
+        const auto r = median(program, rasterWindow);
+        std::printf("    for reference, against %.1f MB for a bare Qt window also drawn without "
+                    "OpenGL = %.3f x\n",
+                    r.second / kMB, r.first / r.second);
     };
-    median(0, 1, "24 empty charts", 1.2);
-    median(2, 3, "sample layout", 1.3);
+    print(0, 1, 4, "24 empty charts", 1.2);
+    print(2, 3, 5, "sample layout", 1.3);
 }
 
 }  // namespace
