@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -135,17 +136,13 @@ std::optional<QByteArray> takeFileBlock(const QString& payload) {
 // ---- Data server to main program --------------------------------------------
 
 DataRowWriter::DataRowWriter(int values) {
-    const int room = (values + 2) * kFieldRoom + 1;
-    if (room > m_limit - m_begin) {
-        m_grown.reset(new char[static_cast<size_t>(room)]);
-        m_begin = m_end = m_grown.get();
-        m_limit = m_begin + room;
-    }
+    const int bytes = (values + 2) * kFieldRoom + 1;
+    if (bytes > m_limit - m_begin) grow(bytes);
 }
 
-void DataRowWriter::grow() {
+void DataRowWriter::grow(std::ptrdiff_t bytes) {
     const std::ptrdiff_t used = m_end - m_begin;
-    const std::ptrdiff_t room = 2 * (m_limit - m_begin);
+    const std::ptrdiff_t room = std::max(2 * (m_limit - m_begin), used + bytes);
     std::unique_ptr<char[]> grown(new char[static_cast<size_t>(room)]);
     std::memcpy(grown.get(), m_begin, static_cast<size_t>(used));
     m_grown = std::move(grown);
@@ -154,13 +151,35 @@ void DataRowWriter::grow() {
     m_limit = m_begin + room;
 }
 
+// The write position stays in a local while the fields are written: kept in
+// the writer, it would be read back after every number.
+void DataRowWriter::values(const double* v, int n) {
+    char* out = room(n);
+    for (int i = 0; i < n; ++i) {
+        out = shell::writeNumberText(out, v[i], shell::kDoubleDigits, '.');
+        *out++ = kFieldSeparator;
+    }
+    m_end = out;
+}
+
+void DataRowWriter::readings(const double* v, int n, int decimals, int significant) {
+    char* out = room(n);
+    for (int i = 0; i < n; ++i) {
+        out = shell::writeCutNumberText(out, v[i], decimals, significant, shell::kDoubleDigits, '.');
+        *out++ = kFieldSeparator;
+    }
+    m_end = out;
+}
+
 void DataRowWriter::count(double samples) {
     // A count is a whole number: written as one, it skips the digit rounding
     // and reads as the general text would.
     if (samples == std::trunc(samples) && std::fabs(samples) < 1e15) {
-        endField(std::to_chars(room(), m_limit, static_cast<qint64>(samples)).ptr);
+        char* out = std::to_chars(room(), m_limit, static_cast<qint64>(samples)).ptr;
+        *out++ = kFieldSeparator;
+        m_end = out;
     } else {
-        value(samples);
+        values(&samples, 1);
     }
 }
 
@@ -176,7 +195,7 @@ QString DataRowWriter::terminatedPayload() {
 QByteArray dataMessage(const DataRow& row) {
     DataRowWriter writer(row.values.size());
     writer.stamp(row.timeStamp);
-    for (double v : row.values) writer.value(v);
+    writer.values(row.values.constData(), row.values.size());
     writer.count(row.sampleCount);
     return writer.message();
 }

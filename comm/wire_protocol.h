@@ -136,11 +136,12 @@ std::optional<QByteArray> takeFileBlock(const QString& payload);
 // rows separated by CR LF.
 constexpr char kRowSeparator[] = "\r\n";
 
-// Writes one row, field by field in the order they travel: stamp(), the
-// values (value() or reading()), count().
+// Writes one row, in the order it travels: stamp(), the values (values() or
+// readings()), count().
 class DataRowWriter {
 public:
-    // A row of the data server (8 devices of 8 channels) is written in place.
+    // A row of the data server (8 devices of 8 channels) fits in the writer
+    // itself; a longer one takes memory as it grows.
     static constexpr int kValuesInPlace = 64;
 
     explicit DataRowWriter(int values = kValuesInPlace);
@@ -148,17 +149,12 @@ public:
     DataRowWriter(const DataRowWriter&) = delete;
     DataRowWriter& operator=(const DataRowWriter&) = delete;
 
-    void stamp(double seconds) { value(seconds); }
-    void value(double v) {
-        endField(shell::writeNumberText(room(), v, shell::kDoubleDigits, '.'));
-    }
-    // A reading that keeps `decimals` decimals, cut and never rounded, after
-    // the noise of its binary form is rounded away at `significant` digits
+    void stamp(double seconds) { values(&seconds, 1); }
+    void values(const double* v, int n);
+    // Readings that keep `decimals` decimals, cut and never rounded, after
+    // the noise of their binary form is rounded away at `significant` digits
     // (shell::writeCutNumberText).
-    void reading(double v, int decimals, int significant) {
-        endField(shell::writeCutNumberText(room(), v, decimals, significant,
-                                           shell::kDoubleDigits, '.'));
-    }
+    void readings(const double* v, int n, int decimals, int significant);
     void count(double samples);
 
     // The whole message: padded key, the fields, terminator.
@@ -169,16 +165,12 @@ public:
 private:
     static constexpr int kFieldRoom = shell::kNumberTextCapacity + 1;
 
-    // Room for one more field and its TAB.
-    char* room() {
-        if (m_limit - m_end < kFieldRoom) grow();
+    // Room for `fields` more fields, each with its TAB.
+    char* room(int fields = 1) {
+        if (m_limit - m_end < fields * kFieldRoom) grow(fields * kFieldRoom);
         return m_end;
     }
-    void endField(char* end) {
-        *end++ = kFieldSeparator;
-        m_end = end;
-    }
-    void grow();
+    void grow(std::ptrdiff_t bytes);
     int size() const { return static_cast<int>(m_end - m_begin); }
 
     char m_inPlace[(kValuesInPlace + 2) * kFieldRoom + 1];

@@ -198,8 +198,7 @@ QString RequestTable::BuildDataString(int k) const {
     const RequestSlot& s = m_slots[k];
     const auto& weight = m_tables.chnWeight;
 
-    comm::wire::DataRowWriter row(kDevices * 8);
-    row.stamp(s.slotStamp);
+    std::array<double, kDevices * 8> readings;
     for (int n = 1; n <= kDevices; ++n) {
         const auto& x = s.slotSums[n];
         const double temperature = deviceTemperature(m_tables, n, x[7]);
@@ -208,9 +207,13 @@ QString RequestTable::BuildDataString(int k) const {
             double v = x[c];
             const int sub = m_tables.chnSubtract[i];
             if (sub >= 1 && sub <= 8) v = x[c] - decimalValue(weight[i]) * x[sub];
-            row.reading(calibrate(m_tables, n, c, v, temperature), kDecimals, kNoiseDigits);
+            readings[static_cast<size_t>((n - 1) * 8 + c - 1)] =
+                calibrate(m_tables, n, c, v, temperature);
         }
     }
+    comm::wire::DataRowWriter row(static_cast<int>(readings.size()));
+    row.stamp(s.slotStamp);
+    row.readings(readings.data(), static_cast<int>(readings.size()), kDecimals, kNoiseDigits);
     row.count(s.slotSamples[1]);
     return row.terminatedPayload();
 }

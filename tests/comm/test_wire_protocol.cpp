@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <optional>
+#include <vector>
 
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
@@ -136,32 +136,39 @@ TEST(WireProtocol, DataRowRoundTrip) {
 // Each field as the data server writes it: the general 15-digit text, and
 // readings cut (never rounded) to four decimals.
 TEST(DataRowCodec, FieldTexts) {
+    enum class Field { Stamp, Value, Reading, Count };
     struct Case {
         const char* name;
-        std::function<void(wire::DataRowWriter&)> write;
+        Field field;
+        double v;
         const char* text;
     };
     const Case cases[] = {
-        {"stamp with fraction", [](auto& w) { w.stamp(768294489.25); }, "768294489.25"},
-        {"15 significant digits", [](auto& w) { w.value(0.1 + 0.2); }, "0.3"},
-        {"large value", [](auto& w) { w.value(1e20); }, "1E+20"},
-        {"small value", [](auto& w) { w.value(2.5e-5); }, "2.5E-05"},
-        {"no number", [](auto& w) { w.value(std::nan("")); }, "NaN"},
-        {"reading cut, not rounded", [](auto& w) { w.reading(1.23456789, 4, 10); }, "1.2345"},
-        {"reading toward zero", [](auto& w) { w.reading(-1.23456, 4, 10); }, "-1.2345"},
-        {"reading below the last decimal", [](auto& w) { w.reading(-0.00005, 4, 10); }, "0"},
-        {"mean of equal readings", [](auto& w) { w.reading(7.89 * 3 / 3, 4, 10); }, "7.89"},
-        {"count", [](auto& w) { w.count(17); }, "17"},
-        {"largest count of a device", [](auto& w) { w.count(2147483647); }, "2147483647"},
-        {"count with fraction", [](auto& w) { w.count(2.5); }, "2.5"},
-        {"negative zero count", [](auto& w) { w.count(-0.0); }, "0"},
-        {"15-digit count", [](auto& w) { w.count(999999999999999.0); }, "999999999999999"},
-        {"count beyond 15 digits", [](auto& w) { w.count(1e15); }, "1E+15"},
+        {"stamp with fraction", Field::Stamp, 768294489.25, "768294489.25"},
+        {"15 significant digits", Field::Value, 0.1 + 0.2, "0.3"},
+        {"large value", Field::Value, 1e20, "1E+20"},
+        {"small value", Field::Value, 2.5e-5, "2.5E-05"},
+        {"no number", Field::Value, std::nan(""), "NaN"},
+        {"reading cut, not rounded", Field::Reading, 1.23456789, "1.2345"},
+        {"reading toward zero", Field::Reading, -1.23456, "-1.2345"},
+        {"reading below the last decimal", Field::Reading, -0.00005, "0"},
+        {"mean of equal readings", Field::Reading, 7.89 * 3 / 3, "7.89"},
+        {"count", Field::Count, 17, "17"},
+        {"largest count of a device", Field::Count, 2147483647, "2147483647"},
+        {"count with fraction", Field::Count, 2.5, "2.5"},
+        {"negative zero count", Field::Count, -0.0, "0"},
+        {"15-digit count", Field::Count, 999999999999999.0, "999999999999999"},
+        {"count beyond 15 digits", Field::Count, 1e15, "1E+15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wire::DataRowWriter writer;
-        c.write(writer);
+        switch (c.field) {
+        case Field::Stamp: writer.stamp(c.v); break;
+        case Field::Value: writer.values(&c.v, 1); break;
+        case Field::Reading: writer.readings(&c.v, 1, 4, 10); break;
+        case Field::Count: writer.count(c.v); break;
+        }
         EXPECT_EQ(writer.message(), "data:           " + QByteArray(c.text) + "\t\xFF");
         EXPECT_EQ(writer.terminatedPayload(), QString::fromLatin1(c.text) + "\t" + QChar(0xFF));
     }
@@ -169,13 +176,19 @@ TEST(DataRowCodec, FieldTexts) {
 
 // A row longer than the writer keeps in place, whether announced or not.
 TEST(DataRowCodec, ALongRowKeepsEveryField) {
+    std::vector<double> values;
     QString expected;
-    for (int i = 0; i < 1000; ++i) expected += QString::number(i * 1.5) + '\t';
+    for (int i = 0; i < 1000; ++i) {
+        values.push_back(i * 1.5);
+        expected += QString::number(i * 1.5) + '\t';
+    }
     expected += QChar(0xFF);
     for (int announced : {0, 1000}) {
         SCOPED_TRACE(announced);
         wire::DataRowWriter writer(announced);
-        for (int i = 0; i < 1000; ++i) writer.value(i * 1.5);
+        // In pieces, so that the room runs out in the middle of a row.
+        writer.values(values.data(), 3);
+        writer.readings(values.data() + 3, 997, 4, 10);
         EXPECT_EQ(writer.terminatedPayload(), expected);
     }
 }
