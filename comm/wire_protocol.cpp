@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "shell/codepage.h"
 #include "shell/text_limits.h"
@@ -12,8 +15,6 @@ namespace comm::wire {
 namespace {
 
 QString latin(const char* text) { return QString::fromLatin1(text); }
-
-QString pointNumber(double value) { return shell::doubleTextPoint(value); }
 
 std::optional<double> readPointNumber(const QString& text) {
     bool ok = false;
@@ -134,31 +135,89 @@ std::optional<QByteArray> takeFileBlock(const QString& payload) {
 
 // ---- Data server to main program --------------------------------------------
 
+DataRowWriter::DataRowWriter(int values) {
+    const int bytes = (values + 2) * kFieldRoom + 1;
+    if (bytes > m_limit - m_begin) grow(bytes);
+}
+
+void DataRowWriter::grow(std::ptrdiff_t bytes) {
+    const std::ptrdiff_t used = m_end - m_begin;
+    const std::ptrdiff_t room = std::max(2 * (m_limit - m_begin), used + bytes);
+    std::unique_ptr<char[]> grown(new char[static_cast<size_t>(room)]);
+    std::memcpy(grown.get(), m_begin, static_cast<size_t>(used));
+    m_grown = std::move(grown);
+    m_begin = m_grown.get();
+    m_end = m_begin + used;
+    m_limit = m_begin + room;
+}
+
+// The write position stays in a local while the fields are written: kept in
+// the writer, it would be read back after every number.
+void DataRowWriter::values(const double* v, int n) {
+    char* out = room(n);
+    for (int i = 0; i < n; ++i) {
+        out = shell::writeNumberText(out, v[i], shell::kDoubleDigits, '.');
+        *out++ = kFieldSeparator;
+    }
+    m_end = out;
+}
+
+void DataRowWriter::readings(const double* v, int n, int decimals, int significant) {
+    char* out = room(n);
+    for (int i = 0; i < n; ++i) {
+        out = shell::writeCutNumberText(out, v[i], decimals, significant, shell::kDoubleDigits, '.');
+        *out++ = kFieldSeparator;
+    }
+    m_end = out;
+}
+
+void DataRowWriter::count(double samples) {
+    // A count is a whole number: written as one, it skips the digit rounding
+    // and reads as the general text would.
+    if (samples == std::trunc(samples) && std::fabs(samples) < 1e15) {
+        char* out = std::to_chars(room(), m_limit, static_cast<qint64>(samples)).ptr;
+        *out++ = kFieldSeparator;
+        m_end = out;
+    } else {
+        values(&samples, 1);
+    }
+}
+
+QByteArray DataRowWriter::message() const {
+    return keyedMessageBytes(QLatin1String(key::kData), QByteArray::fromRawData(m_begin, size()));
+}
+
+QString DataRowWriter::terminatedPayload() {
+    *room() = kTerminator;
+    return QString::fromLatin1(m_begin, size() + 1);
+}
+
 QByteArray dataMessage(const DataRow& row) {
-    QStringList fields;
-    fields.reserve(row.values.size() + 2);
-    fields << pointNumber(row.timeStamp);
-    for (double v : row.values) fields << pointNumber(v);
-    fields << pointNumber(row.sampleCount);
-    return keyedMessage(latin(key::kData), joinFieldList(fields));
+    DataRowWriter writer(row.values.size());
+    writer.stamp(row.timeStamp);
+    writer.values(row.values.constData(), row.values.size());
+    writer.count(row.sampleCount);
+    return writer.message();
 }
 
 std::optional<DataRow> parseDataPayload(const QString& payload) {
-    const QStringList fields = splitFieldList(payload);
-    if (fields.size() < 2) return std::nullopt;
+    const shell::DecimalChars point = shell::DecimalChars::point();
+    DataRowReader reader(payload);
+    const std::optional<QStringView> stampField = reader.next();
+    if (!stampField) return std::nullopt;
+    const std::optional<QString> stampText = numberText(*stampField);
+    if (!stampText) return std::nullopt;
+    bool ok = false;
     DataRow row;
-    row.values.reserve(fields.size() - 2);
-    for (int i = 0; i < fields.size(); ++i) {
-        const auto v = readPointNumber(fields.at(i));
+    row.timeStamp = shell::readNumber(*stampText, point, &ok);
+    if (!ok) return std::nullopt;
+    while (const std::optional<QStringView> field = reader.next()) {
+        const std::optional<double> v = readChannelValue(*field, point);
         if (!v) return std::nullopt;
-        if (i == 0) {
-            row.timeStamp = *v;
-        } else if (i == fields.size() - 1) {
-            row.sampleCount = *v;
-        } else {
-            row.values.push_back(*v);
-        }
+        row.values.push_back(*v);
     }
+    if (row.values.isEmpty()) return std::nullopt;
+    row.sampleCount = row.values.takeLast();
     return row;
 }
 

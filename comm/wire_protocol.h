@@ -4,10 +4,15 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <optional>
 
 #include "shell/number_text.h"
+#include "shell/text_limits.h"
 
 // The text protocol spoken on every TCP connection of the system: between the
 // main program and its data servers, and on the main program's remote-control
@@ -121,16 +126,115 @@ std::optional<QByteArray> takeFileBlock(const QString& payload);
 
 // ---- Data server to main program --------------------------------------------
 
-// "data:": the time stamp, the channel values and the sample count, each
-// followed by TAB. Numbers use "." whatever the locale.
+// "data:": the data server's answer to a data request, one row of readings.
+// The row is written and read by the code below alone: the server's reply
+// table writes it, the main program's intake reads it, and the tests and
+// benchmarks go through the same code. A row is the time stamp (seconds since
+// 2000-01-01 00:00 UTC), the channel values and the sender's sample count,
+// each followed by TAB. Numbers are written with "." whatever the locale, in
+// the general form with 15 significant digits. One payload may carry several
+// rows separated by CR LF.
+constexpr char kRowSeparator[] = "\r\n";
+
+// Writes one row, in the order it travels: stamp(), the values (values() or
+// readings()), count().
+class DataRowWriter {
+public:
+    // A row of the data server (8 devices of 8 channels) fits in the writer
+    // itself; a longer one takes memory as it grows.
+    static constexpr int kValuesInPlace = 64;
+
+    explicit DataRowWriter(int values = kValuesInPlace);
+    // Not copied: the write position points into its own buffer.
+    DataRowWriter(const DataRowWriter&) = delete;
+    DataRowWriter& operator=(const DataRowWriter&) = delete;
+
+    void stamp(double seconds) { values(&seconds, 1); }
+    void values(const double* v, int n);
+    // Readings that keep `decimals` decimals, cut and never rounded, after
+    // the noise of their binary form is rounded away at `significant` digits
+    // (shell::writeCutNumberText).
+    void readings(const double* v, int n, int decimals, int significant);
+    void count(double samples);
+
+    // The whole message: padded key, the fields, terminator.
+    QByteArray message() const;
+    // The fields and the terminator as text, one character per byte.
+    QString terminatedPayload();
+
+private:
+    static constexpr int kFieldRoom = shell::kNumberTextCapacity + 1;
+
+    // Room for `fields` more fields, each with its TAB.
+    char* room(int fields = 1) {
+        if (m_limit - m_end < fields * kFieldRoom) grow(fields * kFieldRoom);
+        return m_end;
+    }
+    void grow(std::ptrdiff_t bytes);
+    int size() const { return static_cast<int>(m_end - m_begin); }
+
+    char m_inPlace[(kValuesInPlace + 2) * kFieldRoom + 1];
+    std::unique_ptr<char[]> m_grown;  // for longer rows
+    char* m_begin = m_inPlace;
+    char* m_end = m_inPlace;
+    char* m_limit = m_inPlace + sizeof m_inPlace;
+};
+
+// Reads the fields of one row, the time stamp first. A receiver takes as many
+// values as it has room for; what follows them (the count) it need not look at.
+class DataRowReader {
+public:
+    // `row`: one row, without the CR LF that separates it from the next.
+    explicit DataRowReader(QStringView row) : m_row(row) {}
+
+    // The next field, without its TAB; nothing after the last one. The empty
+    // text behind a final TAB is no field.
+    std::optional<QStringView> next() {
+        if (m_pos >= m_row.size()) return std::nullopt;
+        qsizetype tab = m_row.indexOf(QLatin1Char(kFieldSeparator), m_pos);
+        if (tab < 0) tab = m_row.size();
+        const QStringView field = m_row.mid(m_pos, tab - m_pos);
+        m_pos = tab + 1;
+        return field;
+    }
+
+private:
+    QStringView m_row;
+    qsizetype m_pos = 0;
+};
+
+// A field's text when it may be a number at all: a number written by any of
+// the programs takes a few dozen characters, so a longer field is not even
+// copied.
+inline std::optional<QString> numberText(QStringView field) {
+    if (field.size() > shell::kMaxNumberTextLength) return std::nullopt;
+    return field.toString();
+}
+
+// A channel value: a number in the notation of `dc` (either decimal character
+// is taken) that a single holds. Nothing for any other text, NaN, infinity,
+// or a magnitude beyond 3.4e38; the receiver stores such a value as 0 and
+// keeps the row.
+inline std::optional<double> readChannelValue(QStringView field, const shell::DecimalChars& dc) {
+    if (field.size() > shell::kMaxNumberTextLength) return std::nullopt;
+    bool ok = false;
+    const double v = shell::readNumber(field.toString(), dc, &ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// The whole row in doubles, for tests and tools.
 struct DataRow {
     double timeStamp = 0;  // seconds since 2000-01-01 00:00 UTC
     QVector<double> values;
     double sampleCount = 0;
 };
 QByteArray dataMessage(const DataRow& row);
-// Reads a payload with "." as decimal point; nothing when a field is no number
-// or the count field is missing.
+// Reads one row with "." as decimal point; nothing when the count field is
+// missing, the stamp is no number or a value or the count is no channel value
+// (where the intake would write 0).
 std::optional<DataRow> parseDataPayload(const QString& payload);
 
 // "ChnInfo:": unit number, "7", then per channel name, unit text, offset and

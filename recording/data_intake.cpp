@@ -20,7 +20,7 @@ namespace {
 constexpr int kMinPrimaryPayload = 16;
 constexpr int kMinAdditionalPayload = 8;
 constexpr int kAdditionalValues = 4;
-const QString kCrLf = QStringLiteral("\r\n");
+const QLatin1String kRowBreak(comm::wire::kRowSeparator);
 
 template <typename Int>
 Int nearestOrZero(double value) {
@@ -57,36 +57,23 @@ void DataIntake::ProcessData(const QString& SenderIDName, const QString& data, i
     }
 }
 
-bool DataIntake::parseRow(const QString& data, int begin, int end, int valueCount,
-                          ParsedRow& row, int& refused) const {
-    int field = 0;
-    int pos = begin;
-    while (pos < end && field <= valueCount) {
-        int tab = data.indexOf(QLatin1Char('\t'), pos);
-        if (tab < 0 || tab > end) tab = end;
-        // A field longer than any number is not copied, let alone converted.
-        const QStringView text = QStringView(data).mid(pos, tab - pos);
-        const bool tooLong = text.size() > shell::kMaxNumberTextLength;
-        if (field == 0) {
-            const std::optional<qint64> stamp =
-                tooLong ? std::nullopt : parseFixed4(text.toString(), m_dc);
-            if (!stamp) return false;
-            row.stamp = *stamp;
-        } else {
-            bool ok = false;
-            const double value = tooLong ? 0.0 : shell::readNumber(text.toString(), m_dc, &ok);
-            if (ok && std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()) {
-                row.values[field - 1] = static_cast<float>(value);
-            } else {
-                row.values[field - 1] = 0.0f;
-                ++refused;
-            }
-        }
-        ++field;
-        pos = tab + 1;
+bool DataIntake::parseRow(QStringView text, int valueCount, ParsedRow& row, int& refused) const {
+    comm::wire::DataRowReader fields(text);
+    const std::optional<QStringView> stampField = fields.next();
+    if (!stampField) return false;
+    const std::optional<QString> stampText = comm::wire::numberText(*stampField);
+    const std::optional<qint64> stamp = stampText ? parseFixed4(*stampText, m_dc) : std::nullopt;
+    if (!stamp) return false;
+    row.stamp = *stamp;
+    int i = 0;
+    for (; i < valueCount; ++i) {
+        const std::optional<QStringView> field = fields.next();
+        if (!field) break;
+        const std::optional<double> value = comm::wire::readChannelValue(*field, m_dc);
+        row.values[i] = value ? static_cast<float>(*value) : 0.0f;
+        if (!value) ++refused;
     }
-    if (field == 0) return false;
-    for (int i = field - 1; i < valueCount; ++i) row.values[i] = 0.0f;
+    for (; i < valueCount; ++i) row.values[i] = 0.0f;
     return true;
 }
 
@@ -107,7 +94,7 @@ void DataIntake::primaryPayload(const QString& sender, const QString& data) {
     int refusedRows = 0;
     int pos = 0;
     for (;;) {
-        const int crlf = data.indexOf(kCrLf, pos);
+        const int crlf = data.indexOf(kRowBreak, pos);
         const bool lastRow = crlf < 0;
         const int end = lastRow ? data.size() : crlf;
 
@@ -115,7 +102,8 @@ void DataIntake::primaryPayload(const QString& sender, const QString& data) {
         // the LOG file's counter.
         ++acquisition.Counts;
         int refused = 0;
-        const bool placed = parseRow(data, pos, end, valueCount, m_row, refused);
+        const bool placed =
+            parseRow(QStringView(data).mid(pos, end - pos), valueCount, m_row, refused);
         refusedValues += refused;
         if (!placed) {
             // Without its time the row has no place; the rows after it have theirs.
@@ -155,7 +143,7 @@ void DataIntake::primaryPayload(const QString& sender, const QString& data) {
         }
 
         if (lastRow) break;
-        pos = crlf + kCrLf.size();
+        pos = crlf + kRowBreak.size();
         if (data.size() - pos <= kMinPrimaryPayload) break;
     }
     if (refusedValues > 0 || refusedRows > 0) {
@@ -166,7 +154,7 @@ void DataIntake::primaryPayload(const QString& sender, const QString& data) {
 void DataIntake::additionalPayload(const QString& sender, const QString& data) {
     if (data.size() < kMinAdditionalPayload) return;
     int refused = 0;
-    const bool placed = parseRow(data, 0, data.size(), kAdditionalValues, m_row, refused);
+    const bool placed = parseRow(data, kAdditionalValues, m_row, refused);
     if (refused > 0 || !placed) {
         noteRefused(comm::kAdditionalSource, sender, refused, placed ? 0 : 1);
     }

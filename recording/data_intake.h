@@ -48,6 +48,8 @@ QByteArray analogOutMessage(qint16 DeviceID, qint16 Voltage);
 // keeps its other channels. A row whose time is no number cannot be placed
 // and is dropped (it is counted); the rows after it in the payload are read.
 // Every index is checked against the buffer's 80 columns and 28,801 rows.
+// Fields and values are read as the wire protocol defines them
+// (comm::wire::DataRowReader, readChannelValue).
 //
 // What was refused is told to the user per link, at once for the first and
 // then at most once a minute, with the counts since the last notice.
@@ -90,11 +92,9 @@ private:
 
     void primaryPayload(const QString& sender, const QString& data);
     void additionalPayload(const QString& sender, const QString& data);
-    // Reads the row data[begin, end): a time and up to `valueCount` values, each
-    // field ended by a TAB (the last one may lack it). A value that cannot be
-    // taken is 0 and counted in `refused`. False when the time is not readable.
-    bool parseRow(const QString& data, int begin, int end, int valueCount, ParsedRow& row,
-                  int& refused) const;
+    // Reads one row: a time and up to `valueCount` values. A value that cannot
+    // be taken is 0 and counted in `refused`. False when the time is not readable.
+    bool parseRow(QStringView text, int valueCount, ParsedRow& row, int& refused) const;
     // Counts what link `source` had refused and tells it when a notice is due.
     void noteRefused(int source, const QString& sender, int values, int rows);
     void tellRefused();

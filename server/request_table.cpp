@@ -1,7 +1,8 @@
 #include "server/request_table.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "comm/wire_protocol.h"
 
 namespace server {
 
@@ -9,9 +10,7 @@ namespace {
 constexpr double kUnitsPerSecond = 10000.0;
 // Far beyond any interval a client means, and far from overflowing.
 constexpr double kMaxUnits = 1e15;
-const QString kDataKey = QStringLiteral("data:           ");
-
-constexpr int kDoubleDigits = 15;
+const QString kDataKey = comm::wire::padKey(QLatin1String(comm::wire::key::kData));
 
 qint64 toUnits(double seconds) {
     double u = std::round(seconds * kUnitsPerSecond);
@@ -199,10 +198,7 @@ QString RequestTable::BuildDataString(int k) const {
     const RequestSlot& s = m_slots[k];
     const auto& weight = m_tables.chnWeight;
 
-    // Stamp, 64 values and the count, each with a TAB, then FFh.
-    char buf[(kDevices * 8 + 2) * (shell::kNumberTextCapacity + 1) + 1];
-    char* out = shell::writeNumberText(buf, s.slotStamp, kDoubleDigits, '.');
-    *out++ = '\t';
+    std::array<double, kDevices * 8> readings;
     for (int n = 1; n <= kDevices; ++n) {
         const auto& x = s.slotSums[n];
         const double temperature = deviceTemperature(m_tables, n, x[7]);
@@ -211,15 +207,15 @@ QString RequestTable::BuildDataString(int k) const {
             double v = x[c];
             const int sub = m_tables.chnSubtract[i];
             if (sub >= 1 && sub <= 8) v = x[c] - decimalValue(weight[i]) * x[sub];
-            v = calibrate(m_tables, n, c, v, temperature);
-            out = shell::writeCutNumberText(out, v, kDecimals, kNoiseDigits, kDoubleDigits, '.');
-            *out++ = '\t';
+            readings[static_cast<size_t>((n - 1) * 8 + c - 1)] =
+                calibrate(m_tables, n, c, v, temperature);
         }
     }
-    out = std::to_chars(out, out + shell::kNumberTextCapacity, s.slotSamples[1]).ptr;
-    *out++ = '\t';
-    *out++ = '\xFF';
-    return QString::fromLatin1(buf, static_cast<int>(out - buf));
+    comm::wire::DataRowWriter row(static_cast<int>(readings.size()));
+    row.stamp(s.slotStamp);
+    row.readings(readings.data(), static_cast<int>(readings.size()), kDecimals, kNoiseDigits);
+    row.count(s.slotSamples[1]);
+    return row.terminatedPayload();
 }
 
 }  // namespace server

@@ -104,7 +104,7 @@ public:
 
     // The payload of slot k's data line: time stamp, 64 calibrated values,
     // device 1's frame count, each followed by a TAB, then FFh. "." whatever
-    // the locale.
+    // the locale (comm::wire::DataRowWriter).
     QString BuildDataString(int slot) const;
 
     // Highest slot index in use (0 when none) and the number of active slots.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "comm/wire_protocol.h"
 #include "shell/codepage.h"
 #include "tests/comm/qt_print.h"
@@ -127,6 +131,125 @@ TEST(WireProtocol, DataRowRoundTrip) {
 
     EXPECT_FALSE(wire::parseDataPayload("1\tx\t3\t"));
     EXPECT_FALSE(wire::parseDataPayload("1\t"));
+}
+
+// Each field as the data server writes it: the general 15-digit text, and
+// readings cut (never rounded) to four decimals.
+TEST(DataRowCodec, FieldTexts) {
+    enum class Field { Stamp, Value, Reading, Count };
+    struct Case {
+        const char* name;
+        Field field;
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"stamp with fraction", Field::Stamp, 768294489.25, "768294489.25"},
+        {"15 significant digits", Field::Value, 0.1 + 0.2, "0.3"},
+        {"large value", Field::Value, 1e20, "1E+20"},
+        {"small value", Field::Value, 2.5e-5, "2.5E-05"},
+        {"no number", Field::Value, std::nan(""), "NaN"},
+        {"reading cut, not rounded", Field::Reading, 1.23456789, "1.2345"},
+        {"reading toward zero", Field::Reading, -1.23456, "-1.2345"},
+        {"reading below the last decimal", Field::Reading, -0.00005, "0"},
+        {"mean of equal readings", Field::Reading, 7.89 * 3 / 3, "7.89"},
+        {"count", Field::Count, 17, "17"},
+        {"largest count of a device", Field::Count, 2147483647, "2147483647"},
+        {"count with fraction", Field::Count, 2.5, "2.5"},
+        {"negative zero count", Field::Count, -0.0, "0"},
+        {"15-digit count", Field::Count, 999999999999999.0, "999999999999999"},
+        {"count beyond 15 digits", Field::Count, 1e15, "1E+15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire::DataRowWriter writer;
+        switch (c.field) {
+        case Field::Stamp: writer.stamp(c.v); break;
+        case Field::Value: writer.values(&c.v, 1); break;
+        case Field::Reading: writer.readings(&c.v, 1, 4, 10); break;
+        case Field::Count: writer.count(c.v); break;
+        }
+        EXPECT_EQ(writer.message(), "data:           " + QByteArray(c.text) + "\t\xFF");
+        EXPECT_EQ(writer.terminatedPayload(), QString::fromLatin1(c.text) + "\t" + QChar(0xFF));
+    }
+}
+
+// A row longer than the writer keeps in place, whether announced or not.
+TEST(DataRowCodec, ALongRowKeepsEveryField) {
+    std::vector<double> values;
+    QString expected;
+    for (int i = 0; i < 1000; ++i) {
+        values.push_back(i * 1.5);
+        expected += QString::number(i * 1.5) + '\t';
+    }
+    expected += QChar(0xFF);
+    for (int announced : {0, 1000}) {
+        SCOPED_TRACE(announced);
+        wire::DataRowWriter writer(announced);
+        // In pieces, so that the room runs out in the middle of a row.
+        writer.values(values.data(), 3);
+        writer.readings(values.data() + 3, 997, 4, 10);
+        EXPECT_EQ(writer.terminatedPayload(), expected);
+    }
+}
+
+TEST(DataRowCodec, FieldsOfARow) {
+    struct Case {
+        QString row;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"1\t2\t", {"1", "2"}},
+        {"1\t2", {"1", "2"}},
+        {"1\t\t2\t", {"1", "", "2"}},
+        {"1\t2\t\t", {"1", "2", ""}},
+        {"\t", {""}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        wire::DataRowReader reader(c.row);
+        QStringList fields;
+        while (const auto field = reader.next()) fields << field->toString();
+        EXPECT_EQ(fields, c.fields);
+    }
+}
+
+// What the intake stores; anything else is written as 0 and the row kept.
+TEST(DataRowCodec, ChannelValues) {
+    const shell::DecimalChars point = shell::DecimalChars::point();
+    const shell::DecimalChars comma = shell::DecimalChars::comma();
+    struct Case {
+        QString text;
+        shell::DecimalChars dc;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.25", point, 1.25},
+        {"1,25", point, 1.25},  // either decimal character
+        {"-2,5", comma, -2.5},
+        {" 7 ", point, 7},
+        {"3.4e38", point, 3.4e38},
+        {"-3.4e38", point, -3.4e38},
+        {"3.5e38", point, std::nullopt},  // beyond a single
+        {"1e309", point, std::nullopt},
+        {"NaN", point, std::nullopt},
+        {"inf", point, std::nullopt},
+        {"-inf", point, std::nullopt},
+        {"", point, std::nullopt},
+        {"1e", point, std::nullopt},
+        {"abc", point, std::nullopt},
+        {"1." + QString(62, '0'), point, 1},
+        {"1." + QString(63, '0'), point, std::nullopt},  // longer than any number text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(10).toStdString());
+        EXPECT_EQ(wire::readChannelValue(c.text, c.dc), c.value);
+    }
+    // The whole row in doubles has no 0 to stand for such a value: no row.
+    EXPECT_FALSE(wire::parseDataPayload("1\t3.5e38\t3\t"));
+    EXPECT_FALSE(wire::parseDataPayload("1\t2\t" + QString(65, '1') + "\t"));
+    EXPECT_TRUE(wire::parseDataPayload("1\t3.4e38\t3\t"));
 }
 
 TEST(WireProtocol, ChannelInformationRoundTrip) {
