@@ -283,6 +283,11 @@ void LogReading::startReading() {
         m_host.setRecordPlayEnabled(false);
     }
 
+    // The comments of the earlier file go before the sections: chart windows
+    // that the settings make would each place marks for them, only to lose
+    // them again.
+    m_comments.clear();
+    m_host.commentsReplaced();
     loadSections();
     // A question of the sections may have seen the window closed.
     if (m_state != State::Reading) return;
@@ -292,8 +297,6 @@ void LogReading::startReading() {
     }
 
     const ColumnMap map = ColumnMap::fromHeader(m_header);
-    m_comments.clear();
-    m_host.commentsReplaced();
     if (m_charts) m_charts->prepareForImport();
     m_status->cancelImportFlag = false;
     m_host.setStatusPanel(kCounts, QString());

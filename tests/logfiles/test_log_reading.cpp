@@ -549,6 +549,24 @@ TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // run.txt and the store
 }
 
+// The window closed while the script question is open: the reading ends
+// before the data, and the earlier file's comments are gone with its rows.
+TEST_F(LogReadingTest, AWindowClosedAtTheScriptQuestionLeavesNoEarlierComments) {
+    const QString path = file("run.txt", logText(3));
+    dialogs.answer(Answer::No);
+    dialogs.onMessage([this](const platform::MessageRequest&) { status.unload(); });
+    QSignalSpy finished(&reading, &LogReading::readingFinished);
+    reading.OpenLog_open(path);
+    ASSERT_TRUE(reading.isReading());
+    status.cmdOKMain->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(buffer->Rows(), 0);
+    EXPECT_EQ(comments.CommentCount(), 0);
+    EXPECT_GT(host.commentsShown, 0);
+    EXPECT_FALSE(readers.log.contains("script:" + path));
+}
+
 TEST_F(LogReadingTest, ApplySettingsIsOfferedOnlyForARealSettingsSection) {
     QByteArray text =
         logText(3, 1, false) + crlf({"[Settings]", "\"Version 34 \"", "[Settings End]"});
