@@ -38,16 +38,14 @@ void ChartImport::drawFitPoints(int k, int from, int to) {
 }
 
 void ChartImport::rebuildPens() {
-    forEachChart([](charts::frmChart& c) {
-        for (int pen = 0; pen <= 3; ++pen) c.recalc(pen);
-    });
+    forEachChart([](charts::frmChart& c) { c.recalcAllPens(); });
 }
 
 void ChartImport::finishImport() {
     forEachChart([](charts::frmChart& c) {
         c.X_rescale();
         c.X_relabel();
-        for (int pen = 0; pen <= 3; ++pen) c.recalc(pen);
+        c.recalcAllPens();
         c.ShowCommentMarks();
     });
 }

@@ -145,6 +145,10 @@ public:
     // Empties the pen buffers, `Rows`, `RowTime` and the advanced-data times.
     void clean_up() override;
     void recalc(int chn) override;
+    // `recalc` of the four pens in turn, drawn once: each `recalc` hands every
+    // pen to the chart control again, which a rebuild of all four need do
+    // only after the last.
+    void recalcAllPens();
     void drawFit(int FitNr, int i) override;
     // Halves the pens fed by advanced-data row FNr before the row itself is halved.
     void CutDownFit(int FNr);
@@ -266,6 +270,8 @@ private:
     float S(int pen, int slot) const { return m_ctx.tables.PenSettings(ChartNr, pen, slot); }
     float CS(int slot) const { return m_ctx.tables.ChartSettings(ChartNr, slot); }
     int installedUnits() const;
+    // `recalc` without the redraw.
+    void recalcPenOnly(int chn);
     // The axes have followed the newest row (Y_rescale, X_rescale) after a
     // row or a point was drawn, and no row came since.
     void axesFollowed();

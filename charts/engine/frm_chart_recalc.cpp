@@ -12,6 +12,16 @@
 namespace charts {
 
 void frmChart::recalc(int chn) {
+    recalcPenOnly(chn);
+    redraw_all();
+}
+
+void frmChart::recalcAllPens() {
+    for (int p = 0; p < kPens; ++p) recalcPenOnly(p);
+    redraw_all();
+}
+
+void frmChart::recalcPenOnly(int chn) {
     // The addresses follow the pen settings first: a changed source is why the
     // pen is rebuilt.
     SetChnPointers();
@@ -19,7 +29,6 @@ void frmChart::recalc(int chn) {
                                                m_ctx.transform, installedUnits()) > 0) {
         m_extremes.pens[chn].invalidate();
     }
-    redraw_all();
 }
 
 void frmChart::drawFit(int FitNr, int i) {

@@ -155,6 +155,67 @@ TEST_F(ChartRecalcWindow, CutDownFitHalvesThePensOfTheRowAndRedraws) {
     EXPECT_EQ(channel(chart, 1).y(0), 15.0f);
 }
 
+// Two charts of the same pens: one rebuilt pen by pen, the other all at once.
+class ChartPairWindow : public ChartRecalcWindow {
+protected:
+    void SetUp() override {
+        // Extremes that the axes must widen to.
+        buffer->setRawData(1, 1, 9, -500.0f);
+        buffer->setRawData(1, 2, 9, 900.0f);
+        buffer->setAdvPoints(2, 5);
+        a = open();
+        b = open();
+        for (int c = 1; c <= 2; ++c) {
+            drawPen(c, 0, 1, 1);
+            drawPen(c, 1, 1, 2, 1);
+            onAdvancedRow(c, 2, 2);
+        }
+        // The axes' captions, and with them their fix boxes, follow the pens.
+        a->setCaptions();
+        b->setCaptions();
+    }
+    // What a chart holds and shows: its pens, its channels' points, its windows.
+    static QStringList state(charts::frmChart* chart) {
+        QStringList out;
+        for (int p = 0; p < 4; ++p) {
+            for (int i = 0; i <= 12; ++i) {
+                out << QStringLiteral("pen %1 %2: %3 %4")
+                           .arg(p)
+                           .arg(i)
+                           .arg(chart->PenY(p)[i])
+                           .arg(chart->PenX(p)[i]);
+            }
+        }
+        charts::RtChart& rt = *chart->rtChart();
+        for (int c = 1; c <= charts::RtChart::kChannels; ++c) {
+            const charts::RtChartBuffer& points = *rt.channelBuffer(c);
+            for (int i = 0; i < points.size(); ++i) {
+                out << QStringLiteral("chn %1: %2 %3").arg(c).arg(points.x(i)).arg(points.y(i));
+            }
+        }
+        for (int w = 1; w <= 2; ++w) {
+            rt.setWnd_Select(w);
+            out << QStringLiteral("window %1: %2 %3 %4 %5")
+                       .arg(w)
+                       .arg(rt.WndYmin())
+                       .arg(rt.WndHeight())
+                       .arg(rt.WndXmin())
+                       .arg(rt.WndWidth());
+        }
+        return out;
+    }
+    charts::frmChart* a = nullptr;
+    charts::frmChart* b = nullptr;
+};
+
+TEST_F(ChartPairWindow, AllFourPensAtOnceShowWhatFourRecalcsShow) {
+    for (int p = 0; p < 4; ++p) a->recalc(p);
+    b->recalcAllPens();
+    EXPECT_EQ(state(a), state(b));
+    EXPECT_EQ(points(b, 1), 9);
+    EXPECT_EQ(points(b, 3), 5) << "the points of the advanced row";
+}
+
 TEST_F(ChartRecalcWindow, TellItGivesTheChartsExportFields) {
     charts::frmChart* chart = open();
     drawPen(1, 0, 1, 1);
