@@ -32,9 +32,7 @@ void ChartImport::drawRows(int nrX, int offS) {
 }
 
 void ChartImport::drawFitPoints(int k, int from, int to) {
-    forEachChart([k, from, to](charts::frmChart& c) {
-        for (int i = from; i <= to; ++i) c.drawFit(k, i);
-    });
+    forEachChart([k, from, to](charts::frmChart& c) { c.drawFits(k, from, to); });
 }
 
 void ChartImport::rebuildPens() {

@@ -150,6 +150,8 @@ public:
     // only after the last.
     void recalcAllPens();
     void drawFit(int FitNr, int i) override;
+    // `drawFit`(FitNr, i) for the points i = from .. to in turn.
+    void drawFits(int FitNr, int from, int to);
     // Halves the pens fed by advanced-data row FNr before the row itself is halved.
     void CutDownFit(int FNr);
     // The export's fields of this chart: per drawn pen a TAB and the mean over

@@ -58,6 +58,25 @@ void frmChart::drawFit(int FitNr, int i) {
     axesFollowed();
 }
 
+void frmChart::drawFits(int FitNr, int from, int to) {
+    if (from > to) return;
+    const float row = static_cast<float>(FitNr);
+    bool fed = m_ctx.ValuesShown && m_ctx.ValuesChart == ChartNr;
+    for (int p = 0; p < kPens; ++p) fed = fed || S(p, pen_slot::kAdvRow) == row;
+    if (fed) {
+        for (int i = from; i <= to; ++i) drawFit(FitNr, i);
+        return;
+    }
+    // No pen of this chart takes the row's points and no values window
+    // shows it: each point writes and sends nothing, and once the first has
+    // brought the axes to the newest row the others leave them there. A
+    // reading hands a chart thousands of such points at a time.
+    if (minimizedNow() || axesFollowNewestRow()) return;
+    Y_rescale();
+    X_rescale();
+    axesFollowed();
+}
+
 void frmChart::CutDownFit(int FNr) {
     const unsigned halved = halveAdvancedPens(m_pens, ChartNr, FNr, m_ctx.tables, m_ctx.buffer);
     // Every fit row is halved at about the same row and asks every chart:

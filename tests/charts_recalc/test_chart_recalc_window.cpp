@@ -155,7 +155,8 @@ TEST_F(ChartRecalcWindow, CutDownFitHalvesThePensOfTheRowAndRedraws) {
     EXPECT_EQ(channel(chart, 1).y(0), 15.0f);
 }
 
-// Two charts of the same pens: one rebuilt pen by pen, the other all at once.
+// Two charts of the same pens: one rebuilt pen by pen, the other all at once,
+// or given a row's points one by one and all together.
 class ChartPairWindow : public ChartRecalcWindow {
 protected:
     void SetUp() override {
@@ -214,6 +215,39 @@ TEST_F(ChartPairWindow, AllFourPensAtOnceShowWhatFourRecalcsShow) {
     EXPECT_EQ(state(a), state(b));
     EXPECT_EQ(points(b, 1), 9);
     EXPECT_EQ(points(b, 3), 5) << "the points of the advanced row";
+}
+
+TEST_F(ChartPairWindow, ARowsPointsAllTogetherDoWhatTheyDoOneByOne) {
+    struct Case {
+        const char* name;
+        int row;          // 2 feeds pen 2; 3 feeds no pen
+        int valuesChart;  // the chart the values window shows, 0 for none
+    } cases[] = {{"a row no pen takes", 3, 0},
+                 {"a row a pen takes", 2, 0},
+                 {"a row no pen takes, values shown", 3, 1}};
+    int row = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A newer row with new extremes, in the pens: the axes follow it with
+        // the first point.
+        ++row;
+        buffer->setRawData(1, 1, row, -500.0f - 100.0f * row);
+        buffer->setRawData(1, 2, row, 900.0f + 100.0f * row);
+        buffer->setRows(row);
+        a->recalcAllPens();
+        b->recalcAllPens();
+        ctx.ValuesShown = c.valuesChart != 0;
+        ctx.ValuesChart = c.valuesChart == 0 ? 0 : a->ChartNr;
+        QSignalSpy valuesA(a, &charts::frmChart::valuesRefreshed);
+        QSignalSpy valuesB(b, &charts::frmChart::valuesRefreshed);
+        for (int i = 6; i <= 8; ++i) a->drawFit(c.row, i);
+        const QStringList before = state(b);
+        ctx.ValuesChart = c.valuesChart == 0 ? 0 : b->ChartNr;
+        b->drawFits(c.row, 6, 8);
+        EXPECT_EQ(state(a), state(b));
+        EXPECT_EQ(valuesA.count(), valuesB.count());
+        EXPECT_NE(state(b), before) << "the points moved something";
+    }
 }
 
 TEST_F(ChartRecalcWindow, TellItGivesTheChartsExportFields) {
