@@ -174,76 +174,115 @@ int RtChartBuffer::add(const float* x, const float* y, int n, bool copy) {
     reserveSummary(points);
     float* xStore = copy ? m_x.data() : nullptr;
     float* yStore = copy ? m_y.data() : nullptr;
+    // The points that find room drop none: they go in as a run.
+    const int fitting = std::min(n, m_capacity - m_size);
+    if (fitting > 0) {
+        if (copy) {
+            // Before the ring is full its points lie in one piece or two.
+            const int p = physical(m_size);
+            const int first = std::min(fitting, m_capacity - p);
+            std::copy_n(x, first, xStore + p);
+            std::copy_n(y, first, yStore + p);
+            std::copy_n(x + first, fitting - first, xStore);
+            std::copy_n(y + first, fitting - first, yStore);
+        }
+        addRun(x, y, fitting, m_size > 0, m_size > 0 ? this->x(m_size - 1) : 0.0f);
+        x += fitting;
+        y += fitting;
+        n -= fitting;
+    }
+    // The rest, each once the oldest point made room.
     float last = m_size > 0 ? this->x(m_size - 1) : 0.0f;
     bool haveLast = m_size > 0;
     for (int i = 0; i < n; ++i) {
-        const float xi = x[i];
-        const float yi = y[i];
-        if (m_size == m_capacity) {
-            if (copy) {
-                m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
-            } else {
-                ++m_inXOffset;
-                ++m_inYOffset;
-            }
-            ++m_firstSerial;
-            --m_size;
-            ++dropped;
+        if (copy) {
+            m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
+        } else {
+            ++m_inXOffset;
+            ++m_inYOffset;
         }
+        ++m_firstSerial;
+        --m_size;
+        ++dropped;
         if (copy) {
             const int p = physical(m_size);
-            xStore[p] = xi;
-            yStore[p] = yi;
+            xStore[p] = x[i];
+            yStore[p] = y[i];
         }
-        const bool finite = std::isfinite(xi) && std::isfinite(yi);
-        summarize(endSerial(), yi, finite);
-        ++m_size;
-
-        // A NaN x never compares as sorted, so a channel with one keeps the slow paths.
-        if (haveLast && !(xi >= last)) {
-            m_xSorted = false;
-        }
-        last = xi;
+        addRun(x + i, y + i, 1, haveLast, last);
+        last = x[i];
         haveLast = true;
-
-        if (finite) {
-            if (!m_hasBounds) {
-                m_minX = m_maxX = xi;
-                m_minY = m_maxY = yi;
-                m_hasBounds = true;
-            } else {
-                m_minX = std::min<double>(m_minX, xi);
-                m_maxX = std::max<double>(m_maxX, xi);
-                m_minY = std::min<double>(m_minY, yi);
-                m_maxY = std::max<double>(m_maxY, yi);
-            }
-        }
     }
     return dropped;
 }
 
-void RtChartBuffer::summarize(qint64 serial, float y, bool finite) {
-    constexpr qint64 kMask = (1 << kFirstShift) - 1;
-    const qint64 index = serial >> kFirstShift;
-    const auto offset = static_cast<quint16>(serial & kMask);
-    Block& b = block(0, index);
-    if (offset == 0) {
-        const float lo = finite ? y : std::numeric_limits<float>::quiet_NaN();
-        b = Block{lo, y, 0, 0};
-    } else if (!std::isnan(b.lo)) {
-        if (!finite) {
-            b.lo = std::numeric_limits<float>::quiet_NaN();
-        } else if (y < b.lo) {
-            b.lo = y;
-            b.loAt = offset;
-        } else if (y > b.hi) {
-            b.hi = y;
-            b.hiAt = offset;
+void RtChartBuffer::addRun(const float* x, const float* y, int n, bool haveLast, float last) {
+    // Point by point, with the state in locals and the summary's level 0
+    // taken a block at a time: a chart rebuilt whole hands over its rows
+    // this way, every pen of every chart.
+    constexpr int kBlock = 1 << kFirstShift;
+    constexpr qint64 kMask = kBlock - 1;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    qint64 serial = endSerial();
+    bool sorted = m_xSorted;
+    bool hasBounds = m_hasBounds;
+    double minX = m_minX, maxX = m_maxX, minY = m_minY, maxY = m_maxY;
+    for (int i = 0; i < n;) {
+        const qint64 index = serial >> kFirstShift;
+        const int offset = static_cast<int>(serial & kMask);
+        const int run = std::min(n - i, kBlock - offset);
+        Block b = block(0, index);
+        for (int k = 0; k < run; ++k) {
+            const float xi = x[i + k];
+            const float yi = y[i + k];
+            const bool finite = std::isfinite(xi) && std::isfinite(yi);
+            const auto at = static_cast<quint16>(offset + k);
+            if (at == 0) {
+                b = Block{finite ? yi : nan, yi, 0, 0};
+            } else if (!std::isnan(b.lo)) {
+                if (!finite) {
+                    b.lo = nan;
+                } else if (yi < b.lo) {
+                    b.lo = yi;
+                    b.loAt = at;
+                } else if (yi > b.hi) {
+                    b.hi = yi;
+                    b.hiAt = at;
+                }
+            }
+            // A NaN x never compares as sorted, so a channel with one keeps the slow paths.
+            if (haveLast && !(xi >= last)) {
+                sorted = false;
+            }
+            last = xi;
+            haveLast = true;
+            if (finite) {
+                if (!hasBounds) {
+                    minX = maxX = xi;
+                    minY = maxY = yi;
+                    hasBounds = true;
+                } else {
+                    minX = std::min<double>(minX, xi);
+                    maxX = std::max<double>(maxX, xi);
+                    minY = std::min<double>(minY, yi);
+                    maxY = std::max<double>(maxY, yi);
+                }
+            }
         }
+        block(0, index) = b;
+        if (offset + run == kBlock) {
+            foldUp(index);
+        }
+        serial += run;
+        i += run;
     }
-    if (offset == kMask) {
-        foldUp(index);
-    }
+    m_size += n;
+    m_xSorted = sorted;
+    m_hasBounds = hasBounds;
+    m_minX = minX;
+    m_maxX = maxX;
+    m_minY = minY;
+    m_maxY = maxY;
 }
 
 // Block `index` of level 0 is complete: fold it into the levels above, as far
