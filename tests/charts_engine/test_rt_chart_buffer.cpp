@@ -286,6 +286,8 @@ TEST(RtChartBuffer, ExtremesMatchAScanOfThePointsHeld) {
                 if (finite) {
                     ASSERT_EQ(e.lo, lo) << from << ".." << to;
                     ASSERT_EQ(e.hi, hi) << from << ".." << to;
+                    ASSERT_EQ(std::signbit(e.lo), std::signbit(lo)) << from << ".." << to;
+                    ASSERT_EQ(std::signbit(e.hi), std::signbit(hi)) << from << ".." << to;
                     ASSERT_EQ(e.loAt, loAt) << from << ".." << to;
                     ASSERT_EQ(e.hiAt, hiAt) << from << ".." << to;
                 }
@@ -313,10 +315,14 @@ TEST(RtChartBuffer, RunsInPlaceAndCopiedAgreeWithAScan) {
         for (int i = 0; i < kEntries; ++i) {
             const float r = unit(rng);
             // Mostly rising times, now and then one that goes back or is no number.
+            // Zeros of both signs, which compare equal: of equal values the
+            // first is the one kept.
             t += r < 0.002f ? -5.0f : 1.0f;
-            xs.set(i, r > 0.999f ? nan : t);
+            xs.set(i, r > 0.999f ? nan : (r > 0.998f ? (r > 0.9985f ? -0.0f : 0.0f) : t));
             const float v = unit(rng);
-            ys.set(i, v < 0.001f ? nan : (v > 0.9995f ? -inf : static_cast<float>(level(rng))));
+            const float y = static_cast<float>(level(rng));
+            ys.set(i, v < 0.001f ? nan
+                              : (v > 0.9995f ? -inf : (y == 0.0f && v > 0.5f ? -0.0f : y)));
         }
         RtChartBuffer inPlace(capacity), copied(capacity);
         std::vector<float> sinceClearX, sinceClearY;
@@ -368,8 +374,10 @@ TEST(RtChartBuffer, RunsInPlaceAndCopiedAgreeWithAScan) {
             for (int i = 0; i < held; i += 7) {
                 const std::size_t k = oldest + static_cast<std::size_t>(i);
                 ASSERT_EQ(std::isnan(inPlace.x(i)), std::isnan(sinceClearX[k])) << i;
-                if (!std::isnan(sinceClearX[k])) ASSERT_EQ(inPlace.x(i), sinceClearX[k]) << i;
-                if (!std::isnan(sinceClearX[k])) ASSERT_EQ(copied.x(i), sinceClearX[k]) << i;
+                if (!std::isnan(sinceClearX[k])) {
+                    ASSERT_EQ(inPlace.x(i), sinceClearX[k]) << i;
+                    ASSERT_EQ(copied.x(i), sinceClearX[k]) << i;
+                }
             }
             for (const RtChartBuffer* b : {&inPlace, &copied}) {
                 EXPECT_EQ(b->xNonDecreasing(), sorted);
@@ -379,7 +387,9 @@ TEST(RtChartBuffer, RunsInPlaceAndCopiedAgreeWithAScan) {
                     continue;
                 }
                 EXPECT_EQ(bounds.left(), minX);
+                EXPECT_EQ(std::signbit(bounds.left()), std::signbit(minX));
                 EXPECT_EQ(bounds.top(), minY);
+                EXPECT_EQ(std::signbit(bounds.top()), std::signbit(minY));
                 EXPECT_EQ(bounds.width(), maxX - minX);
                 EXPECT_EQ(bounds.height(), maxY - minY);
             }
