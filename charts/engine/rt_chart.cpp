@@ -412,6 +412,11 @@ bool RtChart::takeTimes(const FloatSpan& xData, int xOffset, int n) {
     }
     float* axis = m_timeAxis.writable(xOffset + n - 1);
     const float* times = xData.data() + xOffset;
+    // The pens of a chart redrawn whole bring the same times one after the
+    // other: the axis holds them already.
+    if (std::memcmp(axis + xOffset, times, sizeof(float) * static_cast<std::size_t>(n)) == 0) {
+        return true;
+    }
     bool changed = false;
     for (int k = 0; k < n; ++k) {
         const int e = xOffset + k;
