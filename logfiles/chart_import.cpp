@@ -39,6 +39,10 @@ void ChartImport::rebuildPens() {
     forEachChart([](charts::frmChart& c) { c.recalcAllPens(); });
 }
 
+void ChartImport::rebuildPensBeforeTheEnd() {
+    forEachChart([](charts::frmChart& c) { c.recalcAllPensUndrawn(); });
+}
+
 void ChartImport::finishImport() {
     forEachChart([](charts::frmChart& c) {
         c.X_rescale();

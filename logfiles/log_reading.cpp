@@ -365,9 +365,15 @@ void LogReading::slice() {
         m_unitsShown = m_reader->installedUnits();
         m_host.setInstalledUnits(m_unitsShown);
     }
+    const bool ends = stop == LogDataReader::Stop::DataEnd || stop == LogDataReader::Stop::TextEnd;
     if (halved) {
         // The pens hold halved rows now; they are built again from the buffer.
-        if (m_charts) m_charts->rebuildPens();
+        // When the end follows at once, that draws every chart whole.
+        if (m_charts && ends) {
+            m_charts->rebuildPensBeforeTheEnd();
+        } else if (m_charts) {
+            m_charts->rebuildPens();
+        }
         m_rowsDrawn = m_buffer.Rows();
         for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
             m_pointsDrawn[static_cast<std::size_t>(k)] = m_buffer.AdvPoints(k);
@@ -375,7 +381,7 @@ void LogReading::slice() {
     }
     showProgress();
     if (m_status->ChartOnImport->isChecked()) drawNewData();
-    if (stop == LogDataReader::Stop::DataEnd || stop == LogDataReader::Stop::TextEnd) {
+    if (ends) {
         finish(false);
         return;
     }

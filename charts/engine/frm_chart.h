@@ -149,6 +149,10 @@ public:
     // pen to the chart control again, which a rebuild of all four need do
     // only after the last.
     void recalcAllPens();
+    // The four pens recalculated and the chart control's channels emptied,
+    // the pens not handed over: for a caller that redraws the chart whole
+    // before anything can show it.
+    void recalcAllPensUndrawn();
     void drawFit(int FitNr, int i) override;
     // `drawFit`(FitNr, i) for the points i = from .. to in turn.
     void drawFits(int FitNr, int from, int to);

@@ -21,6 +21,15 @@ void frmChart::recalcAllPens() {
     redraw_all();
 }
 
+void frmChart::recalcAllPensUndrawn() {
+    for (int p = 0; p < kPens; ++p) recalcPenOnly(p);
+    // The channels read the pens in place: what they held is gone with them.
+    for (int channel = 1; channel <= RtChart::kChannels; ++channel) {
+        m_rtChart->setChn_Select(channel);
+        m_rtChart->setChnDspAction(RtChart_ChnErase);
+    }
+}
+
 void frmChart::recalcPenOnly(int chn) {
     // The addresses follow the pen settings first: a changed source is why the
     // pen is rebuilt.

@@ -217,6 +217,39 @@ TEST_F(ChartPairWindow, AllFourPensAtOnceShowWhatFourRecalcsShow) {
     EXPECT_EQ(points(b, 3), 5) << "the points of the advanced row";
 }
 
+// A halving whose reading ends at once: one chart rebuilds its pens drawn,
+// the other undrawn; both then take the rows after the halving and the end's
+// full redraw, and show the same.
+TEST_F(ChartPairWindow, PensRebuiltUndrawnShowWhatDrawnOnesShowOnceRedrawn) {
+    a->recalcAllPens();
+    b->recalcAllPens();
+    // The buffer's rows taken anew, as a halving leaves them.
+    for (int r = 1; r <= 9; ++r) {
+        buffer->setRawData(1, 1, r, 3.0f * r - 7.0f);
+        buffer->setRawData(1, 2, r, 40.0f - 4.0f * r);
+    }
+    a->recalcAllPens();
+    b->recalcAllPensUndrawn();
+    EXPECT_EQ(points(b, 1), 0) << "what the channels held is gone";
+    EXPECT_EQ(a->PenY(0)[4], b->PenY(0)[4]);
+    // Rows after the halving, then the end.
+    for (int r = 10; r <= 12; ++r) {
+        buffer->setRawData(1, 1, r, 900.0f * r);
+        buffer->setRawData(1, 2, r, -70.0f * r);
+    }
+    buffer->setRows(12);
+    for (charts::frmChart* chart : {a, b}) {
+        chart->drawIt(3, 10);
+        chart->drawFits(2, 6, 7);
+        chart->X_rescale();
+        chart->X_relabel();
+        chart->recalcAllPens();
+        chart->ShowCommentMarks();
+    }
+    EXPECT_EQ(state(a), state(b));
+    EXPECT_EQ(points(b, 1), 12);
+}
+
 TEST_F(ChartPairWindow, ARowsPointsAllTogetherDoWhatTheyDoOneByOne) {
     struct Case {
         const char* name;

@@ -649,6 +649,41 @@ TEST_F(LogReadingTest, HalvingRebuildsThePens) {
     EXPECT_LE(charts.lastRowDrawn, buffer->Rows());
 }
 
+// The pens are built again after a halving; a slice that also reads the end
+// leaves their drawing to the end, which draws every chart whole, and a
+// slice that does not draws them for the user to see meanwhile.
+TEST_F(LogReadingTest, AHalvingDrawsThePensUnlessTheEndFollowsAtOnce) {
+    struct Charts : FakeCharts {
+        void rebuildPensBeforeTheEnd() override { journal << QStringLiteral("rebuild, end"); }
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        int sliceLines;  // 0: as many as the time allows
+        bool drawnRebuild;
+        bool rebuildBeforeTheEnd;
+    } cases[] = {
+        {"halved in the last slice", recording::kHalvingLimit + 5, 0, false, true},
+        {"halved slices before the end", recording::kHalvingLimit + 500, 100, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Charts drawn;
+        LogReading r{store, shell::DecimalChars::point(), dialogs, *buffer, comments, host,
+                     status, &drawn, readers.all()};
+        r.setSliceLines(c.sliceLines);
+        QSignalSpy finished(&r, &LogReading::readingFinished);
+        dialogs.answer(Answer::No);
+        r.OpenLog_open(file("long.txt", logText(c.rows, 1, false)));
+        ASSERT_TRUE(r.isReading());
+        status.cmdOKMain->click();
+        ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }, 60000));
+        EXPECT_EQ(drawn.journal.contains(QStringLiteral("rebuild")), c.drawnRebuild);
+        EXPECT_EQ(drawn.journal.contains(QStringLiteral("rebuild, end")), c.rebuildBeforeTheEnd);
+        EXPECT_EQ(drawn.journal.last(), QStringLiteral("finish"));
+    }
+}
+
 TEST_F(LogReadingTest, StopsTheAcquisitionAndClosesTheLogFileFirst) {
     host.running = true;
     host.logOpen = true;
