@@ -19,6 +19,7 @@ public:
     void drawRows(int nrX, int offS) override;
     void drawFitPoints(int k, int from, int to) override;
     void rebuildPens() override;
+    void rebuildPensBeforeTheEnd() override;
     void finishImport() override;
 
 private:

@@ -286,6 +286,143 @@ TEST(RtChartBuffer, ExtremesMatchAScanOfThePointsHeld) {
                 if (finite) {
                     ASSERT_EQ(e.lo, lo) << from << ".." << to;
                     ASSERT_EQ(e.hi, hi) << from << ".." << to;
+                    ASSERT_EQ(std::signbit(e.lo), std::signbit(lo)) << from << ".." << to;
+                    ASSERT_EQ(std::signbit(e.hi), std::signbit(hi)) << from << ".." << to;
+                    ASSERT_EQ(e.loAt, loAt) << from << ".." << to;
+                    ASSERT_EQ(e.hiAt, hiAt) << from << ".." << to;
+                }
+            }
+        }
+    }
+}
+
+// Points read in place and the same points copied, in runs of every length
+// (one point, part of a summary block, past the capacity) with a clear now
+// and then: both buffers hold the same points, and their summary, bounds and
+// order flag are those of a scan of the points. A run longer than the buffer
+// passes over its points that would drop at once: they count for neither.
+TEST(RtChartBuffer, RunsInPlaceAndCopiedAgreeWithAScan) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const int capacity : {40, 1001, 28801}) {
+        SCOPED_TRACE(capacity);
+        std::mt19937 rng(static_cast<unsigned>(capacity));
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::uniform_int_distribution<int> level(-3, 3);
+        constexpr int kEntries = 120000;
+        PenArray xs(kEntries), ys(kEntries);
+        float t = 0;
+        for (int i = 0; i < kEntries; ++i) {
+            const float r = unit(rng);
+            // Mostly rising times, now and then one that goes back or is no number.
+            // Zeros of both signs, which compare equal: of equal values the
+            // first is the one kept.
+            t += r < 0.002f ? -5.0f : 1.0f;
+            xs.set(i, r > 0.999f ? nan : (r > 0.998f ? (r > 0.9985f ? -0.0f : 0.0f) : t));
+            const float v = unit(rng);
+            const float y = static_cast<float>(level(rng));
+            ys.set(i, v < 0.001f ? nan
+                              : (v > 0.9995f ? -inf : (y == 0.0f && v > 0.5f ? -0.0f : y)));
+        }
+        RtChartBuffer inPlace(capacity), copied(capacity);
+        std::vector<float> sinceClearX, sinceClearY;
+        // The scan: order and bounds of the points taken since the clear.
+        bool sorted = true, any = false, haveLast = false;
+        float last = 0;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        int next = 0;
+        while (next < kEntries) {
+            const float r = unit(rng);
+            const int n = std::min(kEntries - next,
+                                   r < 0.5f ? 1 + static_cast<int>(unit(rng) * 40)
+                                            : 1 + static_cast<int>(unit(rng) * 1.3f * capacity));
+            if (unit(rng) < 0.02f) {
+                inPlace.clear();
+                copied.clear();
+                sinceClearX.clear();
+                sinceClearY.clear();
+                sorted = true;
+                any = haveLast = false;
+            }
+            inPlace.appendInPlace(xs, next, ys, next, n);
+            copied.append(xs.data() + next, ys.data() + next, n);
+            sinceClearX.insert(sinceClearX.end(), xs.data() + next, xs.data() + next + n);
+            sinceClearY.insert(sinceClearY.end(), ys.data() + next, ys.data() + next + n);
+            const int passedOver = std::max(0, n - capacity);
+            if (passedOver > 0 || n == capacity) haveLast = false;
+            for (int k = next + passedOver; k < next + n; ++k) {
+                const float x = xs[k], y = ys[k];
+                if (haveLast && !(x >= last)) sorted = false;
+                last = x;
+                haveLast = true;
+                if (!std::isfinite(x) || !std::isfinite(y)) continue;
+                minX = any ? std::min<double>(minX, x) : x;
+                maxX = any ? std::max<double>(maxX, x) : x;
+                minY = any ? std::min<double>(minY, y) : y;
+                maxY = any ? std::max<double>(maxY, y) : y;
+                any = true;
+            }
+            next += n;
+            ASSERT_TRUE(inPlace.readsInPlace());
+
+            // The points held: the newest of those since the clear.
+            const int held = std::min<int>(capacity, static_cast<int>(sinceClearX.size()));
+            ASSERT_EQ(inPlace.size(), held);
+            ASSERT_EQ(copied.size(), held);
+            ASSERT_EQ(inPlace.beginSerial(), copied.beginSerial());
+            const std::size_t oldest = sinceClearX.size() - static_cast<std::size_t>(held);
+            for (int i = 0; i < held; i += 7) {
+                const std::size_t k = oldest + static_cast<std::size_t>(i);
+                ASSERT_EQ(std::isnan(inPlace.x(i)), std::isnan(sinceClearX[k])) << i;
+                if (!std::isnan(sinceClearX[k])) {
+                    ASSERT_EQ(inPlace.x(i), sinceClearX[k]) << i;
+                    ASSERT_EQ(copied.x(i), sinceClearX[k]) << i;
+                }
+            }
+            for (const RtChartBuffer* b : {&inPlace, &copied}) {
+                EXPECT_EQ(b->xNonDecreasing(), sorted);
+                const QRectF bounds = b->bounds();
+                if (!any) {
+                    EXPECT_FALSE(bounds.isValid());
+                    continue;
+                }
+                EXPECT_EQ(bounds.left(), minX);
+                EXPECT_EQ(std::signbit(bounds.left()), std::signbit(minX));
+                EXPECT_EQ(bounds.top(), minY);
+                EXPECT_EQ(std::signbit(bounds.top()), std::signbit(minY));
+                EXPECT_EQ(bounds.width(), maxX - minX);
+                EXPECT_EQ(bounds.height(), maxY - minY);
+            }
+            // Extremes of a few runs of the points held.
+            for (int q = 0; q < 20; ++q) {
+                int from = std::min(static_cast<int>(unit(rng) * held), held - 1);
+                int to = std::min(static_cast<int>(unit(rng) * held), held - 1);
+                if (from > to) std::swap(from, to);
+                bool finite = true;
+                float lo = 0, hi = 0;
+                int loAt = from, hiAt = from;
+                for (int i = from; i <= to; ++i) {
+                    const std::size_t k = oldest + static_cast<std::size_t>(i);
+                    const float y = sinceClearY[k];
+                    if (!std::isfinite(sinceClearX[k]) || !std::isfinite(y)) {
+                        finite = false;
+                        break;
+                    }
+                    if (i == from || y < lo) {
+                        lo = y;
+                        loAt = i;
+                    }
+                    if (i == from || y > hi) {
+                        hi = y;
+                        hiAt = i;
+                    }
+                }
+                for (const RtChartBuffer* b : {&inPlace, &copied}) {
+                    const RtChartBuffer::Extremes e = b->extremes(from, to);
+                    ASSERT_EQ(e.finite, finite) << from << ".." << to;
+                    if (!finite) continue;
+                    ASSERT_EQ(e.lo, lo) << from << ".." << to;
+                    ASSERT_EQ(e.hi, hi) << from << ".." << to;
                     ASSERT_EQ(e.loAt, loAt) << from << ".." << to;
                     ASSERT_EQ(e.hiAt, hiAt) << from << ".." << to;
                 }

@@ -155,6 +155,134 @@ TEST_F(ChartRecalcWindow, CutDownFitHalvesThePensOfTheRowAndRedraws) {
     EXPECT_EQ(channel(chart, 1).y(0), 15.0f);
 }
 
+// Two charts of the same pens: one rebuilt pen by pen, the other all at once,
+// or given a row's points one by one and all together.
+class ChartPairWindow : public ChartRecalcWindow {
+protected:
+    void SetUp() override {
+        // Extremes that the axes must widen to.
+        buffer->setRawData(1, 1, 9, -500.0f);
+        buffer->setRawData(1, 2, 9, 900.0f);
+        buffer->setAdvPoints(2, 5);
+        a = open();
+        b = open();
+        for (int c = 1; c <= 2; ++c) {
+            drawPen(c, 0, 1, 1);
+            drawPen(c, 1, 1, 2, 1);
+            onAdvancedRow(c, 2, 2);
+        }
+        // The axes' captions, and with them their fix boxes, follow the pens.
+        a->setCaptions();
+        b->setCaptions();
+    }
+    // What a chart holds and shows: its pens, its channels' points, its windows.
+    static QStringList state(charts::frmChart* chart) {
+        QStringList out;
+        for (int p = 0; p < 4; ++p) {
+            for (int i = 0; i <= 12; ++i) {
+                out << QStringLiteral("pen %1 %2: %3 %4")
+                           .arg(p)
+                           .arg(i)
+                           .arg(chart->PenY(p)[i])
+                           .arg(chart->PenX(p)[i]);
+            }
+        }
+        charts::RtChart& rt = *chart->rtChart();
+        for (int c = 1; c <= charts::RtChart::kChannels; ++c) {
+            const charts::RtChartBuffer& points = *rt.channelBuffer(c);
+            for (int i = 0; i < points.size(); ++i) {
+                out << QStringLiteral("chn %1: %2 %3").arg(c).arg(points.x(i)).arg(points.y(i));
+            }
+        }
+        for (int w = 1; w <= 2; ++w) {
+            rt.setWnd_Select(w);
+            out << QStringLiteral("window %1: %2 %3 %4 %5")
+                       .arg(w)
+                       .arg(rt.WndYmin())
+                       .arg(rt.WndHeight())
+                       .arg(rt.WndXmin())
+                       .arg(rt.WndWidth());
+        }
+        return out;
+    }
+    charts::frmChart* a = nullptr;
+    charts::frmChart* b = nullptr;
+};
+
+TEST_F(ChartPairWindow, AllFourPensAtOnceShowWhatFourRecalcsShow) {
+    for (int p = 0; p < 4; ++p) a->recalc(p);
+    b->recalcAllPens();
+    EXPECT_EQ(state(a), state(b));
+    EXPECT_EQ(points(b, 1), 9);
+    EXPECT_EQ(points(b, 3), 5) << "the points of the advanced row";
+}
+
+// A halving whose reading ends at once: one chart rebuilds its pens drawn,
+// the other undrawn; both then take the rows after the halving and the end's
+// full redraw, and show the same.
+TEST_F(ChartPairWindow, PensRebuiltUndrawnShowWhatDrawnOnesShowOnceRedrawn) {
+    a->recalcAllPens();
+    b->recalcAllPens();
+    // The buffer's rows taken anew, as a halving leaves them.
+    for (int r = 1; r <= 9; ++r) {
+        buffer->setRawData(1, 1, r, 3.0f * r - 7.0f);
+        buffer->setRawData(1, 2, r, 40.0f - 4.0f * r);
+    }
+    a->recalcAllPens();
+    b->recalcAllPensUndrawn();
+    EXPECT_EQ(points(b, 1), 0) << "what the channels held is gone";
+    EXPECT_EQ(a->PenY(0)[4], b->PenY(0)[4]);
+    // Rows after the halving, then the end.
+    for (int r = 10; r <= 12; ++r) {
+        buffer->setRawData(1, 1, r, 900.0f * r);
+        buffer->setRawData(1, 2, r, -70.0f * r);
+    }
+    buffer->setRows(12);
+    for (charts::frmChart* chart : {a, b}) {
+        chart->drawIt(3, 10);
+        chart->drawFits(2, 6, 7);
+        chart->X_rescale();
+        chart->X_relabel();
+        chart->recalcAllPens();
+        chart->ShowCommentMarks();
+    }
+    EXPECT_EQ(state(a), state(b));
+    EXPECT_EQ(points(b, 1), 12);
+}
+
+TEST_F(ChartPairWindow, ARowsPointsAllTogetherDoWhatTheyDoOneByOne) {
+    struct Case {
+        const char* name;
+        int row;          // 2 feeds pen 2; 3 feeds no pen
+        int valuesChart;  // the chart the values window shows, 0 for none
+    } cases[] = {{"a row no pen takes", 3, 0},
+                 {"a row a pen takes", 2, 0},
+                 {"a row no pen takes, values shown", 3, 1}};
+    int row = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A newer row with new extremes, in the pens: the axes follow it with
+        // the first point.
+        ++row;
+        buffer->setRawData(1, 1, row, -500.0f - 100.0f * row);
+        buffer->setRawData(1, 2, row, 900.0f + 100.0f * row);
+        buffer->setRows(row);
+        a->recalcAllPens();
+        b->recalcAllPens();
+        ctx.ValuesShown = c.valuesChart != 0;
+        ctx.ValuesChart = c.valuesChart == 0 ? 0 : a->ChartNr;
+        QSignalSpy valuesA(a, &charts::frmChart::valuesRefreshed);
+        QSignalSpy valuesB(b, &charts::frmChart::valuesRefreshed);
+        for (int i = 6; i <= 8; ++i) a->drawFit(c.row, i);
+        const QStringList before = state(b);
+        ctx.ValuesChart = c.valuesChart == 0 ? 0 : b->ChartNr;
+        b->drawFits(c.row, 6, 8);
+        EXPECT_EQ(state(a), state(b));
+        EXPECT_EQ(valuesA.count(), valuesB.count());
+        EXPECT_NE(state(b), before) << "the points moved something";
+    }
+}
+
 TEST_F(ChartRecalcWindow, TellItGivesTheChartsExportFields) {
     charts::frmChart* chart = open();
     drawPen(1, 0, 1, 1);
