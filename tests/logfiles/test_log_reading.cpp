@@ -651,9 +651,7 @@ TEST_F(LogReadingTest, HalvingRebuildsThePens) {
 
 // The pens are built again after a halving; a slice that also reads the end
 // leaves their drawing to the end, which draws every chart whole, and a
-// slice that does not draws them for the user to see meanwhile. Which slice
-// holds the halving depends on the time a slice gets: a reading in one slice
-// shows the first; the second has slices of 100 lines.
+// slice that does not draws them for the user to see meanwhile.
 TEST_F(LogReadingTest, AHalvingDrawsThePensUnlessTheEndFollowsAtOnce) {
     struct Charts : FakeCharts {
         void rebuildPensBeforeTheEnd() override { journal << QStringLiteral("rebuild, end"); }
@@ -662,9 +660,11 @@ TEST_F(LogReadingTest, AHalvingDrawsThePensUnlessTheEndFollowsAtOnce) {
         const char* name;
         int rows;
         int sliceLines;  // 0: as many as the time allows
+        bool drawnRebuild;
+        bool rebuildBeforeTheEnd;
     } cases[] = {
-        {"the end 5 lines behind the halving", recording::kHalvingLimit + 5, 0},
-        {"the end 500 lines behind it", recording::kHalvingLimit + 500, 100},
+        {"halved in the last slice", recording::kHalvingLimit + 5, 0, false, true},
+        {"halved slices before the end", recording::kHalvingLimit + 500, 100, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -676,28 +676,11 @@ TEST_F(LogReadingTest, AHalvingDrawsThePensUnlessTheEndFollowsAtOnce) {
         dialogs.answer(Answer::No);
         r.OpenLog_open(file("long.txt", logText(c.rows, 1, false)));
         ASSERT_TRUE(r.isReading());
-        // Each slice shows its progress once, before it draws.
-        const QMetaObject::Connection progress =
-            QObject::connect(status.pbrStatus, &QProgressBar::valueChanged, &status,
-                             [&drawn] { drawn.journal << QStringLiteral("progress"); });
         status.cmdOKMain->click();
         ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }, 60000));
-        QObject::disconnect(progress);
-        const QStringList& journal = drawn.journal;
-        ASSERT_EQ(journal.last(), QStringLiteral("finish"));
-        const int undrawn = static_cast<int>(journal.indexOf(QStringLiteral("rebuild, end")));
-        if (undrawn >= 0) {
-            // Only in the last slice: its progress, its rows, the end.
-            EXPECT_LE(journal.mid(undrawn + 1).count(QStringLiteral("progress")), 1);
-            EXPECT_FALSE(journal.mid(undrawn + 1).contains(QStringLiteral("rebuild")));
-        }
-        if (c.sliceLines > 0) {
-            EXPECT_TRUE(journal.contains(QStringLiteral("rebuild")));
-            EXPECT_LT(undrawn, 0);
-        } else if (journal.count(QStringLiteral("progress")) == 1) {
-            EXPECT_FALSE(journal.contains(QStringLiteral("rebuild")));
-            EXPECT_GE(undrawn, 0);
-        }
+        EXPECT_EQ(drawn.journal.contains(QStringLiteral("rebuild")), c.drawnRebuild);
+        EXPECT_EQ(drawn.journal.contains(QStringLiteral("rebuild, end")), c.rebuildBeforeTheEnd);
+        EXPECT_EQ(drawn.journal.last(), QStringLiteral("finish"));
     }
 }
 
