@@ -32,22 +32,22 @@ void ChartImport::drawRows(int nrX, int offS) {
 }
 
 void ChartImport::drawFitPoints(int k, int from, int to) {
-    forEachChart([k, from, to](charts::frmChart& c) { c.drawFits(k, from, to); });
+    forEachChart([k, from, to](charts::frmChart& c) {
+        for (int i = from; i <= to; ++i) c.drawFit(k, i);
+    });
 }
 
 void ChartImport::rebuildPens() {
-    forEachChart([](charts::frmChart& c) { c.recalcAllPens(); });
-}
-
-void ChartImport::rebuildPensBeforeTheEnd() {
-    forEachChart([](charts::frmChart& c) { c.recalcAllPensUndrawn(); });
+    forEachChart([](charts::frmChart& c) {
+        for (int pen = 0; pen <= 3; ++pen) c.recalc(pen);
+    });
 }
 
 void ChartImport::finishImport() {
     forEachChart([](charts::frmChart& c) {
         c.X_rescale();
         c.X_relabel();
-        c.recalcAllPens();
+        for (int pen = 0; pen <= 3; ++pen) c.recalc(pen);
         c.ShowCommentMarks();
     });
 }

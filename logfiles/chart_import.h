@@ -19,7 +19,6 @@ public:
     void drawRows(int nrX, int offS) override;
     void drawFitPoints(int k, int from, int to) override;
     void rebuildPens() override;
-    void rebuildPensBeforeTheEnd() override;
     void finishImport() override;
 
 private:

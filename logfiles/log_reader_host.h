@@ -24,10 +24,6 @@ public:
     virtual void drawFitPoints(int k, int from, int to) = 0;
     // The buffer was halved: every pen is built again from the buffer.
     virtual void rebuildPens() = 0;
-    // The same when the reading ends at once, and its end (`finishImport`)
-    // hands every pen to its chart again: the pens are built, what the charts
-    // showed of them is emptied, nothing is drawn twice.
-    virtual void rebuildPensBeforeTheEnd() { rebuildPens(); }
     // `X_rescale`, `X_relabel`, `recalc`(0..3) and `ShowCommentMarks`.
     virtual void finishImport() = 0;
 };

@@ -283,11 +283,6 @@ void LogReading::startReading() {
         m_host.setRecordPlayEnabled(false);
     }
 
-    // The comments of the earlier file go before the sections: chart windows
-    // that the settings make would each place marks for them, only to lose
-    // them again.
-    m_comments.clear();
-    m_host.commentsReplaced();
     loadSections();
     // A question of the sections may have seen the window closed.
     if (m_state != State::Reading) return;
@@ -297,6 +292,8 @@ void LogReading::startReading() {
     }
 
     const ColumnMap map = ColumnMap::fromHeader(m_header);
+    m_comments.clear();
+    m_host.commentsReplaced();
     if (m_charts) m_charts->prepareForImport();
     m_status->cancelImportFlag = false;
     m_host.setStatusPanel(kCounts, QString());
@@ -365,15 +362,9 @@ void LogReading::slice() {
         m_unitsShown = m_reader->installedUnits();
         m_host.setInstalledUnits(m_unitsShown);
     }
-    const bool ends = stop == LogDataReader::Stop::DataEnd || stop == LogDataReader::Stop::TextEnd;
     if (halved) {
         // The pens hold halved rows now; they are built again from the buffer.
-        // When the end follows at once, that draws every chart whole.
-        if (m_charts && ends) {
-            m_charts->rebuildPensBeforeTheEnd();
-        } else if (m_charts) {
-            m_charts->rebuildPens();
-        }
+        if (m_charts) m_charts->rebuildPens();
         m_rowsDrawn = m_buffer.Rows();
         for (int k = 1; k <= recording::kMaxAdvRows; ++k) {
             m_pointsDrawn[static_cast<std::size_t>(k)] = m_buffer.AdvPoints(k);
@@ -381,7 +372,7 @@ void LogReading::slice() {
     }
     showProgress();
     if (m_status->ChartOnImport->isChecked()) drawNewData();
-    if (ends) {
+    if (stop == LogDataReader::Stop::DataEnd || stop == LogDataReader::Stop::TextEnd) {
         finish(false);
         return;
     }

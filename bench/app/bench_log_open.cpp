@@ -3,10 +3,7 @@
 // once, its settings applied and its rows charted (the status window's
 // defaults), from the call to the end of the reading; beside it in the same
 // run, in turns, a plain parse of the same file (its lines split at LF and
-// TAB, every field through std::from_chars) and a lean one (the LOG reader's
-// own field reader over the same lines, without the buffer and the charts:
-// the least work that reads every number). Both add up every number they
-// read, which must come out the same. The file is a full buffer (28,801
+// TAB, every field through std::from_chars). The file is a full buffer (28,801
 // rows) of four device units and four fit groups, with the 24-chart layout of
 // the load runs as its settings (about 20 MB), written by the program's own
 // LOG writer; the large one holds sixteen times the rows.
@@ -22,7 +19,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -31,8 +27,6 @@
 
 #include "app/orvane_program.h"
 #include "logfiles/frm_status.h"
-#include "logfiles/log_data_reader.h"
-#include "logfiles/log_fields.h"
 #include "logfiles/log_reading.h"
 #include "logfiles/logfiles_module.h"
 #include "platform/dialogs.h"
@@ -113,8 +107,7 @@ QString writeLog(const QString& path, int sizes) {
 }
 
 // The plain parser: the file in chunks, lines split at their LF, fields at
-// their TAB, every field through std::from_chars into the row's floats (a
-// field is a number when all of it is).
+// their TAB, every field through std::from_chars into the row's floats.
 double parsePlain(const QString& path) {
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!f) return 0;
@@ -136,59 +129,18 @@ double parsePlain(const QString& path) {
                 const char* tab = static_cast<const char*>(std::memchr(b, '\t', std::size_t(lf - b)));
                 if (!tab) break;
                 float value = 0.0f;
-                const std::from_chars_result read = std::from_chars(b, tab, value);
-                if (read.ec == std::errc() && read.ptr == tab) {
-                    if (field < row.size()) row[field] = value;
-                    sum += value;
+                if (std::from_chars(b, tab, value).ec == std::errc() && field < row.size()) {
+                    row[field] = value;
                 }
                 ++field;
                 b = tab + 1;
             }
+            sum += row[1];
             p = lf + 1;
         }
         kept = std::size_t(end - p);
         std::memmove(chunk.data(), p, kept);
         if (got == 0 || kept == kCapacity) break;
-    }
-    std::fclose(f);
-    return sum;
-}
-
-// The lean parser: the file in the same chunks, each line through the LOG
-// reader's own field reader (logfiles::readLine), which finds a line's TABs
-// and reads its fields as numbers in one go.
-double parseLean(const QString& path) {
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!f) return 0;
-    constexpr std::size_t kCapacity = 1 << 20;
-    constexpr int kFields = logfiles::LogDataReader::kMaxFields;
-    std::vector<char> chunk(kCapacity);
-    std::vector<std::int32_t> bounds(kFields + 1);
-    std::vector<float> values(kFields);
-    std::size_t kept = 0;
-    double sum = 0;
-    for (;;) {
-        const std::size_t got = std::fread(chunk.data() + kept, 1, kCapacity - kept, f);
-        const std::size_t size = kept + got;
-        const bool final = got == 0;
-        std::int64_t at = 0;
-        for (;;) {
-            std::int64_t lineEnd = 0;
-            int tabs = 0;
-            const std::int64_t next =
-                logfiles::readLine(chunk.data(), static_cast<std::int64_t>(size), at, &lineEnd,
-                                   bounds.data(), values.data(), kFields, &tabs, final);
-            if (next < 0) break;
-            for (int k = 0; k < std::min(tabs, kFields); ++k) {
-                if (logfiles::isNumber(values[static_cast<std::size_t>(k)])) {
-                    sum += values[static_cast<std::size_t>(k)];
-                }
-            }
-            at = next;
-        }
-        kept = size - static_cast<std::size_t>(at);
-        std::memmove(chunk.data(), chunk.data() + at, kept);
-        if (final || kept == kCapacity) break;
     }
     std::fclose(f);
     return sum;
@@ -259,7 +211,7 @@ void BM_OpenLogInTheProgram(benchmark::State& state) {
     QTemporaryDir files;
     const QString path = writeLog(files.filePath(QStringLiteral("run.txt")), sizes);
     Program program;
-    std::vector<double> opened, parsed, lean;
+    std::vector<double> opened, parsed;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const double s = program.open(path);
@@ -270,23 +222,14 @@ void BM_OpenLogInTheProgram(benchmark::State& state) {
             opened.push_back(s);
             QElapsedTimer t;
             t.start();
-            const double plainSum = parsePlain(path);
+            benchmark::DoNotOptimize(parsePlain(path));
             parsed.push_back(t.nsecsElapsed() * 1e-9);
-            t.restart();
-            const double leanSum = parseLean(path);
-            lean.push_back(t.nsecsElapsed() * 1e-9);
-            if (plainSum != leanSum || plainSum == 0) {
-                state.SkipWithError("the plain and the lean parse read different numbers");
-                return;
-            }
         }
     }
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
     state.counters["open_ms"] = 1e3 * median(opened);
     state.counters["plain_ms"] = 1e3 * median(parsed);
     state.counters["x_plain"] = median(opened) / median(parsed);
-    state.counters["lean_ms"] = 1e3 * median(lean);
-    state.counters["x_lean"] = median(opened) / median(lean);
 }
 // sizes of the file, rounds of each
 BENCHMARK(BM_OpenLogInTheProgram)

@@ -145,17 +145,7 @@ public:
     // Empties the pen buffers, `Rows`, `RowTime` and the advanced-data times.
     void clean_up() override;
     void recalc(int chn) override;
-    // `recalc` of the four pens in turn, drawn once: each `recalc` hands every
-    // pen to the chart control again, which a rebuild of all four need do
-    // only after the last.
-    void recalcAllPens();
-    // The four pens recalculated and the chart control's channels emptied,
-    // the pens not handed over: for a caller that redraws the chart whole
-    // before anything can show it.
-    void recalcAllPensUndrawn();
     void drawFit(int FitNr, int i) override;
-    // `drawFit`(FitNr, i) for the points i = from .. to in turn.
-    void drawFits(int FitNr, int from, int to);
     // Halves the pens fed by advanced-data row FNr before the row itself is halved.
     void CutDownFit(int FNr);
     // The export's fields of this chart: per drawn pen a TAB and the mean over
@@ -276,8 +266,6 @@ private:
     float S(int pen, int slot) const { return m_ctx.tables.PenSettings(ChartNr, pen, slot); }
     float CS(int slot) const { return m_ctx.tables.ChartSettings(ChartNr, slot); }
     int installedUnits() const;
-    // `recalc` without the redraw.
-    void recalcPenOnly(int chn);
     // The axes have followed the newest row (Y_rescale, X_rescale) after a
     // row or a point was drawn, and no row came since.
     void axesFollowed();

@@ -12,25 +12,6 @@
 namespace charts {
 
 void frmChart::recalc(int chn) {
-    recalcPenOnly(chn);
-    redraw_all();
-}
-
-void frmChart::recalcAllPens() {
-    for (int p = 0; p < kPens; ++p) recalcPenOnly(p);
-    redraw_all();
-}
-
-void frmChart::recalcAllPensUndrawn() {
-    for (int p = 0; p < kPens; ++p) recalcPenOnly(p);
-    // The channels read the pens in place: what they held is gone with them.
-    for (int channel = 1; channel <= RtChart::kChannels; ++channel) {
-        m_rtChart->setChn_Select(channel);
-        m_rtChart->setChnDspAction(RtChart_ChnErase);
-    }
-}
-
-void frmChart::recalcPenOnly(int chn) {
     // The addresses follow the pen settings first: a changed source is why the
     // pen is rebuilt.
     SetChnPointers();
@@ -38,6 +19,7 @@ void frmChart::recalcPenOnly(int chn) {
                                                m_ctx.transform, installedUnits()) > 0) {
         m_extremes.pens[chn].invalidate();
     }
+    redraw_all();
 }
 
 void frmChart::drawFit(int FitNr, int i) {
@@ -62,25 +44,6 @@ void frmChart::drawFit(int FitNr, int i) {
     // changed since they last followed the newest row: they would stay as they
     // are. Every fit row reaches every chart with every row, so this is skipped.
     if (point.written == 0 && axesFollowNewestRow()) return;
-    Y_rescale();
-    X_rescale();
-    axesFollowed();
-}
-
-void frmChart::drawFits(int FitNr, int from, int to) {
-    if (from > to) return;
-    const float row = static_cast<float>(FitNr);
-    bool fed = m_ctx.ValuesShown && m_ctx.ValuesChart == ChartNr;
-    for (int p = 0; p < kPens; ++p) fed = fed || S(p, pen_slot::kAdvRow) == row;
-    if (fed) {
-        for (int i = from; i <= to; ++i) drawFit(FitNr, i);
-        return;
-    }
-    // No pen of this chart takes the row's points and no values window
-    // shows it: each point writes and sends nothing, and once the first has
-    // brought the axes to the newest row the others leave them there. A
-    // reading hands a chart thousands of such points at a time.
-    if (minimizedNow() || axesFollowNewestRow()) return;
     Y_rescale();
     X_rescale();
     axesFollowed();

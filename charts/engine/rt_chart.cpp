@@ -139,14 +139,7 @@ RtChart::RtChart(QWidget* parent) : QWidget(parent) {
     m_font.setBold(true);
 
     m_plot = new RtChartPlot(
-        this, [this] { canvasDrawn(); },
-        [this] {
-            // Laid out anew by anything but applyConfig, Qwt's own requests
-            // among them: when that moved something, the plot no longer
-            // stands as the set-up left it.
-            if (!m_applying && layoutRects() != m_reportedLayout) m_applied.reset();
-            reportLayout();
-        });
+        this, [this] { canvasDrawn(); }, [this] { reportLayout(); });
     m_plot->setAutoReplot(false);
     m_plot->setAutoFillBackground(true);
     // Every mouse event goes to the control itself, which reports it with what lies
@@ -412,11 +405,6 @@ bool RtChart::takeTimes(const FloatSpan& xData, int xOffset, int n) {
     }
     float* axis = m_timeAxis.writable(xOffset + n - 1);
     const float* times = xData.data() + xOffset;
-    // The pens of a chart redrawn whole bring the same times one after the
-    // other: the axis holds them already.
-    if (std::memcmp(axis + xOffset, times, sizeof(float) * static_cast<std::size_t>(n)) == 0) {
-        return true;
-    }
     bool changed = false;
     for (int k = 0; k < n; ++k) {
         const int e = xOffset + k;
@@ -826,7 +814,7 @@ void RtChart::flush() {
     if (!isVisible()) {
         // Nothing to paint on; the first paint after showing draws the canvas afresh.
         if (m_configPending) {
-            if (!configStands()) applyConfig();
+            applyConfig();
         } else if (m_xPending) {
             applyXWindow();
         }
@@ -969,109 +957,17 @@ void RtChart::paintNewPoints() {
 void RtChart::ensureLayout() const {
     auto* self = const_cast<RtChart*>(this);
     if (m_configPending) {
-        if (m_plot->geometry() == rect() && self->configStands()) return;
         // Lays the plot out for the current size too.
         self->m_plot->setGeometry(rect());
         self->applyConfig();
     } else if (m_plot->geometry() != rect()) {
-        self->m_applied.reset();
         self->m_plot->setGeometry(rect());
         self->m_plot->updateLayout();
         self->fitAxes();
     }
 }
 
-namespace {
-
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-template <std::size_t N>
-bool sameBits(const std::array<float, N>& a, const std::array<float, N>& b) {
-    return std::memcmp(a.data(), b.data(), sizeof(float) * N) == 0;
-}
-
-}  // namespace
-
-bool RtChart::ScalePart::operator==(const ScalePart& o) const {
-    return pen == o.pen && labelPen == o.labelPen && places == o.places &&
-           sameBits(factor, o.factor) && caption == o.caption && visibility == o.visibility &&
-           erased == o.erased;
-}
-
-bool RtChart::AppliedConfig::operator==(const AppliedConfig& o) const {
-    return rect == o.rect && palette == o.palette && font == o.font && dpiX == o.dpiX &&
-           dpiY == o.dpiY && pixelRatio == o.pixelRatio && penColors == o.penColors &&
-           back == o.back && frame == o.frame && grid == o.grid && gridOn == o.gridOn &&
-           scales == o.scales && sameBits(windows, o.windows) && sameBits(xmin, o.xmin) &&
-           sameBits(xwidth, o.xwidth) && margins == o.margins && endBox == o.endBox &&
-           sameBits(channels, o.channels);
-}
-
-RtChart::AppliedConfig RtChart::appliedConfig() const {
-    AppliedConfig c;
-    c.rect = rect();
-    c.palette = palette();
-    c.font = m_font;
-    c.dpiX = logicalDpiX();
-    c.dpiY = logicalDpiY();
-    c.pixelRatio = devicePixelRatioF();
-    c.penColors = m_penColors;
-    c.back = m_backColor;
-    c.frame = m_frameColor;
-    c.grid = m_gridColor;
-    c.gridOn = m_gridOn;
-    c.scales = m_scales;
-    for (int w = 0; w <= kWindows; ++w) {
-        c.windows[std::size_t(2 * w)] = m_windows[std::size_t(w)].ymin;
-        c.windows[std::size_t(2 * w + 1)] = m_windows[std::size_t(w)].height;
-    }
-    c.xmin = m_xmin;
-    c.xwidth = m_xwidth;
-    c.margins = {m_marginLeft, m_marginTop, m_marginRight, m_marginBottom};
-    c.endBox = m_endBox;
-    for (int k = 0; k <= kChannels; ++k) {
-        const Channel& ch = m_channels[std::size_t(k)];
-        c.channels[std::size_t(3 * k)] = static_cast<float>(ch.pen);
-        c.channels[std::size_t(3 * k + 1)] = static_cast<float>(ch.window);
-        c.channels[std::size_t(3 * k + 2)] = ch.offsetX;
-    }
-    return c;
-}
-
-bool RtChart::configStands() {
-    // Settings are set again as they were all the time (a caption set to its
-    // own text, a rescale that moves nothing), and every one of them marks
-    // the plot for a set-up, which measures and lays out every scale text.
-    if (!m_applied || !(*m_applied == appliedConfig())) return false;
-    m_configPending = false;
-    m_xPending = false;
-    return true;
-}
-
 void RtChart::applyConfig() {
-    // What it reads is taken first: a handler of the layout it reports may
-    // change a setting, which then needs a set-up of its own. A set-up
-    // nested in this one leaves the plot as neither read it.
-    AppliedConfig reading = appliedConfig();
-    const int applyNumber = ++m_applyCount;
-    const bool outer = !m_applying;
-    m_applying = true;
-    struct Done {
-        RtChart* chart;
-        AppliedConfig& reading;
-        int number;
-        bool outer;
-        ~Done() {
-            if (!outer) return;
-            chart->m_applying = false;
-            if (chart->m_applyCount == number) {
-                chart->m_applied = std::move(reading);
-            } else {
-                chart->m_applied.reset();
-            }
-        }
-    } done{this, reading, applyNumber, outer};
-    ++m_stats.setUps;
     m_configPending = false;
     m_xPending = false;
     m_textWidths.clear();  // the screen (and with it the font's metrics) may have changed
@@ -1163,7 +1059,6 @@ void RtChart::installScaleDraw(int axis, const ScalePart& p, int margin) {
 
 void RtChart::applyXWindow() {
     m_xPending = false;
-    m_applied.reset();
     // Qwt lays a scale out from where its last layout left it, so a scale
     // moved step by step can come to stand a pixel away from where a full
     // set-up puts it: the X scale starts from a new draw, as in a set-up.
@@ -1320,7 +1215,6 @@ void RtChart::keyPressEvent(QKeyEvent* event) {
 }
 
 void RtChart::resizeEvent(QResizeEvent* event) {
-    m_applied.reset();
     m_plot->setGeometry(rect());
     // The scales fit themselves to the new room; a pending change of settings
     // does that when it is applied.

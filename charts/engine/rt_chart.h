@@ -4,14 +4,12 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
-#include <QPalette>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "charts/engine/rt_chart_buffer.h"
@@ -81,8 +79,6 @@ struct RtChartStats {
     // Channels that took the summary of all their points anew because points
     // they held changed (not the points appended after an erase).
     qint64 summaryRebuilds = 0;
-    // Settings handed to the Qwt objects: scales, texts and layout set up anew.
-    qint64 setUps = 0;
 };
 
 // The real-time chart control of the chart windows, over a QwtPlot.
@@ -328,32 +324,11 @@ private:
         QString caption;
         int visibility = RtChart_ScaleAndLabel;
         bool erased = false;
-        bool operator==(const ScalePart& o) const;
     };
     struct Window {
         float ymin = 0.0f;
         float height = 1.0f;
         QPointF mouseTwips;
-    };
-    // Everything applyConfig reads, as it read it. Equal ones lay the plot
-    // out equally: while nothing else touched the plot since, a second
-    // applyConfig would hand it the same scales, texts and places again.
-    struct AppliedConfig {
-        QRect rect;
-        QPalette palette;
-        QFont font;
-        int dpiX = 0, dpiY = 0;
-        qreal pixelRatio = 1.0;
-        std::array<WinColor, kPens + 1> penColors{};
-        WinColor back = 0, frame = 0, grid = 0;
-        bool gridOn = false;
-        std::array<std::array<ScalePart, 2>, kScales + 1> scales;
-        std::array<float, 2 * (kWindows + 1)> windows{};
-        float xmin = 0.0f, xwidth = 0.0f;
-        std::array<int, 4> margins{};
-        QSize endBox;
-        std::array<float, 3 * (kChannels + 1)> channels{};
-        bool operator==(const AppliedConfig& o) const;
     };
 
     Channel& chn() { return m_channels[m_chnSel]; }
@@ -366,10 +341,6 @@ private:
     void xWindowChanged();
     void scheduleFlush();
     void applyConfig();
-    // Clears the pending set-up when it would read what the last one read and
-    // nothing else laid the plot out since; false when it must run.
-    bool configStands();
-    AppliedConfig appliedConfig() const;
     void applyXWindow();
     // A new scale draw on a Qwt axis for the scale part, as a set-up makes it.
     void installScaleDraw(int axis, const ScalePart& part, int margin);
@@ -384,8 +355,6 @@ private:
     QMargins plotMargins() const;
     // Sends layoutChanged when the plot area or a scale moved since it was last sent.
     void reportLayout();
-    // Where the plot area and the scales are now.
-    std::array<QRect, 4> layoutRects() const;
     bool xShiftVisible() const;
     void fullReplot();
     void paintNewPoints();
@@ -439,10 +408,6 @@ private:
     // Where the plot area and the scales were when layoutChanged was last sent.
     std::array<QRect, 4> m_reportedLayout{};
     bool m_fitting = false;  // fitAxes reports once it is done
-    // What the last applyConfig read, while the plot stands as it left it.
-    std::optional<AppliedConfig> m_applied;
-    bool m_applying = false;
-    int m_applyCount = 0;
     bool m_hitTest = true;
 
     bool m_paintEnabled = true;

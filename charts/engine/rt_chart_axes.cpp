@@ -163,15 +163,12 @@ void RtChart::fitAxes() {
     reportLayout();
 }
 
-std::array<QRect, 4> RtChart::layoutRects() const {
-    const QwtPlot* p = plot();
-    return {p->canvas()->geometry(), p->axisWidget(QwtPlot::xBottom)->geometry(),
-            p->axisWidget(QwtPlot::yLeft)->geometry(), p->axisWidget(QwtPlot::yRight)->geometry()};
-}
-
 void RtChart::reportLayout() {
     if (m_fitting) return;
-    const std::array<QRect, 4> now = layoutRects();
+    const QwtPlot* p = plot();
+    const std::array<QRect, 4> now = {
+        p->canvas()->geometry(), p->axisWidget(QwtPlot::xBottom)->geometry(),
+        p->axisWidget(QwtPlot::yLeft)->geometry(), p->axisWidget(QwtPlot::yRight)->geometry()};
     if (now != m_reportedLayout) {
         m_reportedLayout = now;
         emit layoutChanged();

@@ -4,10 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace charts {
 
 RtChartBuffer::RtChartBuffer(int capacity) : m_capacity(std::max(1, capacity)) {}
@@ -178,220 +174,76 @@ int RtChartBuffer::add(const float* x, const float* y, int n, bool copy) {
     reserveSummary(points);
     float* xStore = copy ? m_x.data() : nullptr;
     float* yStore = copy ? m_y.data() : nullptr;
-    // The points that find room drop none: they go in as a run.
-    const int fitting = std::min(n, m_capacity - m_size);
-    if (fitting > 0) {
-        if (copy) {
-            // Before the ring is full its points lie in one piece or two.
-            const int p = physical(m_size);
-            const int first = std::min(fitting, m_capacity - p);
-            std::copy_n(x, first, xStore + p);
-            std::copy_n(y, first, yStore + p);
-            std::copy_n(x + first, fitting - first, xStore);
-            std::copy_n(y + first, fitting - first, yStore);
-        }
-        addRun(x, y, fitting, m_size > 0, m_size > 0 ? this->x(m_size - 1) : 0.0f);
-        x += fitting;
-        y += fitting;
-        n -= fitting;
-    }
-    // The rest, each once the oldest point made room.
     float last = m_size > 0 ? this->x(m_size - 1) : 0.0f;
     bool haveLast = m_size > 0;
     for (int i = 0; i < n; ++i) {
-        if (copy) {
-            m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
-        } else {
-            ++m_inXOffset;
-            ++m_inYOffset;
+        const float xi = x[i];
+        const float yi = y[i];
+        if (m_size == m_capacity) {
+            if (copy) {
+                m_head = m_head + 1 == m_capacity ? 0 : m_head + 1;
+            } else {
+                ++m_inXOffset;
+                ++m_inYOffset;
+            }
+            ++m_firstSerial;
+            --m_size;
+            ++dropped;
         }
-        ++m_firstSerial;
-        --m_size;
-        ++dropped;
         if (copy) {
             const int p = physical(m_size);
-            xStore[p] = x[i];
-            yStore[p] = y[i];
+            xStore[p] = xi;
+            yStore[p] = yi;
         }
-        addRun(x + i, y + i, 1, haveLast, last);
-        last = x[i];
+        const bool finite = std::isfinite(xi) && std::isfinite(yi);
+        summarize(endSerial(), yi, finite);
+        ++m_size;
+
+        // A NaN x never compares as sorted, so a channel with one keeps the slow paths.
+        if (haveLast && !(xi >= last)) {
+            m_xSorted = false;
+        }
+        last = xi;
         haveLast = true;
+
+        if (finite) {
+            if (!m_hasBounds) {
+                m_minX = m_maxX = xi;
+                m_minY = m_maxY = yi;
+                m_hasBounds = true;
+            } else {
+                m_minX = std::min<double>(m_minX, xi);
+                m_maxX = std::max<double>(m_maxX, xi);
+                m_minY = std::min<double>(m_minY, yi);
+                m_maxY = std::max<double>(m_maxY, yi);
+            }
+        }
     }
     return dropped;
 }
 
-namespace {
-
-// What a whole block of points gives the summary, the order and the bounds,
-// as point-by-point scanning gives it: the first lowest and highest y and x
-// (of equal values the first, so 0 and -0 as the points hold them).
-struct BlockScan {
-    float lo = 0, hi = 0;
-    int loAt = 0, hiAt = 0;
-    float minX = 0, maxX = 0;
-    bool rising = true;  // every x at least the one before it
-};
-
-#if defined(__SSE2__)
-
-constexpr int kScanPoints = 32;
-
-float lowest(__m128 v) {
-    v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
-    v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm_cvtss_f32(v);
-}
-
-float highest(__m128 v) {
-    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
-    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
-    return _mm_cvtss_f32(v);
-}
-
-// The first of the block's values equal to `value`, one of them.
-int firstEqual(const float* v, float value) {
-    const __m128 wanted = _mm_set1_ps(value);
-    for (int k = 0; k < kScanPoints; k += 4) {
-        const int hits = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(v + k), wanted));
-        if (hits != 0) return k + __builtin_ctz(static_cast<unsigned>(hits));
-    }
-    return 0;
-}
-
-// A block of kScanPoints points four at a time; false when one of them is not
-// finite (no number or infinite), which the caller takes point by point.
-bool scanBlock(const float* x, const float* y, BlockScan* out) {
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    __m128i spoiled = _mm_setzero_si128();
-    __m128 xLow = _mm_loadu_ps(x), xHigh = xLow;
-    __m128 yLow = _mm_loadu_ps(y), yHigh = yLow;
-    for (int k = 0; k < kScanPoints; k += 4) {
-        const __m128 xs = _mm_loadu_ps(x + k);
-        const __m128 ys = _mm_loadu_ps(y + k);
-        spoiled = _mm_or_si128(spoiled, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(xs), exponent),
-                                                        exponent));
-        spoiled = _mm_or_si128(spoiled, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(ys), exponent),
-                                                        exponent));
-        xLow = _mm_min_ps(xLow, xs);
-        xHigh = _mm_max_ps(xHigh, xs);
-        yLow = _mm_min_ps(yLow, ys);
-        yHigh = _mm_max_ps(yHigh, ys);
-    }
-    if (_mm_movemask_epi8(spoiled) != 0) return false;
-    __m128 rising = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    int k = 1;
-    for (; k + 4 <= kScanPoints; k += 4) {
-        rising = _mm_and_ps(rising, _mm_cmpge_ps(_mm_loadu_ps(x + k), _mm_loadu_ps(x + k - 1)));
-    }
-    out->rising = _mm_movemask_ps(rising) == 0xF;
-    for (; k < kScanPoints; ++k) out->rising = out->rising && x[k] >= x[k - 1];
-    out->loAt = firstEqual(y, lowest(yLow));
-    out->hiAt = firstEqual(y, highest(yHigh));
-    out->lo = y[out->loAt];
-    out->hi = y[out->hiAt];
-    out->minX = x[firstEqual(x, lowest(xLow))];
-    out->maxX = x[firstEqual(x, highest(xHigh))];
-    return true;
-}
-
-#else
-
-bool scanBlock(const float*, const float*, BlockScan*) { return false; }
-
-#endif
-
-}  // namespace
-
-void RtChartBuffer::addRun(const float* x, const float* y, int n, bool haveLast, float last) {
-    // With the state in locals and the summary's level 0 taken a block at a
-    // time, a whole block of finite points four at a time, the others point
-    // by point: a chart rebuilt whole hands over its rows this way, every
-    // pen of every chart.
-    constexpr int kBlock = 1 << kFirstShift;
-    constexpr qint64 kMask = kBlock - 1;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    qint64 serial = endSerial();
-    bool sorted = m_xSorted;
-    bool hasBounds = m_hasBounds;
-    double minX = m_minX, maxX = m_maxX, minY = m_minY, maxY = m_maxY;
-    for (int i = 0; i < n;) {
-        const qint64 index = serial >> kFirstShift;
-        const int offset = static_cast<int>(serial & kMask);
-        const int run = std::min(n - i, kBlock - offset);
-        Block b = block(0, index);
-        BlockScan scan;
-        if (run == kBlock && scanBlock(x + i, y + i, &scan)) {
-            // A whole block of finite points, the rule.
-            b = Block{scan.lo, scan.hi, static_cast<quint16>(scan.loAt),
-                      static_cast<quint16>(scan.hiAt)};
-            sorted = sorted && (!haveLast || x[i] >= last) && scan.rising;
-            last = x[i + run - 1];
-            haveLast = true;
-            if (!hasBounds) {
-                minX = scan.minX;
-                maxX = scan.maxX;
-                minY = scan.lo;
-                maxY = scan.hi;
-                hasBounds = true;
-            } else {
-                minX = std::min<double>(minX, scan.minX);
-                maxX = std::max<double>(maxX, scan.maxX);
-                minY = std::min<double>(minY, scan.lo);
-                maxY = std::max<double>(maxY, scan.hi);
-            }
-        } else {
-            for (int k = 0; k < run; ++k) {
-                const float xi = x[i + k];
-                const float yi = y[i + k];
-                const bool finite = std::isfinite(xi) && std::isfinite(yi);
-                const auto at = static_cast<quint16>(offset + k);
-                if (at == 0) {
-                    b = Block{finite ? yi : nan, yi, 0, 0};
-                } else if (!std::isnan(b.lo)) {
-                    if (!finite) {
-                        b.lo = nan;
-                    } else if (yi < b.lo) {
-                        b.lo = yi;
-                        b.loAt = at;
-                    } else if (yi > b.hi) {
-                        b.hi = yi;
-                        b.hiAt = at;
-                    }
-                }
-                // A NaN x never compares as sorted, so a channel with one keeps the slow paths.
-                if (haveLast && !(xi >= last)) {
-                    sorted = false;
-                }
-                last = xi;
-                haveLast = true;
-                if (finite) {
-                    if (!hasBounds) {
-                        minX = maxX = xi;
-                        minY = maxY = yi;
-                        hasBounds = true;
-                    } else {
-                        minX = std::min<double>(minX, xi);
-                        maxX = std::max<double>(maxX, xi);
-                        minY = std::min<double>(minY, yi);
-                        maxY = std::max<double>(maxY, yi);
-                    }
-                }
-            }
+void RtChartBuffer::summarize(qint64 serial, float y, bool finite) {
+    constexpr qint64 kMask = (1 << kFirstShift) - 1;
+    const qint64 index = serial >> kFirstShift;
+    const auto offset = static_cast<quint16>(serial & kMask);
+    Block& b = block(0, index);
+    if (offset == 0) {
+        const float lo = finite ? y : std::numeric_limits<float>::quiet_NaN();
+        b = Block{lo, y, 0, 0};
+    } else if (!std::isnan(b.lo)) {
+        if (!finite) {
+            b.lo = std::numeric_limits<float>::quiet_NaN();
+        } else if (y < b.lo) {
+            b.lo = y;
+            b.loAt = offset;
+        } else if (y > b.hi) {
+            b.hi = y;
+            b.hiAt = offset;
         }
-        block(0, index) = b;
-        if (offset + run == kBlock) {
-            foldUp(index);
-        }
-        serial += run;
-        i += run;
     }
-    m_size += n;
-    m_xSorted = sorted;
-    m_hasBounds = hasBounds;
-    m_minX = minX;
-    m_maxX = maxX;
-    m_minY = minY;
-    m_maxY = maxY;
+    if (offset == kMask) {
+        foldUp(index);
+    }
 }
 
 // Block `index` of level 0 is complete: fold it into the levels above, as far

@@ -165,12 +165,11 @@ private:
     // Takes n new points into the count, summary and bounds; in the own
     // storage (`copy`) they are stored first, in place they are there already.
     int add(const float* x, const float* y, int n, bool copy);
-    // Takes n stored points that all find room (nothing drops) into the
-    // count, summary and bounds; `last` is the x before them, if any.
-    void addRun(const float* x, const float* y, int n, bool haveLast, float last);
     // Room for `points` points in the own storage and in the summary.
     void reserveStorage(int points);
     void reserveSummary(int points);
+    // Adds the point of this serial to its block; `finite`: its x and y both are.
+    void summarize(qint64 serial, float y, bool finite);
     void foldUp(qint64 block);
     // Rings hold a power of two of blocks, so the slot of a block is a mask.
     const Block& block(int level, qint64 index) const {

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <climits>
-#include <functional>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -666,63 +665,6 @@ TEST(RtChartCanvasStore, AChartWithoutPointsKeepsNoImageAndLooksTheSame) {
     beyond.replotNow();
     EXPECT_FALSE(storeHeld(beyond));
     EXPECT_TRUE(empty.grab().toImage() == beyond.grab().toImage());
-}
-
-// Settings set again as they stand (captions to their own texts, a rescale
-// that moves nothing), as a chart window's set-up does many times over, lay
-// nothing out again and leave the same pixels; a setting that changes does,
-// and so does any one after the plot was laid out otherwise (a resize).
-TEST(RtChartSetUp, SettingsSetAgainAsTheyStandLayNothingOutAgain) {
-    RtChart chart;
-    chart.resize(360, 260);
-    chart.setBackColor(0xFFFFFF);
-    chart.setScaleEndBox(QSize(13, 13));
-    auto captions = [&](const QString& left) {
-        for (int s = 1; s <= 2; ++s) {
-            chart.setScale_Select(s);
-            chart.setScaleDimension(RtChart_Vert);
-            chart.setLabelCaption(s == 1 ? left : QStringLiteral("Right [nA]"));
-            chart.setScaleVisibility(RtChart_ScaleAndLabel);
-            chart.setScaleAction(RtChart_ScaleInitialize);
-            chart.setAction(RtChart_Rescale);
-        }
-    };
-    captions(QStringLiteral("Left [mV]"));
-    chart.setWindowRange(1, 0.0, 10.0, -1.0, 2.0);
-    chart.setWindowRange(2, 0.0, 10.0, 0.0, 5.0);
-    sendLine(chart, 1, 20, 1.0f, -0.5f, 9.0f, 0.5f);
-    chart.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    chart.replotNow();
-    const QImage first = chart.grab().toImage();
-
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        int setUps;   // set-ups it takes
-        bool looksAsFirst;
-    } steps[] = {
-        {"the same captions again", [&] { captions(QStringLiteral("Left [mV]")); }, 0, true},
-        {"the same window again", [&] { chart.setWindowRange(1, 0.0, 10.0, -1.0, 2.0); }, 0, true},
-        {"another caption", [&] { captions(QStringLiteral("Another [mV]")); }, 1, false},
-        {"the caption back", [&] { captions(QStringLiteral("Left [mV]")); }, 1, true},
-        {"resized and back",
-         [&] {
-             chart.resize(300, 200);
-             chart.replotNow();
-             chart.resize(360, 260);
-             captions(QStringLiteral("Left [mV]"));
-         },
-         1, true},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        const qint64 before = chart.stats().setUps;
-        step.change();
-        chart.replotNow();
-        EXPECT_EQ(chart.stats().setUps - before, step.setUps);
-        EXPECT_EQ(chart.grab().toImage() == first, step.looksAsFirst);
-    }
 }
 
 // The X scale's major ticks as drawn: each tick's value and the number it

@@ -549,24 +549,6 @@ TEST_F(LogReadingTest, SectionsGoToTheirOwnersTheScriptOnlyWhenTheUserAgrees) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // run.txt and the store
 }
 
-// The window closed while the script question is open: the reading ends
-// before the data, and the earlier file's comments are gone with its rows.
-TEST_F(LogReadingTest, AWindowClosedAtTheScriptQuestionLeavesNoEarlierComments) {
-    const QString path = file("run.txt", logText(3));
-    dialogs.answer(Answer::No);
-    dialogs.onMessage([this](const platform::MessageRequest&) { status.unload(); });
-    QSignalSpy finished(&reading, &LogReading::readingFinished);
-    reading.OpenLog_open(path);
-    ASSERT_TRUE(reading.isReading());
-    status.cmdOKMain->click();
-    ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }));
-    EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(buffer->Rows(), 0);
-    EXPECT_EQ(comments.CommentCount(), 0);
-    EXPECT_GT(host.commentsShown, 0);
-    EXPECT_FALSE(readers.log.contains("script:" + path));
-}
-
 TEST_F(LogReadingTest, ApplySettingsIsOfferedOnlyForARealSettingsSection) {
     QByteArray text =
         logText(3, 1, false) + crlf({"[Settings]", "\"Version 34 \"", "[Settings End]"});
@@ -647,41 +629,6 @@ TEST_F(LogReadingTest, HalvingRebuildsThePens) {
     EXPECT_TRUE(charts.journal.contains(QStringLiteral("rebuild")));
     EXPECT_EQ(buffer->Rows(), (recording::kHalvingLimit + 1) / 2 + 4);
     EXPECT_LE(charts.lastRowDrawn, buffer->Rows());
-}
-
-// The pens are built again after a halving; a slice that also reads the end
-// leaves their drawing to the end, which draws every chart whole, and a
-// slice that does not draws them for the user to see meanwhile.
-TEST_F(LogReadingTest, AHalvingDrawsThePensUnlessTheEndFollowsAtOnce) {
-    struct Charts : FakeCharts {
-        void rebuildPensBeforeTheEnd() override { journal << QStringLiteral("rebuild, end"); }
-    };
-    struct Case {
-        const char* name;
-        int rows;
-        int sliceLines;  // 0: as many as the time allows
-        bool drawnRebuild;
-        bool rebuildBeforeTheEnd;
-    } cases[] = {
-        {"halved in the last slice", recording::kHalvingLimit + 5, 0, false, true},
-        {"halved slices before the end", recording::kHalvingLimit + 500, 100, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Charts drawn;
-        LogReading r{store, shell::DecimalChars::point(), dialogs, *buffer, comments, host,
-                     status, &drawn, readers.all()};
-        r.setSliceLines(c.sliceLines);
-        QSignalSpy finished(&r, &LogReading::readingFinished);
-        dialogs.answer(Answer::No);
-        r.OpenLog_open(file("long.txt", logText(c.rows, 1, false)));
-        ASSERT_TRUE(r.isReading());
-        status.cmdOKMain->click();
-        ASSERT_TRUE(testsupport::waitFor([&] { return finished.count() > 0; }, 60000));
-        EXPECT_EQ(drawn.journal.contains(QStringLiteral("rebuild")), c.drawnRebuild);
-        EXPECT_EQ(drawn.journal.contains(QStringLiteral("rebuild, end")), c.rebuildBeforeTheEnd);
-        EXPECT_EQ(drawn.journal.last(), QStringLiteral("finish"));
-    }
 }
 
 TEST_F(LogReadingTest, StopsTheAcquisitionAndClosesTheLogFileFirst) {
